@@ -1,0 +1,52 @@
+// Text helpers of the placement rules. Program texts are Unicode (UTF-32), so a position is a
+// character, counted from 1 as the set-file format and the matcher count them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvik {
+
+using Text = std::u32string;
+
+namespace text {
+
+// UTF-8 <-> program text. Bytes that are not valid UTF-8 become U+FFFD, one per bad byte.
+Text FromUtf8(std::string_view utf8);
+std::string ToUtf8(const Text& text);
+bool IsValidUtf8(std::string_view bytes);
+
+// Bytes of a text file: UTF-8 when they are valid UTF-8, else code page 932 (files written on
+// Windows). Undecodable bytes of a code page 932 file become U+FFFD.
+Text DecodeFileBytes(std::string_view bytes);
+
+// The longest leading part of `utf8` that fits in `maxBytes` bytes without cutting a character.
+std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);
+
+// T contains Q: Q occurs in T as an unbroken run. An empty Q is contained in every non-empty T;
+// nothing is contained in an empty T.
+bool Contains(const Text& t, const Text& q);
+// As Contains, counting only occurrences that begin at character `from` (1-based) or later.
+bool ContainsFrom(const Text& t, const Text& q, std::size_t from);
+
+// Removes leading and trailing space characters (U+0020) and nothing else.
+Text Trim(const Text& t);
+
+// Reads a number the way the program reads a place field or a profile number: blanks are
+// skipped, an optional sign, digits with an optional fraction; reading stops at the first
+// character that cannot continue the number. A text that does not begin with a number reads 0.
+double ReadNumber(const Text& t);
+double ReadNumber(std::string_view utf8);
+
+// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+double RoundHalfEven(double value);
+// RoundHalfEven clamped into a signed 32-bit value.
+std::int32_t RoundToInt32(double value);
+
+// Last four characters of "0000" followed by the decimal number: 5 -> "0005", 12345 -> "2345",
+// -4 -> "00-4".
+Text FourDigits(long long value);
+
+}  // namespace text
+}  // namespace tarvik

@@ -1,0 +1,74 @@
+// The window-system operations the program's rules rely on. Handles are 32-bit top-level client
+// windows; 0 is none. A handle that no longer names a window is not an error: it reads as
+// "not a window", with an empty title and class and a zero rectangle.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/texts.h"
+
+namespace tarvik {
+
+using WindowHandle = std::uint32_t;
+
+// Outer rectangle (decorations included) in screen pixels; right and bottom are exclusive.
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t Width() const { return right - left; }
+  std::int32_t Height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+enum class ShowCommand { Hide = 0, Normal = 1 };
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // Called at the start of every timer tick before any question. An implementation may collect
+  // pending window-system events here so that the questions of the tick are answered from
+  // state it already holds, without a server round trip per question.
+  virtual void BeginTick() {}
+
+  virtual WindowHandle GetForegroundWindow() = 0;
+  virtual bool IsWindow(WindowHandle w) = 0;
+  virtual bool IsIconic(WindowHandle w) = 0;
+  virtual bool IsZoomed(WindowHandle w) = 0;
+  virtual bool IsWindowVisible(WindowHandle w) = 0;
+  // Class name ("instance.Class" on X11); empty when unknown.
+  virtual Text GetClassName(WindowHandle w) = 0;
+  // Title in characters; empty when unknown.
+  virtual Text GetWindowText(WindowHandle w) = 0;
+  virtual Rect GetWindowRect(WindowHandle w) = 0;
+  // Owning process; nullopt when unknown. An unknown process equals no other.
+  virtual std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) = 0;
+  // Moves and sizes the outer rectangle in one step; the stacking order is kept.
+  virtual void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+                            std::int32_t height) = 0;
+  virtual void ShowWindow(WindowHandle w, ShowCommand command) = 0;
+  // Exact search among top-level windows; an absent criterion matches every window.
+  virtual WindowHandle FindWindow(const std::optional<Text>& className,
+                                  const std::optional<Text>& title) = 0;
+  virtual void SetForegroundWindow(WindowHandle w) = 0;
+  virtual void SetWindowText(WindowHandle w, const Text& title) = 0;
+  virtual Point GetCursorPos() = 0;
+  // A screen saver is running (a window of the screen-saver class or the server's own saver).
+  virtual bool IsScreenSaverRunning() = 0;
+};
+
+// Two windows belong to one process only when both processes are known and equal.
+inline bool SameProcess(const std::optional<std::uint32_t>& a, const std::optional<std::uint32_t>& b) {
+  return a.has_value() && b.has_value() && *a == *b;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,138 @@
+// A window system held in memory: a test sets up windows and reads back what was done to them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "watch/window_system.h"
+
+namespace tarvik::testing {
+
+struct FakeWindow {
+  Text title;
+  Text className;
+  Rect rect;
+  bool minimised = false;
+  bool maximised = false;
+  bool visible = true;
+  std::optional<std::uint32_t> process;
+  // What was done to it.
+  int moves = 0;
+  int restores = 0;
+  int hides = 0;
+  int foregroundRequests = 0;
+};
+
+class FakeWindowSystem : public WindowSystem {
+ public:
+  // Adds a window and returns its handle (handles count up from 0x100).
+  WindowHandle Add(FakeWindow w) {
+    const WindowHandle h = next_++;
+    windows_[h] = std::move(w);
+    return h;
+  }
+  void Destroy(WindowHandle h) { windows_.erase(h); }
+  FakeWindow& operator[](WindowHandle h) { return windows_.at(h); }
+  bool Has(WindowHandle h) const { return windows_.count(h) != 0; }
+
+  WindowHandle foreground = 0;
+  Point cursor;
+  bool screenSaverRunning = false;
+  int ticks = 0;
+  // Every operation by name, in order, for tests of sequence.
+  std::vector<std::string> calls;
+
+  void BeginTick() override { ++ticks; }
+  WindowHandle GetForegroundWindow() override {
+    calls.push_back("GetForegroundWindow");
+    return foreground;
+  }
+  bool IsWindow(WindowHandle w) override {
+    calls.push_back("IsWindow");
+    return Has(w);
+  }
+  bool IsIconic(WindowHandle w) override {
+    calls.push_back("IsIconic");
+    return Has(w) && windows_[w].minimised;
+  }
+  bool IsZoomed(WindowHandle w) override {
+    calls.push_back("IsZoomed");
+    return Has(w) && windows_[w].maximised;
+  }
+  bool IsWindowVisible(WindowHandle w) override {
+    calls.push_back("IsWindowVisible");
+    return Has(w) && windows_[w].visible;
+  }
+  Text GetClassName(WindowHandle w) override {
+    calls.push_back("GetClassName");
+    return Has(w) ? windows_[w].className : Text();
+  }
+  Text GetWindowText(WindowHandle w) override {
+    calls.push_back("GetWindowText");
+    return Has(w) ? windows_[w].title : Text();
+  }
+  Rect GetWindowRect(WindowHandle w) override {
+    calls.push_back("GetWindowRect");
+    return Has(w) ? windows_[w].rect : Rect{};
+  }
+  std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override {
+    calls.push_back("GetWindowProcessId");
+    return Has(w) ? windows_[w].process : std::nullopt;
+  }
+  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height) override {
+    calls.push_back("SetWindowPos");
+    if (!Has(w)) return;
+    auto& win = windows_[w];
+    win.rect = Rect{x, y, x + width, y + height};
+    ++win.moves;
+  }
+  void ShowWindow(WindowHandle w, ShowCommand command) override {
+    calls.push_back(command == ShowCommand::Normal ? "ShowWindow(Normal)" : "ShowWindow(Hide)");
+    if (!Has(w)) return;
+    auto& win = windows_[w];
+    if (command == ShowCommand::Normal) {
+      win.minimised = false;
+      win.maximised = false;
+      win.visible = true;
+      ++win.restores;
+    } else {
+      win.visible = false;
+      ++win.hides;
+    }
+  }
+  WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override {
+    calls.push_back("FindWindow");
+    for (const auto& [h, w] : windows_) {
+      if (className && w.className != *className) continue;
+      if (title && w.title != *title) continue;
+      return h;
+    }
+    return 0;
+  }
+  void SetForegroundWindow(WindowHandle w) override {
+    calls.push_back("SetForegroundWindow");
+    if (!Has(w)) return;
+    foreground = w;
+    ++windows_[w].foregroundRequests;
+  }
+  void SetWindowText(WindowHandle w, const Text& title) override {
+    calls.push_back("SetWindowText");
+    if (Has(w)) windows_[w].title = title;
+  }
+  Point GetCursorPos() override {
+    calls.push_back("GetCursorPos");
+    return cursor;
+  }
+  bool IsScreenSaverRunning() override {
+    calls.push_back("IsScreenSaverRunning");
+    return screenSaverRunning;
+  }
+
+ private:
+  std::map<WindowHandle, FakeWindow> windows_;
+  WindowHandle next_ = 0x100;
+};
+
+}  // namespace tarvik::testing
