@@ -1,0 +1,94 @@
+// The program's own texts: captions, menu items and messages, exactly as the user sees them.
+#pragma once
+
+namespace tarvik::texts {
+
+// Window captions; a second start finds the running program by them.
+inline constexpr char32_t kCaptionNormal[] = U"Tarvik 32";
+inline constexpr char32_t kCaptionMinimised[] = U"Tarvik32";
+inline constexpr char32_t kCaptionSecondInstance[] = U"Tarvik2";
+inline constexpr char32_t kApplicationWindowTitle[] = U"TARVIK32";
+inline constexpr char32_t kTrayTip[] = U"Tarvik32";
+
+// Menus of the main window.
+inline constexpr char32_t kMenuOPT[] = U"ｵﾌﾟｼｮﾝ設定";
+inline constexpr char32_t kMenuFONT[] = U"フォント設定...";
+inline constexpr char32_t kMenuLAG[] = U"遅延時間設定...";
+inline constexpr char32_t kMenuSETNAME[] = U"設定名称変更...";
+inline constexpr char32_t kMenuWGAP[] = U"ｳｨﾝﾄﾞｳｽﾞﾚ設定...";
+inline constexpr char32_t kMenuOwari[] = U"Tarvik32の終了";
+inline constexpr char32_t kMenuJOTAI[] = U"状態設定";
+inline constexpr char32_t kMenuICONST[] = U"起動時ｱｲｺﾝ化";
+inline constexpr char32_t kMenuHICON[] = U"ｱｲｺﾝの非表示";
+inline constexpr char32_t kMenuWintask[] = U"ﾀｽｸﾄﾚｲの表示";
+inline constexpr char32_t kMenuJIHO[] = U"時刻表示機能";
+inline constexpr char32_t kMenuMAXRESET[] = U"最大化の解除";
+inline constexpr char32_t kMenuPopup2[] = U"設定切替";
+inline constexpr char32_t kMenuHELP[] = U"ﾍﾙﾌﾟ";
+inline constexpr char32_t kMenuDOC[] = U"取扱い説明";
+inline constexpr char32_t kMenuHIST[] = U"ヒストリー";
+inline constexpr char32_t kMenuVERION[] = U"ﾊﾞｰｼﾞｮﾝ 情報";
+inline constexpr char32_t kMenuPopup[] = U"PopUp";
+inline constexpr char32_t kMenuPopresize[] = U"元のサイズに戻す";
+inline constexpr char32_t kMenuPopexit[] = U"Tarvik32の終了";
+// Laid-out captions of pop(0)..pop(8), shown until set names replace them.
+inline constexpr const char32_t* kPopCaptions[9] = {
+    U"設定 １ に 変更",   U"設定 ２    〃", U"設定 ３    〃", U"設定 ４    〃", U"設定 ５    〃",
+    U"設定 ６    〃", U"設定 ７    〃", U"設定 ８    〃", U"設定 ９    〃",
+};
+
+// Controls of the main window.
+inline constexpr char32_t kLabel1[] = U"編 集 欄";
+inline constexpr char32_t kPromptText[] = U"wwww,hhhh,xxxx,yyyy:移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字";
+inline constexpr char32_t kLabel7[] = U"Width , Height , Left , Top : ﾀｲﾄﾙ文字 の順に記入の事";
+inline constexpr char32_t kLabel3[] = U"ｱｸﾃｨﾌﾞｸﾗｽﾈｰﾑ ：";
+inline constexpr char32_t kLabel5[] = U"ｱｸﾃｨﾌﾞﾀｲﾄﾙﾊﾞｰ：";
+inline constexpr char32_t kCommand1[] = U"追 加";
+inline constexpr char32_t kCommand3[] = U"ｻｲｽﾞ位置の取込み";
+inline constexpr char32_t kCommand5NonTarget[] = U"非対象";
+inline constexpr char32_t kCommand5Target[] = U"対象";
+inline constexpr char32_t kCommand2[] = U"削 除";
+inline constexpr char32_t kCommand4[] = U"保 存";
+inline constexpr char32_t kCheck1[] = U"ｱｲｺﾝから復帰時移動";
+inline constexpr char32_t kCheck2[] = U"常に設定されたWindowを監視";
+inline constexpr char32_t kCheck3[] = U"同ｱﾌﾟﾘ内ｳｨﾝﾄﾞｳの場合は無視";
+inline constexpr char32_t kCheck4[] = U"移動開始までの遅延";
+inline constexpr char32_t kCheck5[] = U"起動時初回のみ移動";
+inline constexpr char32_t kCheck6[] = U"ｶｰｿﾙ左下隅でｽｸﾘｰﾝｾｲﾊﾞｰ起動";
+inline constexpr char32_t kScreenSizeWidth[] = U"Screen Width = ";
+inline constexpr char32_t kScreenSizeHeight[] = U" , Height = ";
+inline constexpr char32_t kScreenSizeHint[] = U"    数値は必ず４桁";
+
+// Message boxes: text and title.
+inline constexpr char32_t kSaveQuestion[] = U"変更した設定を保存しますか？";
+inline constexpr char32_t kSaveQuestionTitle[] = U"設定保存";
+inline constexpr char32_t kFirstRun[] = U"まず始めに、設定を行って下さい。（追加ボタン）";
+inline constexpr char32_t kFirstRunTitle[] = U"TARVIK 初期メッセージ";
+inline constexpr char32_t kAlreadyRunning[] = U"既に、TARVIK32.EXE が起動されています！\r\nそれでも強行に起動しますか？";
+inline constexpr char32_t kAlreadyRunningTitle[] = U"Tarvik";
+inline constexpr char32_t kCheck1NeedsCheck5[] = U"このモードは、起動時初回のみ移動\r\nのモードに対して有効です。";
+inline constexpr char32_t kCheck1NeedsCheck5Title[] = U"ｱｲｺﾝから復帰時移動";
+inline constexpr char32_t kCheck2ClearsCheck5[] = U"起動時のみの移動ﾁｪｯｸﾎﾞｯｸｽをｷｬﾝｾﾙします。";
+inline constexpr char32_t kCheck2ClearsCheck5Title[] = U"常時監視";
+inline constexpr char32_t kCheck5ClearsCheck2[] = U"常時監視ﾁｪｯｸﾎﾞｯｸｽをｷｬﾝｾﾙします。";
+inline constexpr char32_t kCheck5ClearsCheck2Title[] = U"起動時のみ移動";
+inline constexpr char32_t kCheck6Explanation[] =
+    U"このモードは、マウスカーソルを画面左下に\r\n持っていくと、即スクリーンセイバーを起動\r\nさせることができます。";
+inline constexpr char32_t kCheck6ExplanationTitle[] = U"ｽｸﾘｰﾝｾｲﾊﾞｰの即起動";
+inline constexpr char32_t kBadSeparators[] = U"ｶﾝﾏ(,)､ｺﾛﾝ(:) の位置を確認して下さい。";
+inline constexpr char32_t kBadSeparatorsTitle[] = U"設定";
+inline constexpr char32_t kNoActiveWindow[] = U"アクティブなウィンドウがありませんでした。";
+inline constexpr char32_t kActiveWindowInvalid[] = U"アクティブなウィンドウは有効ではありません！";
+inline constexpr char32_t kCaptureTitle[] = U"サイズ取込み";
+inline constexpr char32_t kSaved[] = U"設定を保存しました。";
+inline constexpr char32_t kSavedTitle[] = U"設定保存";
+inline constexpr char32_t kHiconOff[] = U"アイコン化したとき、タスクバー内に表示します。";
+inline constexpr char32_t kHiconOffTitle[] = U"アイコン表示設定";
+inline constexpr char32_t kHiconOn[] =
+    U"アイコン化した時、タスクバーのアイコンを\r\n非表示にします。元のサイズに戻したい場合\r\nは再度 TARVIK.EXE の起動で復帰します。";
+inline constexpr char32_t kHiconOnTitle[] = U"アイコン非表示設定";
+
+// Default program font.
+inline constexpr char32_t kDefaultFontFace[] = U"ＭＳ ゴシック";
+
+}  // namespace tarvik::texts

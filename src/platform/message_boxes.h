@@ -1,0 +1,24 @@
+// Modal message boxes: every message of the program goes through this one seam.
+#pragma once
+
+#include "core/texts.h"
+
+namespace tarvik {
+
+enum class MessageStyle {
+  Exclamation = 48,  // warning icon, OK
+  Question = 36,     // question icon, Yes and No
+};
+
+inline constexpr int kAnswerOk = 1;
+inline constexpr int kAnswerYes = 6;
+inline constexpr int kAnswerNo = 7;
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Shows the box modally and returns the answer (kAnswerOk, kAnswerYes or kAnswerNo).
+  virtual int Show(const Text& text, const Text& title, MessageStyle style) = 0;
+};
+
+}  // namespace tarvik
