@@ -13,4 +13,9 @@ std::string ResolveInDirectory(Files& files, const std::string& dir, const std::
   return dir + upper;
 }
 
+std::string WithTrailingSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
 }  // namespace tarvik

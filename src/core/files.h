@@ -28,4 +28,7 @@ class Files {
 // for a file that does not exist yet.
 std::string ResolveInDirectory(Files& files, const std::string& dir, const std::string& name);
 
+// `dir` with "/" appended unless it already ends in one (the form of ProgramDir and WindowsDir).
+std::string WithTrailingSlash(std::string dir);
+
 }  // namespace tarvik

@@ -1,0 +1,60 @@
+#include "core/placement.h"
+
+#include <cmath>
+
+namespace tarvik {
+namespace {
+
+// The latest registered window of `entry` with rank `rank` that is not minimised.
+std::optional<Rect> PreviousWindowRect(WindowSystem& windows, const MovedRegister& moved, int entry, int rank) {
+  for (int k = moved.MovedCount; k >= 1; --k) {
+    const auto row = static_cast<std::size_t>(k);
+    if (moved.MovedEntries[row] != entry || moved.MovedRanks[row] != rank) continue;
+    if (windows.IsIconic(moved.MovedHandles[row])) continue;
+    return windows.GetWindowRect(moved.MovedHandles[row]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PlacementRect ComputePlacement(const EntryFields& fields, const Rect& own, const std::optional<Rect>& previous,
+                               int stackRank, const PlacementOptions& options) {
+  PlacementRect r;
+  r.width = fields.width > 0 ? fields.width : own.Width();
+  r.height = fields.height > 0 ? fields.height : own.Height();
+  if (stackRank <= 0 || (options.OffsetLeft == 0 && options.OffsetTop == 0)) {
+    r.x = fields.left > 0 ? fields.left : std::floor((options.ScreenWidth - r.width) / 2);
+    r.y = fields.top > 0 ? fields.top : std::floor((options.ScreenHeight - r.height) / 2);
+  } else if (previous) {
+    r.x = previous->left + (options.BesideRight == U"ON" ? previous->Width() : options.OffsetLeft);
+    r.y = previous->top + (options.BesideBelow == U"ON" ? previous->Height() : options.OffsetTop);
+  } else {
+    r.x = fields.left + static_cast<double>(stackRank) * options.OffsetLeft;
+    r.y = fields.top + static_cast<double>(stackRank) * options.OffsetTop;
+  }
+  return r;
+}
+
+void PlaceWindow(WindowSystem& windows, const PlacementList& list, MovedRegister& moved,
+                 const PlacementOptions& options, int stackRank, WindowHandle w, int entry,
+                 WindowHandle& lastHandledWindow) {
+  if (entry < 0 || entry >= kListCapacity) return;
+  if (options.MaxResetMode == U"ON" && windows.IsZoomed(w)) windows.ShowWindow(w, ShowCommand::Normal);
+  if (!windows.IsWindow(w)) return;
+  if ((stackRank > 0 || options.Check5) && moved.HasRow(w)) return;
+  lastHandledWindow = w;
+  const Text& place = list.EntryPlace[static_cast<std::size_t>(entry)];
+  if (IsNonTarget(place)) return;
+
+  std::optional<Rect> previous;
+  if (stackRank > 0) previous = PreviousWindowRect(windows, moved, entry, stackRank - 1);
+  const PlacementRect r = ComputePlacement(ReadEntryFields(place), windows.GetWindowRect(w), previous, stackRank, options);
+  windows.SetWindowPos(w, text::RoundToInt32(r.x), text::RoundToInt32(r.y), text::RoundToInt32(r.width),
+                       text::RoundToInt32(r.height));
+
+  if (moved.HasRow(w)) return;
+  moved.AddRow(w, entry, stackRank);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,45 @@
+// Set files: the placement list of one settings set, one entry line per text line, in the
+// program's directory.
+#pragma once
+
+#include <string>
+
+#include "core/files.h"
+#include "core/placement_list.h"
+
+namespace tarvik {
+
+// "TARVIK_" + n + ".INI" for settings set n (1 to 9).
+std::string SetFileName(int n);
+
+// The set file of the active settings set: `programDir` (ending in "/") + `setFileName`,
+// found there without regard to letter case.
+std::string SetFilePath(Files& files, const std::string& programDir, const std::string& setFileName);
+
+// Reads the set file into `list`: EntryCount and the rows start from nothing, each line becomes an
+// entry (see SplitLoadedLine) and a row holding the line exactly as read, and reading stops
+// after 201 lines. Lines end at CR LF, a lone CR or a lone LF; the text is UTF-8, or code page
+// 932 when it is not valid UTF-8. The caller disables Delete and the edit field afterwards
+// (nothing is selected after a load). False when the file could not be read; the list is then
+// empty.
+bool LoadPlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
+                       PlacementList& list);
+
+// The last entry whose place field has neither ",,," nor "***" at characters 5, 10 and 15.
+// The caller owns the pair: the writer only ever sets BadLineFound, and the Save command resets it.
+struct BadLineReport {
+  bool BadLineFound = false;
+  int BadLineIndex = 0;
+};
+
+// The bytes of the set file for `list`: place field + ":" + title pattern and CR LF per entry,
+// in UTF-8. An empty list gives no bytes.
+std::string SetFileBytes(const PlacementList& list);
+
+// Writes every entry, well-formed or not, and reports malformed place fields in `report`. The
+// new content replaces the old file in one step, so a failed write leaves the previous list
+// intact. True when the file was written.
+bool SavePlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
+                       const PlacementList& list, BadLineReport& report);
+
+}  // namespace tarvik

@@ -1,0 +1,243 @@
+#include "core/set_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "core/list_builder.h"
+#include "platform/posix_files.h"
+
+namespace tarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MakeList;
+
+class SetFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tarvik-setfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = WithTrailingSlash(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void WriteRaw(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+  }
+  std::string ReadRaw(const std::string& name) { return files.ReadFile(dir + name).value_or("<missing>"); }
+  PlacementList Load(const std::string& bytes) {
+    WriteRaw("TARVIK_1.INI", bytes);
+    PlacementList list;
+    EXPECT_TRUE(LoadPlacementList(files, dir, SetFileName(1), list));
+    return list;
+  }
+  bool Save(const PlacementList& list) { return SavePlacementList(files, dir, SetFileName(1), list, report); }
+
+  PosixFiles files;
+  std::string dir;
+  BadLineReport report;
+};
+
+TEST(SetFileNames, NameAndDirectory) {
+  EXPECT_EQ(SetFileName(1), "TARVIK_1.INI");
+  EXPECT_EQ(SetFileName(9), "TARVIK_9.INI");
+  EXPECT_EQ(WithTrailingSlash("/opt/tarvik"), "/opt/tarvik/");
+  EXPECT_EQ(WithTrailingSlash("/opt/tarvik/"), "/opt/tarvik/");
+}
+
+TEST(EntryLines, LoadedAndEditedSplits) {
+  struct Case {
+    Text line;
+    Text place, title;
+  } loaded[] = {
+      {U"0640,0480,0100,0050:Editor", U"0640,0480,0100,0050", U"Editor"},
+      {U"0000,0000,0000,0000:   Editor  ", U"0000,0000,0000,0000", U"Editor"},
+      {U"0000,0000,0000,0000:", U"0000,0000,0000,0000", U""},
+      {U"0000,0000,0000,0000", U"0000,0000,0000,0000", U""},  // 19 characters
+      {U"abc", U"abc", U""},
+      {U"", U"", U""},
+      {U"640,480,100,50:Editor", U"640,480,100,50:Edit", U"r"},  // cut at the fixed positions
+      {U"*******************:Setup", kNonTargetMarker, U"Setup"},
+  };
+  for (const auto& c : loaded) {
+    const auto parts = SplitLoadedLine(c.line);
+    EXPECT_EQ(parts.place, c.place) << text::ToUtf8(c.line);
+    EXPECT_EQ(parts.title, c.title) << text::ToUtf8(c.line);
+  }
+  EXPECT_TRUE(IsNonTarget(SplitLoadedLine(U"*******************:Setup").place));
+
+  const auto edited = SplitEditedLine(U"640,480,100,50: Editor : x ");
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->place, U"640,480,100,50");
+  EXPECT_EQ(edited->title, U" Editor : x ");
+  EXPECT_FALSE(SplitEditedLine(U"0000,0000,0000,0000 Editor"));
+
+  const auto f = ReadEntryFields(U"0640,0480,0100,0050");
+  EXPECT_EQ(f.width, 640);
+  EXPECT_EQ(f.height, 480);
+  EXPECT_EQ(f.left, 100);
+  EXPECT_EQ(f.top, 50);
+  EXPECT_EQ(ReadEntryFields(U"0640,04").height, 4);  // a short place field reads what it has
+  EXPECT_EQ(ReadEntryFields(U"0640").left, 0);
+}
+
+TEST_F(SetFileTest, LineEndsOfEveryKind) {
+  for (const std::string& bytes : {std::string("0001,0000,0000,0000:A\r\n0002,0000,0000,0000:B\r\n"),
+                                   std::string("0001,0000,0000,0000:A\r0002,0000,0000,0000:B\r"),
+                                   std::string("0001,0000,0000,0000:A\n0002,0000,0000,0000:B\n"),
+                                   std::string("0001,0000,0000,0000:A\r\n0002,0000,0000,0000:B")}) {
+    const auto list = Load(bytes);
+    ASSERT_EQ(list.EntryCount, 2);
+    EXPECT_EQ(list.Rows, (std::vector<Text>{U"0001,0000,0000,0000:A", U"0002,0000,0000,0000:B"}));
+    EXPECT_EQ(list.EntryTitle[1], U"B");
+  }
+  // An empty line in the middle is an entry of its own with nothing in it.
+  const auto list = Load("0001,0000,0000,0000:A\r\n\r\n0002,0000,0000,0000:B\r\n");
+  ASSERT_EQ(list.EntryCount, 3);
+  EXPECT_EQ(list.EntryPlace[1], U"");
+  EXPECT_EQ(list.EntryTitle[1], U"");
+  EXPECT_EQ(list.EntryPlace[2], U"0002,0000,0000,0000");
+}
+
+TEST_F(SetFileTest, EmptyFileAndRowsKeptAsRead) {
+  PlacementList list = Load("");
+  EXPECT_EQ(list.EntryCount, 0);
+  EXPECT_TRUE(list.Rows.empty());
+
+  list = Load("0000,0000,0000,0000:   Editor  \r\n");
+  ASSERT_EQ(list.EntryCount, 1);
+  EXPECT_EQ(list.EntryTitle[0], U"Editor");
+  EXPECT_EQ(list.Rows[0], U"0000,0000,0000,0000:   Editor  ");
+  // Saved again, the title has lost its blanks.
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:Editor\r\n");
+}
+
+TEST_F(SetFileTest, LoadStopsAfter201Lines) {
+  std::string bytes;
+  for (int i = 1; i <= 250; ++i) bytes += "0000,0000,0000,0000:line " + std::to_string(i) + "\r\n";
+  const auto list = Load(bytes);
+  EXPECT_EQ(list.EntryCount, kListCapacity);
+  EXPECT_EQ(list.Rows.size(), static_cast<std::size_t>(kListCapacity));
+  EXPECT_EQ(list.EntryTitle[200], U"line 201");
+}
+
+TEST_F(SetFileTest, LoadReplacesWhatTheListHeld) {
+  PlacementList list = MakeList({{U"0000,0000,0000,0000", U"old"}, {U"0000,0000,0000,0000", U"old"}});
+  WriteRaw("TARVIK_1.INI", "0000,0000,0000,0000:new\r\n");
+  ASSERT_TRUE(LoadPlacementList(files, dir, SetFileName(1), list));
+  EXPECT_EQ(list.EntryCount, 1);
+  EXPECT_EQ(list.Rows, std::vector<Text>{U"0000,0000,0000,0000:new"});
+}
+
+TEST_F(SetFileTest, CodePage932File) {
+  // "0000,0000,0000,0000:ﾒﾓ帳 - ﾃｷｽﾄ" as written on Windows.
+  const auto list = Load(std::string("0000,0000,0000,0000:\xD2\xD3\x92\xA0 - \xC3\xB7\xBD\xC4\r\n"));
+  ASSERT_EQ(list.EntryCount, 1);
+  EXPECT_EQ(list.EntryTitle[0], U"ﾒﾓ帳 - ﾃｷｽﾄ");
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:" + text::ToUtf8(U"ﾒﾓ帳 - ﾃｷｽﾄ") + "\r\n");
+}
+
+TEST_F(SetFileTest, FileIsFoundWithoutRegardToLetterCase) {
+  WriteRaw("tarvik_2.ini", "0000,0000,0000,0000:lower\r\n");
+  PlacementList list;
+  ASSERT_TRUE(LoadPlacementList(files, dir, SetFileName(2), list));
+  EXPECT_EQ(list.EntryTitle[0], U"lower");
+  list.EntryTitle[0] = U"changed";
+  ASSERT_TRUE(Save(list));  // set 1 does not exist yet: created under the upper-case name
+  ASSERT_TRUE(SavePlacementList(files, dir, SetFileName(2), list, report));
+  EXPECT_EQ(ReadRaw("tarvik_2.ini"), "0000,0000,0000,0000:changed\r\n");
+  EXPECT_FALSE(fs::exists(dir + "TARVIK_2.INI"));
+  EXPECT_TRUE(fs::exists(dir + "TARVIK_1.INI"));
+}
+
+TEST_F(SetFileTest, MissingFileLoadsNothing) {
+  PlacementList list = MakeList({{U"0000,0000,0000,0000", U"old"}});
+  EXPECT_FALSE(LoadPlacementList(files, dir, SetFileName(3), list));
+  EXPECT_EQ(list.EntryCount, 0);
+  EXPECT_TRUE(list.Rows.empty());
+}
+
+TEST_F(SetFileTest, SaveWritesEveryEntryAndReportsTheLastBadOne) {
+  PlacementList list;
+  std::vector<std::pair<Text, Text>> entries;
+  for (int i = 0; i < 9; ++i) entries.push_back({U"0000,0000,0000,0000", U"w" + text::FromUtf8(std::to_string(i))});
+  entries[3].first = U"640,480,100,50";
+  entries[7].first = U"640,480,100,50";
+  entries[5].first = kNonTargetMarker;  // good: "***"
+  for (auto& [place, title] : entries) {
+    const auto k = static_cast<std::size_t>(list.EntryCount++);
+    list.EntryPlace[k] = place;
+    list.EntryTitle[k] = title;
+  }
+  ASSERT_TRUE(Save(list));
+  std::string expected;
+  for (auto& [place, title] : entries) expected += text::ToUtf8(place) + ":" + text::ToUtf8(title) + "\r\n";
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), expected);
+  EXPECT_TRUE(report.BadLineFound);
+  EXPECT_EQ(report.BadLineIndex, 7);
+
+  // The writer never resets the flag; a short place field always fails.
+  ASSERT_TRUE(Save(MakeList({{U"0000,0000,0000,0000", U"good"}})));
+  EXPECT_TRUE(report.BadLineFound);
+  EXPECT_EQ(report.BadLineIndex, 7);
+  report = {};
+  ASSERT_TRUE(Save(MakeList({{U"0000,0000,0000,0000", U"good"}, {U"0000,0000,0000", U"short"}})));
+  EXPECT_TRUE(report.BadLineFound);
+  EXPECT_EQ(report.BadLineIndex, 1);
+  report = {};
+  ASSERT_TRUE(Save(MakeList({{U"0000;0000,0000,0000", U"semicolon"}, {U"****,****,****,****", U"stars"}})));
+  EXPECT_EQ(report.BadLineIndex, 0);
+}
+
+TEST_F(SetFileTest, EmptyListSavesAnEmptyFile) {
+  ASSERT_TRUE(Save(MakeList({})));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "");
+  EXPECT_FALSE(report.BadLineFound);
+}
+
+TEST_F(SetFileTest, RoundTripGivesTheSameBytes) {
+  const std::string bytes = "0640,0480,0100,0050:Editor\r\n*******************:Setup\r\n0000,0000,0000,0000:" +
+                            text::ToUtf8(U"ﾒﾓ帳") + "\r\n0000,0000,0000,0000:\r\n";
+  auto list = Load(bytes);
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes);
+  list = Load(ReadRaw("TARVIK_1.INI"));
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes);
+
+  // A file edited on Linux comes back with CR LF.
+  list = Load("0640,0480,0100,0050:Editor\n");
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0640,0480,0100,0050:Editor\r\n");
+}
+
+TEST_F(SetFileTest, FailedWriteIsReportedAndLeavesTheOldFile) {
+  const std::string old = "0640,0480,0100,0050:Editor\r\n";
+  WriteRaw("TARVIK_1.INI", old);
+  std::string longTitle(4096, 'x');
+  const auto list = MakeList({{U"0000,0000,0000,0000", text::FromUtf8(longTitle)}});
+
+  // A file size limit makes the disk "full" after 64 bytes of the new file.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = Save(list);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // nothing left beside it
+}
+
+}  // namespace
+}  // namespace tarvik
