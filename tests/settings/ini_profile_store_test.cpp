@@ -1,0 +1,211 @@
+#include "settings/ini_profile_store.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/posix_files.h"
+#include "settings/temp_dir.h"
+
+namespace tarvik {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempDir;
+
+class IniProfileStoreTest : public ::testing::Test {
+ protected:
+  std::string Get(std::string_view section, std::string_view key, std::string_view def = "",
+                  std::size_t size = kProfileBufferSize) {
+    return store.GetProfileString(section, key, def, size);
+  }
+
+  TempDir dir;
+  PosixFiles files;
+  IniProfileStore store{files, dir.Path() + "WIN.INI"};
+};
+
+TEST_F(IniProfileStoreTest, FirstWriteCreatesTheFileAndItsDirectories) {
+  IniProfileStore nested(files, dir.Path() + "config/tarvik/WIN.INI");
+  EXPECT_EQ(nested.GetProfileString("Tarvik", "File_No", "", kProfileBufferSize), "");
+  ASSERT_TRUE(nested.WriteProfileString("Tarvik", "File_No", "1"));
+  EXPECT_EQ(dir.Read("config/tarvik/WIN.INI"), "[Tarvik]\nFile_No=1\n");
+  EXPECT_EQ(nested.GetProfileString("tarvik", "FILE_NO", "", kProfileBufferSize), "1");
+}
+
+TEST_F(IniProfileStoreTest, RoundTripKeepsOtherSectionsAndCommentsByteForByte) {
+  const std::string before =
+      "; written by hand\r\n"
+      "[Desktop]\r\n"
+      "IconTitleFaceName = Sans \r\n"
+      "\r\n"
+      "[tarvik]\r\n"
+      "mainwin=ON\r\n"
+      "; set names follow\r\n"
+      "STName1=設定  1　に変更\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "MainWin=keep\r\n";
+  dir.Write("WIN.INI", before);
+
+  EXPECT_TRUE(store.WriteProfileString("Tarvik", "MainWin", "OFF"));
+  EXPECT_TRUE(store.WriteProfileString("Tarvik", "SetTime", "5"));
+  EXPECT_TRUE(store.WriteProfileString("Tarvik", "STName1", "仕事"));
+  EXPECT_TRUE(store.WriteProfileString("Fresh", "k", "v"));
+
+  EXPECT_EQ(dir.Read("WIN.INI"),
+            "; written by hand\r\n"
+            "[Desktop]\r\n"
+            "IconTitleFaceName = Sans \r\n"
+            "\r\n"
+            "[tarvik]\r\n"
+            "mainwin=OFF\r\n"
+            "; set names follow\r\n"
+            "STName1=仕事\r\n"
+            "SetTime=5\r\n"
+            "\r\n"
+            "[Other]\r\n"
+            "MainWin=keep\r\n"
+            "[Fresh]\r\n"
+            "k=v\r\n");
+  EXPECT_EQ(Get("Tarvik", "MainWin"), "OFF");
+  EXPECT_EQ(Get("Other", "MainWin"), "keep");
+  EXPECT_EQ(Get("Desktop", "IconTitleFaceName"), "Sans");
+}
+
+TEST_F(IniProfileStoreTest, EveryCallSeesWhatAnotherEditorSaved) {
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "AllTime", "ON"));
+  dir.Write("WIN.INI", dir.Read("WIN.INI") + "SameWin=ON\n[Mine]\nx=1\n");
+  EXPECT_EQ(Get("Tarvik", "SameWin"), "ON");
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "TimeLag", "OFF"));
+  EXPECT_EQ(dir.Read("WIN.INI"), "[Tarvik]\nAllTime=ON\nSameWin=ON\nTimeLag=OFF\n[Mine]\nx=1\n");
+}
+
+TEST_F(IniProfileStoreTest, FileNameIsFoundWithoutRegardToLetterCase) {
+  dir.Write("win.ini", "[Tarvik]\nFile_No=4\n");
+  EXPECT_EQ(Get("Tarvik", "File_No"), "4");
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "File_No", "5"));
+  EXPECT_EQ(dir.Read("win.ini"), "[Tarvik]\nFile_No=5\n");
+  EXPECT_FALSE(dir.Exists("WIN.INI"));
+}
+
+TEST_F(IniProfileStoreTest, CodePage932FileIsReadAndRewrittenAsUtf8) {
+  // [Tarvik] STName1=設定１ and FontSet=09ＭＳ ゴシック, code page 932, CR LF.
+  dir.Write("WIN.INI",
+            "[Tarvik]\r\nSTName1=\x90\xdd\x92\xe8\x82\x50\r\n"
+            "FontSet=09\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e\r\n");
+  EXPECT_EQ(Get("Tarvik", "STName1"), "設定１");
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "STName2", "ﾃｽﾄ"));
+  EXPECT_EQ(dir.Read("WIN.INI"), "[Tarvik]\r\nSTName1=設定１\r\nFontSet=09ＭＳ ゴシック\r\nSTName2=ﾃｽﾄ\r\n");
+  EXPECT_EQ(Get("Tarvik", "FontSet"), "09ＭＳ ゴシック");
+}
+
+TEST_F(IniProfileStoreTest, HugeLinesAndNulBytesNeitherFailNorGetLost) {
+  const std::string megabyte(1 << 20, 'x');
+  const std::string before = "[Tarvik]\n" + megabyte + "\nSTName1=" + megabyte + "\nbad\0line\nFile_No=3\0junk\n"s;
+  dir.Write("WIN.INI", before);
+
+  EXPECT_EQ(Get("Tarvik", "STName1"), std::string(254, 'x'));
+  EXPECT_EQ(Get("Tarvik", "File_No"), "3");  // the value ends at the NUL
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "MainWin", "ON"));
+  EXPECT_EQ(dir.Read("WIN.INI"), before + "MainWin=ON\n"s);
+  // Inserting into a section whose last key line holds the huge value.
+  dir.Write("WIN.INI", "[Tarvik]\nSTName1=" + megabyte + "\n[Other]\n");
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "File_No", "2"));
+  EXPECT_EQ(dir.Read("WIN.INI"), "[Tarvik]\nSTName1=" + megabyte + "\nFile_No=2\n[Other]\n");
+}
+
+TEST_F(IniProfileStoreTest, ValueWithLineBreaksAddsNoLines) {
+  dir.Write("WIN.INI", "[Tarvik]\nMainWin=ON\n");
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "STName1", "name\r\n[Tarvik]\nMainWin=OFF"));
+  EXPECT_EQ(dir.Read("WIN.INI"), "[Tarvik]\nMainWin=ON\nSTName1=name\n");
+  EXPECT_EQ(Get("Tarvik", "MainWin"), "ON");
+}
+
+TEST_F(IniProfileStoreTest, NamesThatWouldBreakTheFileAreRefused) {
+  dir.Write("WIN.INI", "[Tarvik]\nMainWin=ON\n");
+  EXPECT_FALSE(store.WriteProfileString("Tarvik", "", "x"));
+  EXPECT_FALSE(store.WriteProfileString("Tarvik", "Main=Win", "x"));
+  EXPECT_FALSE(store.WriteProfileString("Tarvik", "Main\nWin", "x"));
+  EXPECT_FALSE(store.WriteProfileString("Tar]vik", "MainWin", "x"));
+  EXPECT_FALSE(store.WriteProfileString("", "MainWin", "x"));
+  EXPECT_EQ(dir.Read("WIN.INI"), "[Tarvik]\nMainWin=ON\n");
+  EXPECT_EQ(Get("Tarvik", ""), "");
+}
+
+TEST_F(IniProfileStoreTest, ReadConventions) {
+  dir.Write("WIN.INI", "[Tarvik]\nEmpty=\nJapanese=設定設定\n");
+  EXPECT_EQ(Get("Tarvik", "Absent", "  dflt  "), "  dflt");  // only trailing blanks of a default go
+  EXPECT_EQ(Get("Tarvik", "Absent", " "), "");
+  EXPECT_EQ(Get("Tarvik", "Empty", "dflt"), "");  // present and empty is not absent
+  EXPECT_EQ(Get("Tarvik", "Japanese", "", 6), "設");  // 5 bytes fit one 3-byte character
+  EXPECT_EQ(Get("Tarvik", "Japanese", "", 7), "設定");
+  EXPECT_EQ(Get("Tarvik", "Japanese", "", 0), "");
+  EXPECT_EQ(Get("Tarvik", "Absent", "設定", 3), "");
+}
+
+TEST(PrivateProfileString, ReadsAnyIniFileTheSameWay) {
+  TempDir dir;
+  PosixFiles files;
+  dir.Write("system.ini", "[boot]\r\nshell=x\r\nSCRNSAVE.EXE= /usr/bin/saver --now  \r\n[other]\r\nSCRNSAVE.EXE=no\r\n");
+  EXPECT_EQ(GetPrivateProfileString(files, "boot", "SCRNSAVE.EXE", " ", 255, dir.Path() + "SYSTEM.INI"),
+            "/usr/bin/saver --now");
+  EXPECT_EQ(GetPrivateProfileString(files, "boot", "absent", " ", 255, dir.Path() + "SYSTEM.INI"), "");
+  EXPECT_EQ(GetPrivateProfileString(files, "boot", "SCRNSAVE.EXE", " ", 255, dir.Path() + "missing/SYSTEM.INI"), "");
+}
+
+// Files whose content lives in memory; replacing can be made to fail, reading too.
+class MemoryFiles : public Files {
+ public:
+  std::optional<std::string> FindInDirectory(const std::string& d, const std::string& name) override {
+    if (content.count(d + name) == 0) return std::nullopt;
+    return name;
+  }
+  std::optional<std::string> ReadFile(const std::string& path) override {
+    if (failRead || content.count(path) == 0) return std::nullopt;
+    return content[path];
+  }
+  bool ReplaceFile(const std::string& path, std::string_view bytes) override {
+    ++replaceCalls;
+    if (failReplace) return false;
+    content[path] = std::string(bytes);
+    return true;
+  }
+  bool RenameNoReplace(const std::string&, const std::string&) override { return false; }
+
+  std::map<std::string, std::string> content;
+  bool failRead = false;
+  bool failReplace = false;
+  int replaceCalls = 0;
+};
+
+TEST(IniProfileStoreFailures, FailedReplaceKeepsTheOldFileAndReportsIt) {
+  MemoryFiles files;
+  files.content["/p/WIN.INI"] = "[Tarvik]\nMainWin=ON\n";
+  files.failReplace = true;
+  IniProfileStore store(files, "/p/WIN.INI");
+  EXPECT_FALSE(store.WriteProfileString("Tarvik", "MainWin", "OFF"));
+  EXPECT_EQ(files.content["/p/WIN.INI"], "[Tarvik]\nMainWin=ON\n");
+  EXPECT_EQ(store.GetProfileString("Tarvik", "MainWin", "", kProfileBufferSize), "ON");
+}
+
+TEST(IniProfileStoreFailures, FileThatExistsButCannotBeReadIsNeverReplaced) {
+  MemoryFiles files;
+  files.content["/p/WIN.INI"] = "[Tarvik]\nMainWin=ON\n[Much]\nmore=1\n";
+  files.failRead = true;
+  IniProfileStore store(files, "/p/WIN.INI");
+  EXPECT_EQ(store.GetProfileString("Tarvik", "MainWin", "", kProfileBufferSize), "");
+  EXPECT_FALSE(store.WriteProfileString("Tarvik", "MainWin", "OFF"));
+  EXPECT_EQ(files.replaceCalls, 0);
+}
+
+TEST(IniProfileStoreFailures, WritingTheValueAlreadyStoredLeavesTheFileAlone) {
+  MemoryFiles files;
+  files.content["/p/WIN.INI"] = "[Tarvik]\nAllTime=ON\n";
+  IniProfileStore store(files, "/p/WIN.INI");
+  EXPECT_TRUE(store.WriteProfileString("Tarvik", "alltime", "ON"));
+  EXPECT_EQ(files.replaceCalls, 0);
+}
+
+}  // namespace
+}  // namespace tarvik
