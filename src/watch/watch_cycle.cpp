@@ -1,0 +1,123 @@
+#include "watch/watch_cycle.h"
+
+#include <algorithm>
+
+#include "core/placement.h"
+#include "resources/texts.h"
+
+namespace tarvik {
+namespace {
+
+constexpr std::size_t kClassBufferBytes = 255;
+
+Text BeforeFirstNul(const Text& t) { return t.substr(0, t.find(U'\0')); }
+
+}  // namespace
+
+Text ClassNameAsBuffered(const Text& className) {
+  const std::string utf8 = text::ToUtf8(BeforeFirstNul(className));
+  return text::FromUtf8(text::Utf8Prefix(utf8, kClassBufferBytes - 1));
+}
+
+Text TitleAsBuffered(const Text& title) { return BeforeFirstNul(title); }
+
+WatchCycle::WatchCycle(WindowSystem& windows, WatchState& state, WatchControls& controls, WatchHooks hooks)
+    : windows_(windows), state_(state), controls_(controls), hooks_(std::move(hooks)) {}
+
+void WatchCycle::OnTimer1() {
+  if (inChimeStep_) return;
+  RunCycle();
+}
+
+void WatchCycle::OnTimer2() {
+  state_.DelayGate = U"OK";
+  controls_.SetTimer2Interval(0);
+}
+
+void WatchCycle::OnTimer3() {
+  windows_.BeginTick();
+  TidyMovedRegister(windows_, state_.Moved, controls_.CheckTicked(1));
+}
+
+void WatchCycle::ApplyButtonStates() {
+  controls_.SetCommand4Enabled(controls_.ListChanged() == U"ON");
+  controls_.SetCommand3Enabled(controls_.Text1Enabled());
+  if (!controls_.List1RowSelected() && controls_.Command5Enabled()) {
+    controls_.SetCommand5Enabled(false);
+    controls_.SetCommand5Caption(texts::kCommand5NonTarget);
+  }
+}
+
+bool WatchCycle::PassStartDelay(WindowHandle w) {
+  if (!controls_.CheckTicked(4)) return true;
+  if (w != state_.GateWindow) {
+    state_.GateWindow = w;
+    state_.DelayGate = U"NG";
+    const int seconds = std::clamp(controls_.DelaySeconds(), 0, kMaxDelaySeconds);
+    controls_.SetTimer2Interval(seconds * 1000);
+  }
+  return state_.DelayGate == U"OK";
+}
+
+bool WatchCycle::PassSameApplication(WindowHandle w) {
+  if (!controls_.CheckTicked(3)) return true;
+  const MovedRegister& moved = state_.Moved;
+  for (int k = 1; k <= moved.MovedCount; ++k) {
+    const auto row = static_cast<std::size_t>(k);
+    // Both processes are asked for on every row.
+    const auto own = windows_.GetWindowProcessId(w);
+    const auto other = windows_.GetWindowProcessId(moved.MovedHandles[row]);
+    if (moved.MovedHandles[row] != w && SameProcess(own, other)) return false;
+    if (moved.MovedEntries[row] == state_.MatchedEntry) return false;
+  }
+  return true;
+}
+
+void WatchCycle::RunCycle() {
+  windows_.BeginTick();
+  if (controls_.CheckTicked(6) && hooks_.ScreenSaverCorner) hooks_.ScreenSaverCorner();
+  ApplyButtonStates();
+  if (hooks_.ClockLine) hooks_.ClockLine();
+
+  const WindowHandle w = windows_.GetForegroundWindow();
+  if (windows_.IsIconic(w)) return;
+  if (controls_.MaxResetMode() != U"ON" && windows_.IsZoomed(w)) return;
+
+  if (hooks_.HourlyChime) {
+    // The chime may wait while the message loop runs; Timer1 firings meanwhile are skipped.
+    inChimeStep_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{inChimeStep_};
+    hooks_.HourlyChime();
+  }
+
+  if (!PassStartDelay(w)) return;
+  if (!controls_.CheckTicked(2) && w == state_.LastHandledWindow) return;
+  state_.LastHandledWindow = 0;
+
+  const Text className = ClassNameAsBuffered(windows_.GetClassName(w));
+  controls_.SetLabel6(className);
+  const Text title = TitleAsBuffered(windows_.GetWindowText(w));
+  controls_.SetLabel8(title);
+
+  state_.MatchedEntry = MatchWindow(state_.List, title, className);
+  state_.StackRank = ComputeStackRank(state_.Moved, w, state_.MatchedEntry);
+  if (!PassSameApplication(w)) return;
+  if (state_.MatchedEntry == kNoEntry) return;
+
+  PlacementOptions options;
+  options.MaxResetMode = controls_.MaxResetMode();
+  options.Check5 = controls_.CheckTicked(5);
+  options.OffsetLeft = controls_.OffsetLeft();
+  options.OffsetTop = controls_.OffsetTop();
+  options.BesideRight = controls_.BesideRight();
+  options.BesideBelow = controls_.BesideBelow();
+  options.ScreenWidth = controls_.ScreenWidth();
+  options.ScreenHeight = controls_.ScreenHeight();
+  PlaceWindow(windows_, state_.List, state_.Moved, options, state_.StackRank, w, state_.MatchedEntry,
+              state_.LastHandledWindow);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,355 @@
+#include "watch/watch_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "fakes/fake_window_system.h"
+#include "resources/texts.h"
+
+namespace tarvik {
+namespace {
+
+using testing::FakeWindow;
+using testing::FakeWindowSystem;
+
+// The main window as the cycle sees it.
+struct Controls : WatchControls {
+  std::array<bool, 7> checks{};  // 1..6
+  Text maxResetMode = U"OFF";
+  Text listChanged = U"OFF";
+  int delaySeconds = 0;
+  std::int32_t offsetLeft = 0, offsetTop = 0;
+  Text besideRight = U"OFF", besideBelow = U"OFF";
+  bool text1Enabled = false;
+  bool list1RowSelected = false;
+  bool command3 = false, command4 = false, command5 = true;
+  Text command5Caption = texts::kCommand5Target;
+  Text label6 = U"-", label8 = U"-";
+  int timer2Interval = 0;
+  int timer2Arms = 0;  // times it was started or started again
+
+  bool CheckTicked(int n) const override { return checks.at(static_cast<std::size_t>(n)); }
+  Text MaxResetMode() const override { return maxResetMode; }
+  Text ListChanged() const override { return listChanged; }
+  int DelaySeconds() const override { return delaySeconds; }
+  std::int32_t OffsetLeft() const override { return offsetLeft; }
+  std::int32_t OffsetTop() const override { return offsetTop; }
+  Text BesideRight() const override { return besideRight; }
+  Text BesideBelow() const override { return besideBelow; }
+  std::int32_t ScreenWidth() const override { return 1024; }
+  std::int32_t ScreenHeight() const override { return 768; }
+  bool Text1Enabled() const override { return text1Enabled; }
+  bool List1RowSelected() const override { return list1RowSelected; }
+  bool Command5Enabled() const override { return command5; }
+  void SetCommand3Enabled(bool e) override { command3 = e; }
+  void SetCommand4Enabled(bool e) override { command4 = e; }
+  void SetCommand5Enabled(bool e) override { command5 = e; }
+  void SetCommand5Caption(const Text& c) override { command5Caption = c; }
+  void SetLabel6(const Text& t) override { label6 = t; }
+  void SetLabel8(const Text& t) override { label8 = t; }
+  void SetTimer2Interval(int ms) override {
+    timer2Interval = ms;
+    if (ms > 0) ++timer2Arms;
+  }
+};
+
+Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
+
+const Rect kEditorPlace = At(112, 84, 800, 600);  // entry 0 on a 1024 x 768 screen
+const Rect kViewerPlace = At(100, 100, 400, 300);  // entry 1
+
+class WatchCycleTest : public ::testing::Test {
+ protected:
+  WatchCycleTest() {
+    AddEntry(U"0800,0600,0000,0000", U"Editor");
+    AddEntry(U"0400,0300,0100,0100", U"Viewer");
+    cycle.SetHooks({[this] { ws.calls.push_back("corner"); }, [this] { ws.calls.push_back("clock"); },
+                    [this] { ws.calls.push_back("chime"); }});
+  }
+  void AddEntry(const Text& place, const Text& title) {
+    auto& list = state.List;
+    const auto i = static_cast<std::size_t>(list.EntryCount++);
+    list.EntryPlace[i] = place;
+    list.EntryTitle[i] = title;
+    list.Rows.push_back(EntryLine(place, title));
+  }
+  WindowHandle Window(const Text& title, std::optional<std::uint32_t> process = std::nullopt) {
+    FakeWindow w;
+    w.title = title;
+    w.className = U"app.App";
+    w.rect = At(0, 0, 300, 200);
+    w.process = process;
+    return ws.Add(w);
+  }
+  // Brings `w` to the front and runs one cycle.
+  void Cycle(WindowHandle w) {
+    ws.foreground = w;
+    ws.calls.clear();
+    cycle.OnTimer1();
+  }
+  bool Called(const std::string& name) const {
+    return std::find(ws.calls.begin(), ws.calls.end(), name) != ws.calls.end();
+  }
+
+  FakeWindowSystem ws;
+  WatchState state;
+  Controls controls;
+  WatchCycle cycle{ws, state, controls};
+};
+
+TEST_F(WatchCycleTest, StepsRunInOrder) {
+  controls.checks[6] = true;
+  const auto w = Window(U"Untitled - Editor");
+  Cycle(w);
+  const std::vector<std::string> expected = {"corner", "clock", "GetForegroundWindow", "IsIconic", "IsZoomed",
+                                             "chime", "GetClassName", "GetWindowText"};
+  ASSERT_GE(ws.calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(ws.calls.begin(), ws.calls.begin() + 8), expected);
+  EXPECT_EQ(ws.calls.back(), "SetWindowPos");
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+  EXPECT_EQ(controls.label6, U"app.App");
+  EXPECT_EQ(controls.label8, U"Untitled - Editor");
+  EXPECT_EQ(state.MatchedEntry, 0);
+  EXPECT_EQ(state.LastHandledWindow, w);
+  EXPECT_EQ(ws.ticks, 1);
+
+  controls.checks[6] = false;
+  Cycle(Window(U"other"));
+  EXPECT_FALSE(Called("corner"));
+  EXPECT_TRUE(Called("clock"));
+}
+
+TEST_F(WatchCycleTest, MinimisedForegroundEndsAfterButtonStatesAndClock) {
+  controls.checks[4] = true;
+  controls.delaySeconds = 3;
+  controls.listChanged = U"ON";
+  controls.text1Enabled = true;
+  const auto w = Window(U"Editor");
+  ws[w].minimised = true;
+  Cycle(w);
+  EXPECT_EQ(ws.calls, (std::vector<std::string>{"clock", "GetForegroundWindow", "IsIconic"}));
+  EXPECT_TRUE(controls.command4);
+  EXPECT_TRUE(controls.command3);
+  EXPECT_FALSE(controls.command5);
+  EXPECT_EQ(controls.command5Caption, texts::kCommand5NonTarget);
+  EXPECT_EQ(controls.label6, U"-");
+  EXPECT_EQ(controls.timer2Arms, 0);
+  EXPECT_EQ(state.GateWindow, 0u);
+  EXPECT_EQ(ws[w].moves, 0);
+}
+
+TEST_F(WatchCycleTest, ButtonStatesFollowTheEditor) {
+  const auto w = Window(U"x");
+  controls.listChanged = U"on";  // compared exactly
+  controls.list1RowSelected = true;
+  Cycle(w);
+  EXPECT_FALSE(controls.command4);
+  EXPECT_FALSE(controls.command3);
+  EXPECT_TRUE(controls.command5);  // a row is selected: left as it is
+  EXPECT_EQ(controls.command5Caption, texts::kCommand5Target);
+  controls.listChanged = U"ON";
+  Cycle(w);
+  EXPECT_TRUE(controls.command4);
+  controls.listChanged = U"OFF";
+  Cycle(w);
+  EXPECT_FALSE(controls.command4);
+}
+
+TEST_F(WatchCycleTest, MaximisedWindowIsSkippedUnlessUndoMaximise) {
+  const auto w = Window(U"Editor");
+  ws[w].maximised = true;
+  Cycle(w);
+  EXPECT_FALSE(Called("chime"));
+  EXPECT_EQ(ws[w].moves, 0);
+  EXPECT_EQ(controls.label8, U"-");
+
+  controls.maxResetMode = U"ON";
+  Cycle(w);
+  EXPECT_TRUE(Called("chime"));
+  EXPECT_EQ(ws[w].restores, 1);
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+}
+
+TEST_F(WatchCycleTest, StartDelayGate) {
+  controls.checks[4] = true;
+  controls.delaySeconds = 3;
+  const auto w = Window(U"Editor");
+  const auto x = Window(U"Viewer");
+  Cycle(w);
+  EXPECT_EQ(controls.timer2Interval, 3000);
+  EXPECT_EQ(state.DelayGate, U"NG");
+  Cycle(w);  // the same window does not start the delay again
+  EXPECT_EQ(controls.timer2Arms, 1);
+  Cycle(x);  // another window within the delay starts it again from zero
+  EXPECT_EQ(controls.timer2Arms, 2);
+  EXPECT_EQ(state.GateWindow, x);
+  EXPECT_EQ(controls.label8, U"-");
+
+  cycle.OnTimer2();
+  EXPECT_EQ(state.DelayGate, U"OK");
+  EXPECT_EQ(controls.timer2Interval, 0);
+  EXPECT_EQ(ws[x].moves, 0);
+  Cycle(x);
+  EXPECT_EQ(ws[x].rect, kViewerPlace);
+
+  // Switching back closes the gate again.
+  Cycle(w);
+  EXPECT_EQ(state.DelayGate, U"NG");
+  EXPECT_EQ(ws[w].moves, 0);
+
+  // Turning the option off and on finds the gate as it was left.
+  controls.checks[4] = false;
+  Cycle(w);
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+  controls.checks[4] = true;
+  ws[w].rect = At(0, 0, 10, 10);
+  state.LastHandledWindow = 0;
+  Cycle(w);
+  EXPECT_EQ(ws[w].rect, At(0, 0, 10, 10));
+  EXPECT_EQ(controls.timer2Arms, 3);
+}
+
+TEST_F(WatchCycleTest, DelayOutsideItsRange) {
+  controls.checks[4] = true;
+  const auto w = Window(U"Editor");
+  const auto x = Window(U"Viewer");
+  controls.delaySeconds = 0;  // no delay stored: the gate never opens
+  for (int i = 0; i < 5; ++i) Cycle(i % 2 ? w : x);
+  EXPECT_EQ(controls.timer2Arms, 0);
+  EXPECT_EQ(ws[w].moves + ws[x].moves, 0);
+
+  controls.delaySeconds = 100;
+  Cycle(w);
+  EXPECT_EQ(controls.timer2Interval, 60000);
+  controls.delaySeconds = -5;
+  Cycle(x);
+  EXPECT_EQ(controls.timer2Interval, 0);
+}
+
+TEST_F(WatchCycleTest, HandledWindowIsNotExaminedAgainUntilAnotherComesToTheFront) {
+  const auto w = Window(U"Editor");
+  const auto other = Window(U"Terminal");
+  Cycle(w);
+  ws[w].rect = At(5, 5, 100, 100);  // the user moves it
+  Cycle(w);
+  EXPECT_EQ(ws[w].rect, At(5, 5, 100, 100));
+  EXPECT_FALSE(Called("GetClassName"));
+  Cycle(other);
+  Cycle(w);
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+}
+
+TEST_F(WatchCycleTest, AlwaysWatchPutsTheWindowBackEverySecond) {
+  controls.checks[2] = true;
+  const auto w = Window(U"Editor");
+  Cycle(w);
+  ws[w].rect = At(5, 5, 100, 100);
+  Cycle(w);
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+  EXPECT_EQ(ws[w].moves, 2);
+}
+
+TEST_F(WatchCycleTest, SameApplication) {
+  controls.checks[3] = true;
+  const auto a = Window(U"Editor", 1);
+  Cycle(a);
+  ASSERT_EQ(state.Moved.MovedCount, 1);
+
+  const auto sameProcess = Window(U"Viewer", 1);
+  Cycle(sameProcess);
+  EXPECT_EQ(ws[sameProcess].moves, 0);
+
+  const auto sameEntry = Window(U"Editor 2", 2);
+  Cycle(sameEntry);
+  EXPECT_EQ(ws[sameEntry].moves, 0);
+
+  // A placed window itself is not placed again either: its row has its entry.
+  ws[a].rect = At(5, 5, 100, 100);
+  Cycle(sameEntry);
+  Cycle(a);
+  EXPECT_EQ(ws[a].rect, At(5, 5, 100, 100));
+
+  const auto otherApplication = Window(U"Viewer", 2);
+  Cycle(otherApplication);
+  EXPECT_EQ(ws[otherApplication].rect, kViewerPlace);
+
+  // Windows of unknown processes are not of one application.
+  const auto unknown1 = Window(U"Terminal");
+  AddEntry(U"0000,0000,0010,0010", U"Terminal");
+  AddEntry(U"0000,0000,0020,0020", U"Shell");
+  Cycle(unknown1);
+  const auto unknown2 = Window(U"Shell");
+  Cycle(unknown2);
+  EXPECT_EQ(ws[unknown2].rect, At(20, 20, 300, 200));
+}
+
+TEST_F(WatchCycleTest, ClassNameAndTitleAsTheirBuffersHoldThem) {
+  const Text longClass(300, U'c');
+  EXPECT_EQ(ClassNameAsBuffered(longClass), Text(254, U'c'));
+  EXPECT_EQ(ClassNameAsBuffered(Text(250, U'c') + U"設定"), Text(250, U'c') + U"設");  // 250 + 3 + 3 bytes
+  EXPECT_EQ(ClassNameAsBuffered(Text(U"Edit\0More", 9)), U"Edit");
+  EXPECT_EQ(TitleAsBuffered(Text(U"\0Editor", 7)), U"");
+  EXPECT_EQ(TitleAsBuffered(Text(U"Mail\0Editor", 11)), U"Mail");
+
+  // The title after its first NUL takes no part in matching.
+  const auto w = Window(Text(U"Mail\0Editor", 11));
+  Cycle(w);
+  EXPECT_EQ(controls.label8, U"Mail");
+  EXPECT_EQ(state.MatchedEntry, kNoEntry);
+  EXPECT_EQ(ws[w].moves, 0);
+}
+
+TEST_F(WatchCycleTest, NoForegroundWindow) {
+  Cycle(0);
+  EXPECT_FALSE(Called("GetClassName"));  // 0 is the window handled last at start
+  controls.checks[2] = true;
+  Cycle(0);
+  EXPECT_EQ(controls.label6, U"");
+  EXPECT_EQ(controls.label8, U"");
+  EXPECT_EQ(state.MatchedEntry, kNoEntry);
+}
+
+TEST_F(WatchCycleTest, FiringsDuringTheChimeWaitAreSkipped) {
+  const auto w = Window(U"Editor");
+  int clockSteps = 0;
+  cycle.SetHooks({{}, [&] { ++clockSteps; },
+                  [&] {
+                    // The wait lets the message loop run: the timers fire meanwhile.
+                    cycle.OnTimer1();
+                    cycle.OnTimer1();
+                    cycle.OnTimer3();
+                  }});
+  Cycle(w);
+  EXPECT_EQ(clockSteps, 1);
+  EXPECT_EQ(ws.ticks, 2);  // the cycle and the tidy-up
+  EXPECT_EQ(ws[w].rect, kEditorPlace);  // the cycle goes on after the wait
+  Cycle(Window(U"other"));
+  EXPECT_EQ(clockSteps, 2);  // and the next firing runs again
+}
+
+TEST_F(WatchCycleTest, TidyUpOnTimer3) {
+  controls.checks[5] = true;
+  controls.checks[1] = true;
+  const auto w = Window(U"Editor");
+  const auto gone = Window(U"Viewer");
+  Cycle(w);
+  Cycle(gone);
+  ASSERT_EQ(state.Moved.MovedCount, 2);
+  ws.Destroy(gone);
+  ws[w].minimised = true;
+  cycle.OnTimer3();
+  EXPECT_EQ(state.Moved.MovedCount, 0);
+  EXPECT_EQ(ws.ticks, 3);
+
+  // Restored and in the foreground again, it is placed anew.
+  ws[w].minimised = false;
+  ws[w].rect = At(5, 5, 100, 100);
+  Cycle(Window(U"other"));
+  Cycle(w);
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+}
+
+}  // namespace
+}  // namespace tarvik
