@@ -1,0 +1,79 @@
+// The entry editor of the main window: the edit field, the list box and the five buttons, kept in
+// step with the placement list and the unsaved-changes flag.
+#pragma once
+
+#include <string>
+
+#include "core/files.h"
+#include "core/placement_list.h"
+#include "core/set_file.h"
+#include "platform/message_boxes.h"
+#include "ui/main/form1_model.h"
+#include "watch/window_system.h"
+
+namespace tarvik {
+
+// What Capture needs from the running program besides the window system.
+class CaptureHost {
+ public:
+  virtual ~CaptureHost() = default;
+  virtual void StopTimer1() = 0;
+  virtual void StartTimer1() = 0;
+  virtual void HideMainWindow() = 0;
+  virtual void ShowMainWindow() = 0;
+  // Waits one second while the user interface keeps processing events.
+  virtual void WaitOneSecond() = 0;
+};
+
+// Where the active list is saved: the program directory and the active set file's name.
+struct ActiveSetFile {
+  std::string programDir;
+  std::string setFileName;
+};
+
+class EntryEditor {
+ public:
+  EntryEditor(Form1Model& form, PlacementList& list, Text& listChanged, Text& mainWindowTag,
+              MessageBoxes& boxes, Files& files, const ActiveSetFile& setFile)
+      : form_(form), list_(list), listChanged_(listChanged), mainWindowTag_(mainWindowTag),
+        boxes_(boxes), files_(files), setFile_(setFile) {}
+
+  // Sets the edit field's text; when it differs, the change rule runs (as for the user's typing).
+  void SetText1(const Text& text);
+  void Text1GotFocus();
+  void Text1KeyDown(int virtualKey);  // 38 Up, 40 Down; other keys are left alone
+  // Selects row `index` (-1: nothing) and runs the selection rule.
+  void Select(int index);
+  void Add();
+  void Delete();
+  void Capture(WindowSystem& windows, CaptureHost& host);
+  void ToggleNonTarget();
+  // Writes the list to the active set file. False when the file could not be written: the user
+  // is told, and the list keeps its unsaved-changes flag.
+  bool Save();
+
+  // The state after a list was loaded: nothing selected, the edit field and its buttons disabled.
+  void ShowNothingSelected();
+
+ private:
+  void ChangeRule();
+  void FocusText1();
+
+  Form1Model& form_;
+  PlacementList& list_;
+  Text& listChanged_;
+  Text& mainWindowTag_;
+  MessageBoxes& boxes_;
+  Files& files_;
+  const ActiveSetFile& setFile_;
+
+  Text loadedLine_;
+  Text lastGoodText_;
+  Text rememberedPlace_;
+  BadLineReport badLines_;
+};
+
+// The message that a set file could not be written, naming the file.
+Text SetFileNotWrittenMessage(const std::string& path);
+
+}  // namespace tarvik

@@ -1,0 +1,68 @@
+// The load step and the unload step of the main window.
+#pragma once
+
+#include <string>
+
+#include "settings/profile_store.h"
+#include "ui/main/rules/entry_editor.h"
+#include "ui/main/rules/program_state.h"
+#include "ui/main/rules/settings_sets.h"
+#include "ui/main/rules/watch_option_rules.h"
+
+namespace tarvik {
+
+// What the load and unload steps need from the running program.
+class StartUpHost {
+ public:
+  virtual ~StartUpHost() = default;
+  virtual int MainWindowHeightTwips() = 0;
+  virtual std::string ProgramDir() = 0;  // ends in "/"
+  virtual std::string WindowsDir() = 0;  // ends in "/"
+  virtual bool AnotherInstanceRunning() = 0;
+  virtual Text RawCommandLine() = 0;
+  // The window class by which the program's forms are found.
+  virtual Text FormsClassName() = 0;
+  // Shows or hides the taskbar button (the application window "TARVIK32").
+  virtual void ShowApplicationWindow(bool show) = 0;
+  // Applies the model's caption to the window at once (before the window is shown).
+  virtual void ApplyCaption() = 0;
+  // Ends the process at once: no further handler, no window closed one by one.
+  virtual void ExitNow() = 0;
+  virtual int ScreenWidthTwips() = 0;
+  virtual int ScreenHeightTwips() = 0;
+  virtual int TwipsPerPixelX() = 0;
+  virtual int TwipsPerPixelY() = 0;
+  virtual void CentreMainWindow() = 0;
+  // The desktop's general font family, for a first program font.
+  virtual Text DesktopFontFamily() = 0;
+  virtual void AddTrayIcon() = 0;
+  virtual void DeleteTrayIcon() = 0;
+  // The form font rule and the main window's follow-up layout.
+  virtual void ApplyFormFont() = 0;
+};
+
+struct MainWindowParts {
+  Form1Model& form;
+  ProgramState& state;
+  ActiveSetFile& setFile;
+  WatchOptionRules& options;
+  SettingsSets& sets;
+  EntryEditor& editor;
+  ProfileStore& profile;
+  Files& files;
+  WindowSystem& windows;
+  MessageBoxes& boxes;
+  StartUpHost& host;
+};
+
+// Runs the load step. False when the process is to end at once (host.ExitNow() was called).
+bool RunLoadStep(MainWindowParts parts);
+
+// Runs the unload step up to the end of the process. False when the changed list could not be
+// saved at the user's request: the program then stays running so that nothing is lost.
+bool RunUnloadStep(MainWindowParts parts);
+
+// The start-up font step: reads FontSet (writing a first value when absent) into the state.
+void RunFontStep(ProfileStore& profile, StartUpHost& host, ProgramState& state);
+
+}  // namespace tarvik

@@ -1,0 +1,94 @@
+#include "ui/main/rules/tray_rules.h"
+
+#include "resources/texts.h"
+
+namespace tarvik {
+
+void TrayRules::ClickWintask() {
+  if (form_.wintask.checked) {
+    form_.wintask.checked = false;
+    state_.TrayMode = U"OFF";
+    write_("MainWin", U"OFF");
+    host_.ShowApplicationWindow(false);
+    host_.DeleteTrayIcon();
+  } else {
+    form_.wintask.checked = true;
+    state_.TrayMode = U"ON";
+    write_("MainWin", U"ON");
+    host_.ShowApplicationWindow(true);
+    host_.AddTrayIcon();
+  }
+}
+
+void TrayRules::ClickHICON() {
+  if (form_.HICON.checked) {
+    form_.HICON.checked = false;
+    state_.HideIconMode = U"OFF";
+    write_("HIDEICO", U"OFF");
+    boxes_.Show(texts::kHiconOff, texts::kHiconOffTitle, MessageStyle::Exclamation);
+  } else {
+    form_.HICON.checked = true;
+    state_.HideIconMode = U"ON";
+    write_("HIDEICO", U"ON");
+    boxes_.Show(texts::kHiconOn, texts::kHiconOnTitle, MessageStyle::Exclamation);
+  }
+}
+
+void TrayRules::WindowStateChanged(bool minimised) {
+  if (minimised) {
+    form_.showState = WindowShowState::Minimised;
+    form_.caption = texts::kCaptionMinimised;
+    state_.MainWindowTag = U"ICON";
+    if (state_.HideIconMode == U"ON") form_.hidden = true;
+    form_.popresize.enabled = true;
+    if (state_.CommandLine.find(U"/s") != Text::npos) {
+      state_.CommandLine.clear();
+      host_.RestoreMainWindow();
+    }
+  } else {
+    form_.showState = WindowShowState::Normal;
+    form_.caption = texts::kCaptionNormal;
+    state_.MainWindowTag.clear();
+    if (state_.HideIconMode == U"ON") form_.hidden = false;
+    form_.popresize.enabled = false;
+    form_.popup2InMenuBar = true;
+  }
+}
+
+void TrayRules::TrayEvent(int mouseEvent) {
+  switch (mouseEvent) {
+    case 512: host_.ModifyTrayIcon(); break;
+    case 513: Toggle(PopupMenu::Popup); break;
+    case 516: Toggle(PopupMenu::Popup2); break;
+    default: break;
+  }
+}
+
+void TrayRules::Toggle(PopupMenu menu) {
+  if (Marker(menu) != U"ON") {
+    host_.SetTimer4Interval(3000);
+    Marker(menu) = U"ON";
+    host_.ShowPopupAtCursor(menu);
+  } else {
+    InMenuBar(menu) = false;
+    Marker(menu) = U"OFF";
+    host_.SetTimer4Interval(0);
+  }
+}
+
+void TrayRules::Timer4Tick() {
+  for (PopupMenu menu : {PopupMenu::Popup, PopupMenu::Popup2}) {
+    if (Marker(menu) != U"ON") continue;
+    host_.BringMainWindowToFront();
+    InMenuBar(menu) = false;
+    Marker(menu) = U"OFF";
+  }
+  host_.SetTimer4Interval(0);
+}
+
+void TrayRules::ClickPopresize() {
+  form_.hidden = false;
+  host_.RestoreMainWindow();
+}
+
+}  // namespace tarvik

@@ -1,0 +1,62 @@
+// The tray icon, the minimised and normal states of the main window and the two pop-up menus.
+#pragma once
+
+#include "ui/main/rules/key_writer.h"
+#include "ui/main/rules/program_state.h"
+#include "platform/message_boxes.h"
+#include "ui/main/form1_model.h"
+#include "watch/window_system.h"
+
+namespace tarvik {
+
+enum class PopupMenu { Popup, Popup2 };
+
+// What the tray rules need from the running program.
+class TrayHost {
+ public:
+  virtual ~TrayHost() = default;
+  virtual void AddTrayIcon() = 0;
+  virtual void ModifyTrayIcon() = 0;
+  virtual void DeleteTrayIcon() = 0;
+  // Shows or hides the taskbar button (the application window "TARVIK32").
+  virtual void ShowApplicationWindow(bool show) = 0;
+  // Arms Timer4 with `ms` (0 stops it).
+  virtual void SetTimer4Interval(int ms) = 0;
+  // Shows the menu as a pop-up at the cursor and returns when it has closed.
+  virtual void ShowPopupAtCursor(PopupMenu menu) = 0;
+  virtual void BringMainWindowToFront() = 0;
+  // Restores the main window to the normal state and shows it.
+  virtual void RestoreMainWindow() = 0;
+};
+
+class TrayRules {
+ public:
+  TrayRules(Form1Model& form, ProgramState& state, MessageBoxes& boxes, KeyWriter write, TrayHost& host)
+      : form_(form), state_(state), boxes_(boxes), write_(std::move(write)), host_(host) {}
+
+  void ClickWintask();
+  void ClickHICON();
+  // The main window became minimised (true) or normal (false).
+  void WindowStateChanged(bool minimised);
+  // A tray notification, by its mouse event number (512 move, 513 left down, 516 right down).
+  void TrayEvent(int mouseEvent);
+  void Timer4Tick();
+  void ClickPopresize();
+
+  const Text& OpenMarker(PopupMenu menu) const { return menu == PopupMenu::Popup ? popupOpen_ : popup2Open_; }
+
+ private:
+  void Toggle(PopupMenu menu);
+  Text& Marker(PopupMenu menu) { return menu == PopupMenu::Popup ? popupOpen_ : popup2Open_; }
+  bool& InMenuBar(PopupMenu menu) { return menu == PopupMenu::Popup ? form_.popupInMenuBar : form_.popup2InMenuBar; }
+
+  Form1Model& form_;
+  ProgramState& state_;
+  MessageBoxes& boxes_;
+  KeyWriter write_;
+  TrayHost& host_;
+  Text popupOpen_;
+  Text popup2Open_;
+};
+
+}  // namespace tarvik

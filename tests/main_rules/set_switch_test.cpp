@@ -1,0 +1,98 @@
+#include "main_window_fixture.h"
+
+namespace tarvik::testing {
+namespace {
+
+struct SetSwitch : MainWindowFixture {
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
+    WriteFile("tarvik_2.ini", "0200,0200,0200,0200:Two\r\n");
+    ASSERT_TRUE(RunLoadStep(Parts()));
+    boxes.shown.clear();
+  }
+  void EditFirstLine() {
+    editor.Select(0);
+    editor.SetText1(U"0100,0100,0100,0100:Edited");
+    ASSERT_EQ(state.ListChanged, U"ON");
+  }
+};
+
+TEST_F(SetSwitch, YesSavesTheSetBeingLeft) {
+  EditFirstLine();
+  boxes.answers = {kAnswerYes};
+  moved.AddRow(0x100, 0, 0);
+  EXPECT_TRUE(sets.Select(1));
+  EXPECT_EQ(Titles(), (std::vector<Text>{U"設定保存", U"設定保存"}));
+  EXPECT_EQ(boxes.shown[0].text, U"変更した設定を保存しますか？");
+  EXPECT_EQ(boxes.shown[1].text, U"設定を保存しました。");
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
+  EXPECT_EQ(list.Rows, (std::vector<Text>{U"0200,0200,0200,0200:Two"}));  // read under its own name
+  EXPECT_EQ(ReadFile("tarvik_2.ini"), "0200,0200,0200,0200:Two\r\n");
+  EXPECT_EQ(moved.MovedCount, 0);
+  EXPECT_EQ(profile.Get("File_No"), "2");
+  EXPECT_TRUE(form.pop[1].checked);
+  EXPECT_FALSE(form.pop[0].checked);
+  EXPECT_EQ(form.list1Selected, -1);
+  EXPECT_FALSE(form.text1Enabled);
+  EXPECT_EQ(state.ListChanged, U"OFF");
+}
+
+TEST_F(SetSwitch, NoDropsTheEditsAndClearsTheFlag) {
+  EditFirstLine();
+  boxes.answers = {kAnswerNo};
+  EXPECT_TRUE(sets.Select(1));
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:One\r\n");
+  EXPECT_EQ(list.EntryTitle[0], U"Two");
+  EXPECT_EQ(state.ListChanged, U"OFF");
+}
+
+TEST_F(SetSwitch, MissingSetFileIsCreatedWithTheFirstRunMessage) {
+  EXPECT_TRUE(sets.Select(4));
+  EXPECT_TRUE(std::filesystem::exists(dir / "TARVIK_5.INI"));
+  EXPECT_EQ(ReadFile("TARVIK_5.INI"), "");
+  EXPECT_EQ(Titles(), (std::vector<Text>{U"TARVIK 初期メッセージ"}));
+  EXPECT_TRUE(list.Rows.empty());
+  EXPECT_EQ(profile.Get("File_No"), "5");
+}
+
+TEST_F(SetSwitch, MenuChoiceOfTheActiveSetDoesNothing) {
+  EditFirstLine();
+  sets.ChooseFromMenu(0);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(list.EntryTitle[0], U"Edited");
+  EXPECT_TRUE(form.pop[0].checked);
+  sets.ChooseFromMenu(1);
+  EXPECT_TRUE(form.pop[1].checked);
+  EXPECT_FALSE(form.pop[0].checked);
+}
+
+TEST_F(SetSwitch, UnloadAsksOnlyWithChangesAndNotWhileMinimised) {
+  EditFirstLine();
+  boxes.answers = {kAnswerYes};
+  EXPECT_TRUE(RunUnloadStep(Parts()));
+  EXPECT_TRUE(host.exited);
+  EXPECT_EQ(Titles(), (std::vector<Text>{U"設定保存"}));  // the question; no "saved" message
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
+  EXPECT_EQ(state.MainWindowTag, U"");
+  EXPECT_EQ(host.trayDeletes, 1);
+
+  host.exited = false;
+  boxes.shown.clear();
+  editor.SetText1(U"0100,0100,0100,0100:Again");
+  state.MainWindowTag = U"ICON";
+  EXPECT_TRUE(RunUnloadStep(Parts()));
+  EXPECT_TRUE(host.exited);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
+}
+
+TEST_F(SetSwitch, UnloadWithTheTrayOffShowsTheApplicationWindowAgain) {
+  state.TrayMode = U"OFF";
+  EXPECT_TRUE(RunUnloadStep(Parts()));
+  EXPECT_EQ(host.applicationWindowShown, (std::vector<bool>{true}));
+  EXPECT_EQ(host.trayDeletes, 0);
+}
+
+}  // namespace
+}  // namespace tarvik::testing

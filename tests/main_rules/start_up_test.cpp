@@ -1,0 +1,201 @@
+#include "main_window_fixture.h"
+
+namespace tarvik::testing {
+namespace {
+
+using StartUp = MainWindowFixture;
+
+TEST_F(StartUp, FirstStartInAnEmptyDirectory) {
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "");
+  ASSERT_TRUE(std::filesystem::exists(dir / "TARVIK_1.INI"));
+  EXPECT_EQ(Titles(), (std::vector<Text>{U"TARVIK 初期メッセージ"}));
+  EXPECT_EQ(boxes.shown[0].text, U"まず始めに、設定を行って下さい。（追加ボタン）");
+  EXPECT_EQ(profile.Get("File_No"), "1");
+  EXPECT_EQ(profile.Get("FontSet"), "09DejaVu Sans");
+  EXPECT_EQ(state.FormFontName, U"DejaVu Sans");
+  EXPECT_EQ(state.FormFontSize, 9);
+  EXPECT_EQ(state.TrayMode, U"ON");
+  EXPECT_EQ(host.trayAdds, 1);
+  EXPECT_TRUE(form.wintask.checked);
+  EXPECT_FALSE(form.popupInMenuBar);
+  EXPECT_EQ(form.option1Selected, 0);
+  EXPECT_TRUE(form.pop[0].checked);
+  EXPECT_EQ(form.pop[0].caption, U"設定 １ に 変更");
+  EXPECT_EQ(form.pop[8].caption, U"設定 ９    〃");
+  EXPECT_FALSE(form.check2.checked || form.check5.checked || form.ICONST.checked || form.MAXRESET.checked);
+  EXPECT_FALSE(form.check1.enabled);
+  EXPECT_EQ(form.label2, U"Screen Width = 1024 , Height = 0768    数値は必ず４桁");
+  EXPECT_EQ(state.ScreenWidth, 1024);
+  EXPECT_EQ(state.ScreenHeight, 768);
+  EXPECT_EQ(form.text1, U"wwww,hhhh,xxxx,yyyy:移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字");
+  EXPECT_FALSE(form.text1Enabled);
+  EXPECT_EQ(host.fontApplied, 1);
+  EXPECT_EQ(host.centred, 1);
+  EXPECT_FALSE(host.exited);
+  // The options of the other branch are not read at a first start.
+  EXPECT_EQ(profile.writes, (std::vector<std::string>{"FontSet=09DejaVu Sans", "File_No=1", "File_No=1"}));
+}
+
+TEST_F(StartUp, LegacySetFileBecomesTheActiveSetFile) {
+  WriteFile("tarvik.ini", "0640,0480,0100,0050:Editor\r\n");
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "tarvik.ini"));
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0640,0480,0100,0050:Editor\r\n");
+  ASSERT_EQ(list.EntryCount, 1);
+  EXPECT_EQ(list.EntryTitle[0], U"Editor");
+}
+
+TEST_F(StartUp, LegacySetFileNeverReplacesAnExistingSetFile) {
+  WriteFile("TARVIK.INI", "0001,0001,0001,0001:Old\r\n");
+  WriteFile("TARVIK_1.INI", "0002,0002,0002,0002:New\r\n");
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_EQ(ReadFile("TARVIK.INI"), "0001,0001,0001,0001:Old\r\n");
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0002,0002,0002,0002:New\r\n");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].style, MessageStyle::Exclamation);
+  const std::string shown = text::ToUtf8(boxes.shown[0].text);
+  EXPECT_NE(shown.find("TARVIK.INI"), std::string::npos);
+  EXPECT_NE(shown.find("TARVIK_1.INI"), std::string::npos);
+  EXPECT_EQ(list.EntryTitle[0], U"New");
+}
+
+TEST_F(StartUp, SetNumberFromProfileAndCommandLine) {
+  struct Case {
+    int fromProfile;
+    Text commandLine;
+    int expected;
+  } cases[] = {
+      {5, U"", 5}, {5, U"/f=3", 3}, {5, U"/s /f=3", 3}, {5, U"/f=12", 1},
+      {5, U"/f=0", 5}, {5, U"/f=a", 5}, {5, U"/f=", 5}, {5, U"/f=a /f=3", 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseSetAtStartUp(c.fromProfile, c.commandLine), c.expected) << text::ToUtf8(c.commandLine);
+  }
+  profile.Set("File_No", "x");
+  host.commandLine = U"/F=3";
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_EQ(profile.Get("File_No"), "3");
+  EXPECT_TRUE(std::filesystem::exists(dir / "TARVIK_3.INI"));
+  EXPECT_TRUE(form.pop[2].checked);
+}
+
+TEST_F(StartUp, EveryOptionOnKeepsTheExclusions) {
+  WriteFile("TARVIK_1.INI", "");
+  for (const char* key : {"AllTime", "SameWin", "TimeLag", "SCRkido", "Only1st", "ICReset", "IcoMode", "JihoMod", "MXReset"})
+    profile.Set(key, "ON");
+  profile.Set("SetTime", "75");
+  profile.Set("WinLeft", "15abc");
+  profile.Set("WinPosL", "ON");
+  profile.Set("STName2", "Work");
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_TRUE(form.check2.checked);
+  EXPECT_TRUE(form.check3.checked);
+  EXPECT_TRUE(form.check4.checked);
+  EXPECT_TRUE(form.check6.checked);
+  EXPECT_FALSE(form.check5.checked);
+  EXPECT_FALSE(form.check1.checked);
+  EXPECT_FALSE(form.check1.enabled);
+  EXPECT_TRUE(form.ICONST.checked);
+  EXPECT_EQ(form.showState, WindowShowState::Minimised);
+  EXPECT_TRUE(form.JIHO.checked);
+  EXPECT_TRUE(form.MAXRESET.checked);
+  EXPECT_EQ(state.MaxResetMode, U"ON");
+  EXPECT_EQ(state.DelaySeconds, 60);
+  EXPECT_EQ(state.OffsetLeft, 15);
+  EXPECT_EQ(state.BesideRight, U"ON");
+  EXPECT_EQ(form.pop[1].caption, U"Work");
+  EXPECT_EQ(form.pop[0].caption, U"設定  1\u3000に変更");
+  EXPECT_TRUE(boxes.shown.empty());  // no explanation of the corner during start-up
+}
+
+TEST_F(StartUp, FirstTimeOnlyWithReturnFromIconAndSlashS) {
+  WriteFile("TARVIK_1.INI", "");
+  profile.Set("Only1st", "ON");
+  profile.Set("ICReset", "ON");
+  profile.Set("IcoMode", "ON");
+  profile.Set("AllTime", "on");  // only the exact "ON" checks
+  host.commandLine = U"/S";
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_FALSE(form.check2.checked);
+  EXPECT_TRUE(form.check5.checked);
+  EXPECT_TRUE(form.check1.checked);
+  EXPECT_TRUE(form.check1.enabled);
+  EXPECT_EQ(form.showState, WindowShowState::Normal);
+  EXPECT_EQ(profile.Get("Only1st"), "ON");
+  EXPECT_EQ(profile.Get("ICReset"), "ON");
+}
+
+TEST_F(StartUp, TrayOnUnlessExactlyOffAndHideIconOnlyWhenOn) {
+  profile.Set("MainWin", "off");
+  profile.Set("HideIco", "maybe");
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_EQ(state.TrayMode, U"ON");
+  EXPECT_EQ(state.HideIconMode, U"OFF");
+  EXPECT_FALSE(form.HICON.checked);
+}
+
+TEST_F(StartUp, TrayOffHidesTheApplicationWindow) {
+  profile.Set("MainWin", "OFF");
+  profile.Set("HideIco", "ON");
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_EQ(state.TrayMode, U"OFF");
+  EXPECT_EQ(host.trayAdds, 0);
+  EXPECT_EQ(host.applicationWindowShown, (std::vector<bool>{false}));
+  EXPECT_EQ(state.HideIconMode, U"ON");
+  EXPECT_TRUE(form.HICON.checked);
+}
+
+TEST_F(StartUp, SecondInstanceBringsTheFirstForwardOrAsks) {
+  host.anotherInstance = true;
+  const WindowHandle other = windows.Add({.title = U"Editor", .className = U"x.X"});
+  const WindowHandle first = windows.Add({.title = U"Tarvik 32", .className = U"tarvik32.Tarvik32"});
+  windows.foreground = other;
+  EXPECT_FALSE(RunLoadStep(Parts()));
+  EXPECT_TRUE(host.exited);
+  EXPECT_EQ(windows.foreground, first);
+  EXPECT_EQ(host.appliedCaptions, (std::vector<Text>{U"Tarvik2"}));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(profile.writes.empty());
+  EXPECT_EQ(host.trayAdds, 0);
+
+  // The first instance minimised (and hidden): restored and brought forward.
+  host.exited = false;
+  windows[first].title = U"Tarvik32";
+  windows[first].minimised = true;
+  windows[first].visible = false;
+  EXPECT_FALSE(RunLoadStep(Parts()));
+  EXPECT_TRUE(host.exited);
+  EXPECT_EQ(windows[first].restores, 1);
+  EXPECT_TRUE(windows[first].visible);
+
+  // The first instance's window is the foreground window itself: the user is asked.
+  host.exited = false;
+  windows[first].title = U"Tarvik 32";
+  windows.foreground = first;
+  boxes.answers = {kAnswerNo};
+  EXPECT_FALSE(RunLoadStep(Parts()));
+  EXPECT_TRUE(host.exited);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, U"既に、TARVIK32.EXE が起動されています！\r\nそれでも強行に起動しますか？");
+  EXPECT_EQ(boxes.shown[0].title, U"Tarvik");
+  EXPECT_EQ(boxes.shown[0].style, MessageStyle::Question);
+
+  host.exited = false;
+  boxes.answers = {kAnswerYes};
+  EXPECT_TRUE(RunLoadStep(Parts()));
+  EXPECT_FALSE(host.exited);
+}
+
+TEST_F(StartUp, SetFileThatCannotBeCreatedKeepsTheProgramRunning) {
+  // Nobody, root included, can create files there.
+  host.programDir = "/proc/self/tarvik/";
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(text::ToUtf8(boxes.shown[0].text).find("TARVIK_1.INI"), std::string::npos);
+  EXPECT_EQ(state.ListChanged, U"ON");
+}
+
+}  // namespace
+}  // namespace tarvik::testing
