@@ -1,0 +1,22 @@
+// The message box seam on Qt: modal boxes over the main window, texts shown as plain text.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/message_boxes.h"
+
+namespace tarvik {
+
+class QtMessageBoxes : public MessageBoxes {
+ public:
+  explicit QtMessageBoxes(QWidget* mainWindow = nullptr) : mainWindow_(mainWindow) {}
+
+  void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+  int Show(const Text& text, const Text& title, MessageStyle style) override;
+
+ private:
+  QPointer<QWidget> mainWindow_;
+};
+
+}  // namespace tarvik

@@ -1,0 +1,494 @@
+#include "ui/main/form1_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <cmath>
+
+#include "platform/qt_text.h"
+#include "resources/texts.h"
+#include "ui/dialogs/form_font.h"
+#include "ui/main/program_icon.h"
+
+namespace tarvik {
+namespace {
+
+// Client area of the window as laid out, in twips.
+constexpr int kClientWidth = 5730;
+constexpr int kClientHeight = 5205;
+
+constexpr int kList1Left = 540;
+constexpr int kList1Top = 1200;
+constexpr int kList1LaidOutHeight = 2040;
+constexpr int kList1Height = 2140;  // after the program font is applied
+constexpr int kSelectorTop = 1200;
+constexpr int kSelectorStep = 240;
+constexpr int kSelectorOffset = 30;  // selector tops below the list's ninths
+constexpr int kLabel6Gap = 10;
+
+constexpr int kKeyUp = 38;
+constexpr int kKeyDown = 40;
+
+const QColor kBlue(0, 0, 255);
+const QColor kDarkGreen(0, 128, 0);
+const QColor kMagenta(255, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kGrey(128, 128, 128);
+
+void SetTextColour(QWidget& widget, const QColor& colour) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget.setPalette(palette);
+}
+
+// Menu captions show "&" as it is: the mnemonic marker is doubled.
+QString MenuCaption(const Text& caption) { return ToQString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+template <typename W>
+void SetEnabled(W* widget, bool enabled) {
+  if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+}
+
+void SetChecked(QAbstractButton* button, bool checked) {
+  if (button->isChecked() == checked) return;
+  const QSignalBlocker block(button);
+  button->setChecked(checked);
+}
+
+void RenderItem(QAction* action, const MenuItemState& state) {
+  const QSignalBlocker block(action);
+  const QString caption = MenuCaption(state.caption);
+  if (action->text() != caption) action->setText(caption);
+  if (action->isChecked() != state.checked) action->setChecked(state.checked);
+  if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
+}
+
+void RenderLabel(QLabel* label, const Text& text) {
+  const QString q = ToQString(text);
+  if (label->text() == q) return;
+  label->setText(q);
+  FitWidthToText(*label);
+}
+
+}  // namespace
+
+Form1Window::Form1Window(double twipsPerPixel, QWidget* parent) : QMainWindow(parent), twips_(twipsPerPixel) {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(ToQString(texts::kCaptionNormal));
+  setWindowIcon(ProgramIcon());
+  BuildMenus();
+  BuildControls();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+Form1Window::~Form1Window() = default;
+
+QLabel* Form1Window::AddLabel(const char* name, const Text& caption, int left, int top, int width, int height) {
+  auto* label = new QLabel(client_);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setText(ToQString(caption));
+  twips_.Place(*label, left, top, width, height);
+  return label;
+}
+
+QLabel* Form1Window::AddSizedLabel(const char* name, const Text& caption, int left, int top) {
+  QLabel* label = AddLabel(name, caption, left, top, 0, 0);
+  MarkSizedToText(*label);
+  return label;
+}
+
+void Form1Window::BuildControls() {
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setFixedSize(twips_.ToPixels(kClientWidth), twips_.ToPixels(kClientHeight));
+  client_->setMouseTracking(true);
+  client_->installEventFilter(this);
+  setCentralWidget(client_);
+
+  // Line5: grey, across the top of the client area.
+  auto* line5 = new QWidget(client_);
+  line5->setObjectName(QStringLiteral("Line5"));
+  line5->setGeometry(0, 0, twips_.ToPixels(5640), 1);
+  line5->setAutoFillBackground(true);
+  QPalette linePalette = line5->palette();
+  linePalette.setColor(QPalette::Window, kGrey);
+  line5->setPalette(linePalette);
+
+  // Entry editor.
+  AddLabel("Label1", texts::kLabel1, 540, 120, 915, 255);
+  label4_ = AddLabel("Label4", U"", 1680, 120, 3675, 255);
+  label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SetTextColour(*label4_, kRed);
+
+  text1_ = new QLineEdit(client_);
+  text1_->setObjectName(QStringLiteral("Text1"));
+  text1_->setText(ToQString(texts::kPromptText));
+  text1_->setCursorPosition(0);
+  text1_->setEnabled(false);
+  twips_.Place(*text1_, 540, 360, 4815, 285);
+  text1_->installEventFilter(this);
+  connect(text1_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!rendering_) emit text1Edited(FromQString(text));
+  });
+
+  SetTextColour(*AddSizedLabel("Label7", texts::kLabel7, 585, 720), kDarkGreen);
+  label2_ = AddSizedLabel("Label2", U"", 585, 960);
+  SetTextColour(*label2_, kBlue);
+
+  list1_ = new QListWidget(client_);
+  list1_->setObjectName(QStringLiteral("List1"));
+  list1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list1_->setSortingEnabled(false);
+  twips_.Place(*list1_, kList1Left, kList1Top, 4815, kList1LaidOutHeight);
+  list1_->viewport()->installEventFilter(this);
+  // A click reports the row; so does a change of row by the keyboard. A click on the row that is
+  // already selected reports it again.
+  connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (rendering_) return;
+    rowChangedByPress_ = true;
+    emit list1Clicked(row);
+  });
+  connect(list1_, &QListWidget::clicked, this, [this](const QModelIndex& index) {
+    if (rendering_ || rowChangedByPress_) return;
+    emit list1Clicked(index.row());
+  });
+
+  // Set selectors with their digits.
+  optionGroup_ = new QButtonGroup(this);
+  optionGroup_->setExclusive(true);
+  for (int k = 0; k < 9; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    const int top = kSelectorTop + k * kSelectorStep;
+    auto* option = new QRadioButton(client_);
+    option->setObjectName(QStringLiteral("Option1_%1").arg(k));
+    twips_.Place(*option, 300, top, 195, 195);
+    optionGroup_->addButton(option, k);
+    connect(option, &QRadioButton::clicked, this, [this, k] {
+      if (!rendering_) emit option1Selected(k);
+    });
+    options_[i] = option;
+    const Text digit(1, static_cast<char32_t>(U'1' + k));
+    digits_[i] = AddSizedLabel(QStringLiteral("Label9_%1").arg(k).toLatin1().constData(), digit, 180, top);
+  }
+
+  // Class and title of the window examined last.
+  label3_ = AddSizedLabel("Label3", texts::kLabel3, 540, 3420);
+  AddSizedLabel("Label5", texts::kLabel5, 540, 3660);
+  label6_ = AddSizedLabel("Label6", U"", 1980, 3420);
+  label8_ = AddSizedLabel("Label8", U"", 1980, 3660);
+  SetTextColour(*label6_, kMagenta);
+  SetTextColour(*label8_, kMagenta);
+
+  // Watch options.
+  struct CheckLayout {
+    const char32_t* caption;
+    int left, top, width;
+    bool enabled;
+  };
+  const std::array<CheckLayout, 6> checks{{
+      {texts::kCheck1, 540, 4440, 2055, false},
+      {texts::kCheck2, 2640, 3960, 3015, true},
+      {texts::kCheck3, 2640, 4200, 3015, true},
+      {texts::kCheck4, 540, 3960, 2055, true},
+      {texts::kCheck5, 540, 4200, 2055, true},
+      {texts::kCheck6, 2640, 4440, 3015, true},
+  }};
+  for (int n = 1; n <= 6; ++n) {
+    const CheckLayout& c = checks[static_cast<std::size_t>(n - 1)];
+    auto* box = new QCheckBox(ToQString(c.caption), client_);
+    box->setObjectName(QStringLiteral("Check%1").arg(n));
+    box->setEnabled(c.enabled);
+    twips_.Place(*box, c.left, c.top, c.width, 225);
+    connect(box, &QCheckBox::clicked, this, [this, n](bool checked) {
+      if (!rendering_) emit checkClicked(n, checked);
+    });
+    checks_[static_cast<std::size_t>(n - 1)] = box;
+  }
+
+  // Buttons, numbered as the rules know them, laid out left to right 1, 3, 5, 2, 4.
+  struct ButtonLayout {
+    const char32_t* caption;
+    int left, width;
+    bool enabled;
+  };
+  const std::array<ButtonLayout, 5> buttons{{
+      {texts::kCommand1, 540, 720, true},
+      {texts::kCommand2, 3900, 720, false},
+      {texts::kCommand3, 1260, 1800, false},
+      {texts::kCommand4, 4620, 735, false},
+      {texts::kCommand5NonTarget, 3060, 840, false},
+  }};
+  for (int n = 1; n <= 5; ++n) {
+    const ButtonLayout& b = buttons[static_cast<std::size_t>(n - 1)];
+    auto* button = new QPushButton(ToQString(b.caption), client_);
+    button->setObjectName(QStringLiteral("Command%1").arg(n));
+    button->setEnabled(b.enabled);
+    button->setAutoDefault(false);
+    twips_.Place(*button, b.left, 4740, b.width, 315);
+    connect(button, &QPushButton::clicked, this, [this, n] {
+      if (!rendering_) emit commandClicked(n);
+    });
+    commands_[static_cast<std::size_t>(n - 1)] = button;
+  }
+}
+
+QAction* Form1Window::AddItem(QMenu& menu, const char* name, const Text& caption, MenuItem item, int index,
+                              bool checkable) {
+  QAction* action = menu.addAction(MenuCaption(caption));
+  action->setObjectName(QString::fromLatin1(name));
+  action->setCheckable(checkable);
+  connect(action, &QAction::triggered, this, [this, item, index] {
+    if (!rendering_) emit menuTriggered(item, index);
+  });
+  return action;
+}
+
+void Form1Window::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  auto addMenu = [&](const char* name, const Text& title) {
+    QMenu* menu = bar->addMenu(MenuCaption(title));
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    return menu;
+  };
+
+  QMenu* opt = addMenu("OPT", texts::kMenuOPT);
+  AddItem(*opt, "FONT", texts::kMenuFONT, MenuItem::FONT);
+  AddItem(*opt, "LAG", texts::kMenuLAG, MenuItem::LAG);
+  AddItem(*opt, "SETNAME", texts::kMenuSETNAME, MenuItem::SETNAME);
+  AddItem(*opt, "WGAP", texts::kMenuWGAP, MenuItem::WGAP);
+  opt->addSeparator();
+  AddItem(*opt, "owari", texts::kMenuOwari, MenuItem::owari);
+
+  QMenu* jotai = addMenu("JOTAI", texts::kMenuJOTAI);
+  ICONST_ = AddItem(*jotai, "ICONST", texts::kMenuICONST, MenuItem::ICONST, 0, true);
+  HICON_ = AddItem(*jotai, "HICON", texts::kMenuHICON, MenuItem::HICON, 0, true);
+  wintask_ = AddItem(*jotai, "wintask", texts::kMenuWintask, MenuItem::wintask, 0, true);
+  JIHO_ = AddItem(*jotai, "JIHO", texts::kMenuJIHO, MenuItem::JIHO, 0, true);
+  MAXRESET_ = AddItem(*jotai, "MAXRESET", texts::kMenuMAXRESET, MenuItem::MAXRESET, 0, true);
+
+  popup2_ = addMenu("popup2", texts::kMenuPopup2);
+  for (int i = 0; i < 9; ++i) {
+    pop_[static_cast<std::size_t>(i)] = AddItem(*popup2_, QStringLiteral("pop_%1").arg(i).toLatin1().constData(),
+                                                texts::kPopCaptions[i], MenuItem::pop, i, true);
+  }
+
+  QMenu* help = addMenu("HELP", texts::kMenuHELP);
+  AddItem(*help, "DOC", texts::kMenuDOC, MenuItem::DOC);
+  AddItem(*help, "HIST", texts::kMenuHIST, MenuItem::HIST);
+  help->addSeparator();
+  AddItem(*help, "VERION", texts::kMenuVERION, MenuItem::VERION);
+
+  popup_ = addMenu("popup", texts::kMenuPopup);
+  popresize_ = AddItem(*popup_, "popresize", texts::kMenuPopresize, MenuItem::popresize);
+  popresize_->setEnabled(false);
+  popup_->addSeparator()->setObjectName(QStringLiteral("bar3"));
+  AddItem(*popup_, "popexit", texts::kMenuPopexit, MenuItem::popexit);
+}
+
+void Form1Window::ApplyFormFont(const Text& face, int pointSize) {
+  ApplyFormFontRule(*client_, ToQString(face), pointSize, kMainWindowFontHeights, twips_);
+  FollowUp();
+}
+
+// The list box gets its final height; the nine selectors are spread along it (the height as the
+// list box has it now, in whole twips) and the value labels start right after their caption.
+void Form1Window::FollowUp() {
+  twips_.SetHeight(*list1_, kList1Height);
+  const int listTop = twips_.Top(*list1_);
+  const double ninth = twips_.Height(*list1_) / 9.0;
+  for (int k = 0; k < 9; ++k) {
+    const int top = static_cast<int>(std::lround(listTop + k * ninth + kSelectorOffset));
+    twips_.SetTop(*options_[static_cast<std::size_t>(k)], top);
+    twips_.SetTop(*digits_[static_cast<std::size_t>(k)], top);
+  }
+  const int valueLeft = twips_.Left(*label3_) + twips_.Width(*label3_) + kLabel6Gap;
+  twips_.SetLeft(*label6_, valueLeft);
+  twips_.SetLeft(*label8_, valueLeft);
+}
+
+void Form1Window::Render(const Form1Model& model, const std::vector<Text>& rows) {
+  rendering_ = true;
+  const QString caption = ToQString(model.caption);
+  if (windowTitle() != caption) setWindowTitle(caption);
+  RenderList1(model, rows);
+  RenderControls(model);
+  RenderMenus(model);
+  RenderText1(model);
+  RenderWindowState(model);
+  rendering_ = false;
+  if (stateChangedWhileRendering_) {
+    stateChangedWhileRendering_ = false;
+    ReportWindowState();
+  }
+}
+
+void Form1Window::RenderText1(const Form1Model& model) {
+  const QSignalBlocker block(text1_);
+  SetEnabled(text1_, model.text1Enabled);
+  const QString text = ToQString(model.text1);
+  bool placeCaret = caretAfterFocusIn_ || lastCaret_ != model.text1Caret;
+  if (text1_->text() != text) {
+    text1_->setText(text);
+    placeCaret = true;
+  }
+  if (model.text1Focus && !lastFocusRequest_ && model.text1Enabled) {
+    text1_->setFocus(Qt::OtherFocusReason);
+    placeCaret = true;
+  }
+  lastFocusRequest_ = model.text1Focus;
+  if (placeCaret) text1_->setCursorPosition(model.text1Caret);
+  lastCaret_ = model.text1Caret;
+  caretAfterFocusIn_ = false;
+}
+
+void Form1Window::RenderList1(const Form1Model& model, const std::vector<Text>& rows) {
+  const QSignalBlocker block(list1_);
+  const int count = static_cast<int>(rows.size());
+  while (list1_->count() > count) delete list1_->takeItem(list1_->count() - 1);
+  for (int i = 0; i < count; ++i) {
+    const QString row = ToQString(rows[static_cast<std::size_t>(i)]);
+    if (i < list1_->count()) {
+      QListWidgetItem* item = list1_->item(i);
+      if (item->text() != row) item->setText(row);
+    } else {
+      list1_->addItem(row);
+    }
+  }
+  const int selected = model.list1Selected >= 0 && model.list1Selected < count ? model.list1Selected : -1;
+  if (selected < 0) {
+    if (list1_->currentRow() != -1 || !list1_->selectedItems().isEmpty()) {
+      list1_->setCurrentRow(-1);
+      list1_->clearSelection();
+    }
+  } else if (list1_->currentRow() != selected || !list1_->item(selected)->isSelected()) {
+    list1_->setCurrentRow(selected);
+  }
+}
+
+void Form1Window::RenderControls(const Form1Model& model) {
+  SetEnabled(commands_[1], model.command2Enabled);
+  SetEnabled(commands_[2], model.command3Enabled);
+  SetEnabled(commands_[3], model.command4Enabled);
+  SetEnabled(commands_[4], model.command5Enabled);
+  const QString command5 = ToQString(model.command5Caption);
+  if (commands_[4]->text() != command5) commands_[4]->setText(command5);
+
+  RenderLabel(label2_, model.label2);
+  RenderLabel(label4_, model.label4);
+  RenderLabel(label6_, model.label6);
+  RenderLabel(label8_, model.label8);
+
+  const std::array<const ControlState*, 6> states{&model.check1, &model.check2, &model.check3,
+                                                  &model.check4, &model.check5, &model.check6};
+  for (std::size_t i = 0; i < checks_.size(); ++i) {
+    SetChecked(checks_[i], states[i]->checked);
+    SetEnabled(checks_[i], states[i]->enabled);
+  }
+
+  const int selected = model.option1Selected;
+  if (selected >= 0 && selected < 9) {
+    SetChecked(options_[static_cast<std::size_t>(selected)], true);
+  } else if (optionGroup_->checkedButton()) {
+    // An exclusive group cannot be emptied button by button.
+    optionGroup_->setExclusive(false);
+    for (QRadioButton* option : options_) SetChecked(option, false);
+    optionGroup_->setExclusive(true);
+  }
+}
+
+void Form1Window::RenderMenus(const Form1Model& model) {
+  for (std::size_t i = 0; i < pop_.size(); ++i) RenderItem(pop_[i], model.pop[i]);
+  RenderItem(ICONST_, model.ICONST);
+  RenderItem(HICON_, model.HICON);
+  RenderItem(wintask_, model.wintask);
+  RenderItem(JIHO_, model.JIHO);
+  RenderItem(MAXRESET_, model.MAXRESET);
+  RenderItem(popresize_, model.popresize);
+  if (popup_->menuAction()->isVisible() != model.popupInMenuBar) popup_->menuAction()->setVisible(model.popupInMenuBar);
+  if (popup2_->menuAction()->isVisible() != model.popup2InMenuBar) {
+    popup2_->menuAction()->setVisible(model.popup2InMenuBar);
+  }
+}
+
+void Form1Window::RenderWindowState(const Form1Model& model) {
+  if (model.hidden) {
+    if (isVisible()) hide();
+    return;
+  }
+  if (model.showState == WindowShowState::Minimised) {
+    if (!isVisible() || !isMinimized()) showMinimized();
+  } else if (!isVisible() || isMinimized()) {
+    showNormal();
+  }
+}
+
+void Form1Window::ReportWindowState() {
+  if (rendering_) {
+    stateChangedWhileRendering_ = true;
+    return;
+  }
+  const WindowShowState state = isMinimized() ? WindowShowState::Minimised : WindowShowState::Normal;
+  if (reportedState_ == state) return;
+  reportedState_ = state;
+  emit windowStateChanged(state);
+}
+
+bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == text1_) {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (!rendering_) emit text1ArrowKey(key == Qt::Key_Up ? kKeyUp : kKeyDown);
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusIn) {
+      // Focus that comes back with the window's activation or from a menu is no focus change
+      // inside the window.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+          reason != Qt::MenuBarFocusReason) {
+        caretAfterFocusIn_ = true;
+        if (!rendering_) emit text1GotFocus();
+      }
+    }
+  } else if (list1_ && watched == list1_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) rowChangedByPress_ = false;
+  } else if (watched == client_ && event->type() == QEvent::MouseMove) {
+    const QPointF at = static_cast<QMouseEvent*>(event)->position();
+    emit mouseMoved(at.x() * twips_.PerPixel(), at.y() * twips_.PerPixel());
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1Window::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) ReportWindowState();
+}
+
+// The first showing reports the state too, as every later change does.
+void Form1Window::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!reportedState_) ReportWindowState();
+}
+
+void Form1Window::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  emit closeRequested();
+}
+
+}  // namespace tarvik

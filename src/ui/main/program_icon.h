@@ -1,0 +1,10 @@
+// The program icon: the main window's and the tray icon's.
+#pragma once
+
+#include <QIcon>
+
+namespace tarvik {
+
+QIcon ProgramIcon();
+
+}  // namespace tarvik

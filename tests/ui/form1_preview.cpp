@@ -1,0 +1,78 @@
+// Shows the main window with a sample model and writes a screenshot of the screen around it:
+//   form1_preview OUT.png [MENU]
+// MENU is the object name of a menu to open before the screenshot (OPT, JOTAI, popup2, HELP).
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "platform/qt_japanese.h"
+#include "platform/qt_text.h"
+#include "resources/texts.h"
+#include "ui/main/form1_window.h"
+
+using namespace tarvik;
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: form1_preview OUT.png [MENU]\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString menuName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  InstallJapaneseQtTranslation(app);
+  SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
+
+  Form1Window window(TwipsPerPixelOf());
+  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  const std::vector<Text> rows{
+      U"0640,0480,0000,0000:ﾒﾓ帳",
+      U"0800,0600,0100,0050:無題 - テキスト エディタ",
+      U"*******************:Tarvik",
+      U"0000,0000,0010,0010:CN=xterm.XTerm",
+  };
+  Form1Model m;
+  m.hidden = false;
+  m.text1 = rows[1];
+  m.text1Enabled = true;
+  m.text1Caret = 20;
+  m.list1Selected = 1;
+  m.command2Enabled = m.command3Enabled = m.command4Enabled = m.command5Enabled = true;
+  m.label2 = Text(texts::kScreenSizeWidth) + U"1024" + texts::kScreenSizeHeight + U"0768" + texts::kScreenSizeHint;
+  m.label4 = U"              2024-05-06  10:11:12 am";
+  m.label6 = U"gedit.Gedit";
+  m.label8 = U"無題 - テキスト エディタ <b>&amp;</b>";
+  m.check5 = {true, true};
+  m.check1 = {true, true};
+  m.check3.checked = true;
+  m.check4.checked = true;
+  m.option1Selected = 0;
+  m.pop[0].checked = true;
+  m.pop[1].caption = U"会社 & 自宅";
+  m.ICONST.checked = true;
+  m.MAXRESET.checked = true;
+  m.popupInMenuBar = false;
+  window.Render(m, rows);
+
+  QTimer::singleShot(800, [&] {
+    if (!menuName.isEmpty()) {
+      if (auto* menu = window.findChild<QMenu*>(menuName)) {
+        window.menuBar()->setActiveAction(menu->menuAction());
+      }
+    }
+    QTimer::singleShot(500, [&] {
+      QScreen* screen = window.screen();
+      const QRect frame = window.frameGeometry().adjusted(-10, -10, 200, 250);
+      const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      const bool saved = shot.save(out);
+      std::printf("frame %d,%d %dx%d client %dx%d saved %s\n", window.frameGeometry().x(), window.frameGeometry().y(),
+                  window.frameGeometry().width(), window.frameGeometry().height(), window.width(), window.height(),
+                  saved ? "yes" : "no");
+      app.exit(saved ? 0 : 1);
+    });
+  });
+  return app.exec();
+}

@@ -1,0 +1,382 @@
+#include "ui/main/form1_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <string>
+
+#include "platform/qt_japanese.h"
+#include "platform/qt_text.h"
+#include "resources/texts.h"
+#include "ui/qt_test_app.h"
+
+namespace tarvik {
+namespace {
+
+class Form1WindowTest : public ::testing::Test {
+ protected:
+  Form1WindowTest() : app_(testing::TestApplication()) {
+    SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
+  }
+
+  template <typename W>
+  W* Find(const char* name) {
+    W* w = window.findChild<W*>(QString::fromLatin1(name));
+    if (!w) ADD_FAILURE() << "no " << name;
+    return w;
+  }
+  QAction* Action(const char* name) { return Find<QAction>(name); }
+
+  void ShowActive() {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  QApplication& app_;
+  Form1Window window{15};
+};
+
+struct Geometry {
+  const char* name;
+  QRect rect;
+};
+
+TEST_F(Form1WindowTest, ControlsStandAtTheirTwipPositionsAfterTheProgramFont) {
+  EXPECT_EQ(Find<QWidget>("client")->size(), QSize(382, 347));  // 5730 x 5205 twips
+  EXPECT_EQ(Find<QWidget>("Option1_8")->y(), 208);                // laid out: 3120 twips
+  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  const Geometry expected[] = {
+      {"Text1", {36, 24, 321, 19}},      // 540, 360, 4815 x 285
+      {"List1", {36, 80, 321, 143}},     // height 2140 twips: 142.7 pixels
+      {"Command4", {308, 316, 49, 21}},  // 4620, 4740, 735 x 315
+      {"Check2", {176, 264, 201, 15}},   // 2640, 3960, 3015 x 225
+      {"Option1_0", {20, 82, 13, 13}},   // 1200 + 30
+      {"Option1_8", {20, 209, 13, 13}},  // 1200 + 8 x 2145 / 9 + 30, the list's height read back
+      {"Label1", {36, 8, 61, 15}},       // labels are 220 twips high
+      {"Label4", {112, 8, 245, 15}},
+  };
+  for (const Geometry& g : expected) {
+    SCOPED_TRACE(g.name);
+    EXPECT_EQ(Find<QWidget>(g.name)->geometry(), g.rect);
+  }
+  EXPECT_EQ(Find<QWidget>("Label9_8")->geometry().topLeft(), QPoint(12, 209));
+  auto* label3 = Find<QLabel>("Label3");
+  EXPECT_EQ(label3->width(), label3->sizeHint().width());
+  // 540 + width + 10 twips: 10 twips round up to one pixel from 540.
+  EXPECT_EQ(Find<QWidget>("Label6")->x(), label3->x() + label3->width() + 1);
+  EXPECT_EQ(Find<QWidget>("Label8")->x(), Find<QWidget>("Label6")->x());
+  EXPECT_EQ(Find<QWidget>("Text1")->font().pointSize(), 9);
+}
+
+struct ExpectedItem {
+  const char* name;  // nullptr: a separator
+  const char32_t* caption;
+  bool checkable;
+};
+
+struct ExpectedMenu {
+  const char* name;
+  const char32_t* title;
+  std::vector<ExpectedItem> items;
+};
+
+TEST_F(Form1WindowTest, MenusAndItemsInOrderWithTheirCaptions) {
+  std::vector<ExpectedItem> pops;
+  for (int i = 0; i < 9; ++i) {
+    static const char* const names[] = {"pop_0", "pop_1", "pop_2", "pop_3", "pop_4",
+                                        "pop_5", "pop_6", "pop_7", "pop_8"};
+    pops.push_back({names[i], texts::kPopCaptions[i], true});
+  }
+  const std::vector<ExpectedMenu> expected{
+      {"OPT", texts::kMenuOPT,
+       {{"FONT", texts::kMenuFONT, false},
+        {"LAG", texts::kMenuLAG, false},
+        {"SETNAME", texts::kMenuSETNAME, false},
+        {"WGAP", texts::kMenuWGAP, false},
+        {nullptr, U"", false},
+        {"owari", texts::kMenuOwari, false}}},
+      {"JOTAI", texts::kMenuJOTAI,
+       {{"ICONST", texts::kMenuICONST, true},
+        {"HICON", texts::kMenuHICON, true},
+        {"wintask", texts::kMenuWintask, true},
+        {"JIHO", texts::kMenuJIHO, true},
+        {"MAXRESET", texts::kMenuMAXRESET, true}}},
+      {"popup2", texts::kMenuPopup2, pops},
+      {"HELP", texts::kMenuHELP,
+       {{"DOC", texts::kMenuDOC, false},
+        {"HIST", texts::kMenuHIST, false},
+        {nullptr, U"", false},
+        {"VERION", texts::kMenuVERION, false}}},
+      {"popup", texts::kMenuPopup,
+       {{"popresize", texts::kMenuPopresize, false},
+        {"bar3", U"", false},
+        {"popexit", texts::kMenuPopexit, false}}},
+  };
+  const QList<QAction*> menus = window.menuBar()->actions();
+  ASSERT_EQ(menus.size(), static_cast<qsizetype>(expected.size()));
+  for (std::size_t m = 0; m < expected.size(); ++m) {
+    const ExpectedMenu& e = expected[m];
+    SCOPED_TRACE(e.name);
+    QMenu* menu = menus[static_cast<qsizetype>(m)]->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QString::fromLatin1(e.name));
+    EXPECT_EQ(menu->title(), ToQString(e.title));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(e.items.size()));
+    for (std::size_t i = 0; i < e.items.size(); ++i) {
+      const ExpectedItem& x = e.items[i];
+      QAction* item = items[static_cast<qsizetype>(i)];
+      if (!x.name || std::string(x.name) == "bar3") {
+        EXPECT_TRUE(item->isSeparator()) << i;
+        if (x.name) {
+          EXPECT_EQ(item->objectName(), QString::fromLatin1(x.name));
+        }
+        continue;
+      }
+      EXPECT_EQ(item->objectName(), QString::fromLatin1(x.name));
+      EXPECT_EQ(item->text(), ToQString(x.caption));
+      EXPECT_EQ(item->isCheckable(), x.checkable) << x.name;
+    }
+  }
+  EXPECT_EQ(window.PopupMenu()->objectName(), QStringLiteral("popup"));
+  EXPECT_EQ(window.Popup2Menu()->objectName(), QStringLiteral("popup2"));
+}
+
+TEST_F(Form1WindowTest, ForeignTextsShowLiterally) {
+  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  Form1Model model;
+  model.label6 = U"<b>x</b>";
+  model.label8 = U"<i>&amp;</i>";
+  model.pop[3].caption = U"A&B";
+  window.Render(model, {U"0000,0000,0000,0000:<b>row</b>"});
+  for (const char* name : {"Label6", "Label8"}) {
+    auto* label = Find<QLabel>(name);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Sized to the literal text, markup included.
+    EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin());
+  }
+  EXPECT_EQ(Find<QLabel>("Label6")->text(), QStringLiteral("<b>x</b>"));
+  EXPECT_EQ(Action("pop_3")->iconText(), QStringLiteral("A&B"));  // shown text, without mnemonic
+  EXPECT_EQ(Find<QListWidget>("List1")->item(0)->text(), QStringLiteral("0000,0000,0000,0000:<b>row</b>"));
+}
+
+// Everything the model holds reaches the widgets, and back again, without a signal.
+TEST_F(Form1WindowTest, RenderShowsTheModelAndReportsNothing) {
+  int reported = 0;
+  auto count = [&] { ++reported; };
+  QObject::connect(&window, &Form1Window::text1Edited, count);
+  QObject::connect(&window, &Form1Window::text1GotFocus, count);
+  QObject::connect(&window, &Form1Window::list1Clicked, count);
+  QObject::connect(&window, &Form1Window::commandClicked, count);
+  QObject::connect(&window, &Form1Window::checkClicked, count);
+  QObject::connect(&window, &Form1Window::option1Selected, count);
+  QObject::connect(&window, &Form1Window::menuTriggered, count);
+
+  Form1Model changed;
+  changed.caption = texts::kCaptionMinimised;
+  changed.text1 = U"0100,0200,0300,0400:b";
+  changed.text1Enabled = true;
+  changed.list1Selected = 1;
+  changed.command2Enabled = changed.command3Enabled = changed.command4Enabled = changed.command5Enabled = true;
+  changed.command5Caption = texts::kCommand5Target;
+  changed.label2 = U"Screen Width = 1024 , Height = 0768    数値は必ず４桁";
+  changed.label4 = U"              2024-01-02  03:04:05 pm";
+  changed.check1 = {true, true};
+  changed.check2 = {false, false};
+  changed.check3.checked = changed.check4.checked = changed.check6.checked = true;
+  changed.option1Selected = 4;
+  changed.pop[4].checked = true;
+  changed.pop[0].caption = U"会社";
+  changed.ICONST.checked = changed.MAXRESET.checked = true;
+  changed.popresize.enabled = true;
+  changed.popupInMenuBar = false;
+  changed.popup2InMenuBar = false;
+  const std::vector<Text> rows{U"0000,0000,0000,0000:a", U"0100,0200,0300,0400:b", U"*******************:c"};
+
+  const auto expectShown = [&](const Form1Model& m, const std::vector<Text>& r) {
+    EXPECT_EQ(window.windowTitle(), ToQString(m.caption));
+    auto* text1 = Find<QLineEdit>("Text1");
+    EXPECT_EQ(text1->text(), ToQString(m.text1));
+    EXPECT_EQ(text1->isEnabled(), m.text1Enabled);
+    auto* list1 = Find<QListWidget>("List1");
+    ASSERT_EQ(list1->count(), static_cast<int>(r.size()));
+    for (int i = 0; i < list1->count(); ++i) EXPECT_EQ(list1->item(i)->text(), ToQString(r[std::size_t(i)]));
+    EXPECT_EQ(list1->currentRow(), m.list1Selected);
+    EXPECT_EQ(list1->selectedItems().size(), m.list1Selected >= 0 ? 1 : 0);
+    const bool commands[] = {true, m.command2Enabled, m.command3Enabled, m.command4Enabled, m.command5Enabled};
+    for (int n = 1; n <= 5; ++n) {
+      EXPECT_EQ(Find<QPushButton>(QStringLiteral("Command%1").arg(n).toLatin1())->isEnabled(), commands[n - 1]) << n;
+    }
+    EXPECT_EQ(Find<QPushButton>("Command5")->text(), ToQString(m.command5Caption));
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), ToQString(m.label2));
+    EXPECT_EQ(Find<QLabel>("Label4")->text(), ToQString(m.label4));
+    const ControlState* checks[] = {&m.check1, &m.check2, &m.check3, &m.check4, &m.check5, &m.check6};
+    for (int n = 1; n <= 6; ++n) {
+      auto* box = Find<QCheckBox>(QStringLiteral("Check%1").arg(n).toLatin1());
+      EXPECT_EQ(box->isChecked(), checks[n - 1]->checked) << n;
+      EXPECT_EQ(box->isEnabled(), checks[n - 1]->enabled) << n;
+    }
+    for (int k = 0; k < 9; ++k) {
+      EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_%1").arg(k).toLatin1())->isChecked(),
+                k == m.option1Selected) << k;
+      QAction* pop = Action(QStringLiteral("pop_%1").arg(k).toLatin1());
+      EXPECT_EQ(pop->isChecked(), m.pop[std::size_t(k)].checked) << k;
+      EXPECT_EQ(pop->text(), ToQString(m.pop[std::size_t(k)].caption)) << k;
+    }
+    EXPECT_EQ(Action("ICONST")->isChecked(), m.ICONST.checked);
+    EXPECT_EQ(Action("MAXRESET")->isChecked(), m.MAXRESET.checked);
+    EXPECT_EQ(Action("HICON")->isChecked(), m.HICON.checked);
+    EXPECT_EQ(Action("popresize")->isEnabled(), m.popresize.enabled);
+    EXPECT_EQ(window.PopupMenu()->menuAction()->isVisible(), m.popupInMenuBar);
+    EXPECT_EQ(window.Popup2Menu()->menuAction()->isVisible(), m.popup2InMenuBar);
+  };
+
+  window.Render(changed, rows);
+  expectShown(changed, rows);
+  const Form1Model initial;
+  window.Render(initial, {});
+  expectShown(initial, {});
+  EXPECT_EQ(reported, 0);
+}
+
+TEST_F(Form1WindowTest, CaretAndFocusFollowTheModelWithoutUndoingTheUsersCaret) {
+  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  ShowActive();
+  int gotFocus = 0;
+  QObject::connect(&window, &Form1Window::text1GotFocus, [&] { ++gotFocus; });
+  auto* text1 = Find<QLineEdit>("Text1");
+  auto* list1 = Find<QListWidget>("List1");
+  const std::vector<Text> rows{U"0100,0200,0300,0400:title"};
+  Form1Model m;
+  m.list1Selected = 0;
+  m.text1 = rows[0];
+  m.text1Enabled = true;
+  m.text1Caret = 20;
+  m.text1Focus = true;
+  window.Render(m, rows);
+  EXPECT_TRUE(text1->hasFocus());
+  EXPECT_EQ(text1->cursorPosition(), 20);
+  EXPECT_EQ(gotFocus, 0);  // the focus the model asked for is no user action
+
+  text1->setCursorPosition(3);  // the user moves the caret; the model still says 20
+  window.Render(m, rows);
+  EXPECT_EQ(text1->cursorPosition(), 3);
+
+  list1->setFocus();
+  window.Render(m, rows);  // the same request again is no new request
+  EXPECT_TRUE(list1->hasFocus());
+  m.text1Focus = false;
+  window.Render(m, rows);
+  m.text1Focus = true;
+  window.Render(m, rows);
+  EXPECT_TRUE(text1->hasFocus());
+  EXPECT_EQ(text1->cursorPosition(), 20);
+
+  m.text1 = U"0100,0200,0300,0400:other";  // a new text places the model's caret
+  text1->setCursorPosition(2);
+  window.Render(m, rows);
+  EXPECT_EQ(text1->cursorPosition(), 20);
+}
+
+// Every user action reports itself with what the rules need.
+TEST_F(Form1WindowTest, UserActionsAreReported) {
+  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  std::vector<std::string> log;
+  auto note = [&](std::string s) { log.push_back(std::move(s)); };
+  QObject::connect(&window, &Form1Window::text1Edited, [&](const Text& t) { note("edited " + text::ToUtf8(t)); });
+  QObject::connect(&window, &Form1Window::text1GotFocus, [&] { note("focus"); });
+  QObject::connect(&window, &Form1Window::text1ArrowKey, [&](int k) { note("key " + std::to_string(k)); });
+  QObject::connect(&window, &Form1Window::list1Clicked, [&](int r) { note("row " + std::to_string(r)); });
+  QObject::connect(&window, &Form1Window::commandClicked, [&](int n) { note("command " + std::to_string(n)); });
+  QObject::connect(&window, &Form1Window::checkClicked,
+          [&](int n, bool c) { note("check " + std::to_string(n) + (c ? " on" : " off")); });
+  QObject::connect(&window, &Form1Window::option1Selected, [&](int i) { note("option " + std::to_string(i)); });
+  QObject::connect(&window, &Form1Window::menuTriggered, [&](Form1Window::MenuItem item, int index) {
+    note(std::string("menu ") + QMetaEnum::fromType<Form1Window::MenuItem>().valueToKey(int(item)) + " " +
+         std::to_string(index));
+  });
+  QObject::connect(&window, &Form1Window::windowStateChanged,
+          [&](WindowShowState s) { note(s == WindowShowState::Minimised ? "minimised" : "normal"); });
+  QObject::connect(&window, &Form1Window::closeRequested, [&] { note("close"); });
+  QObject::connect(&window, &Form1Window::mouseMoved, [&](double x, double y) {
+    note("mouse " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+  });
+
+  Form1Model m;
+  m.text1 = U"abc";
+  m.text1Caret = 3;
+  m.text1Enabled = true;
+  const std::vector<Text> rows{U"0000,0000,0000,0000:a", U"0000,0000,0000,0000:b"};
+  window.Render(m, rows);
+  ShowActive();
+  EXPECT_EQ(log, std::vector<std::string>{"normal"});  // the first showing
+  log.clear();
+
+  auto* list1 = Find<QListWidget>("List1");
+  const QPoint row1 = list1->visualItemRect(list1->item(1)).center();
+  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, row1);
+  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, row1);  // the selected row again
+  auto* text1 = Find<QLineEdit>("Text1");
+  QTest::mouseClick(text1, Qt::LeftButton, {}, QPoint(text1->width() - 3, text1->height() / 2));
+  QTest::keyClick(text1, Qt::Key_End);
+  QTest::keyClick(text1, Qt::Key_X);
+  QTest::keyClick(text1, Qt::Key_Up);
+  QTest::keyClick(text1, Qt::Key_Down);
+  EXPECT_EQ(text1->text(), QStringLiteral("abcx"));
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);  // disabled: nothing
+  QTest::mouseClick(Find<QCheckBox>("Check3"), Qt::LeftButton);
+  QTest::mouseClick(Find<QCheckBox>("Check3"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("Option1_4"), Qt::LeftButton);
+  Action("pop_2")->trigger();
+  Action("ICONST")->trigger();
+  Action("owari")->trigger();
+  QTest::mouseMove(Find<QWidget>("client"), QPoint(2, 340));
+  window.close();
+  EXPECT_TRUE(window.isVisible());  // the rules end the program
+  window.showMinimized();
+  window.showNormal();
+
+  const std::vector<std::string> expected{
+      "row 1", "row 1", "focus", "edited abcx", "key 38", "key 40", "command 1", "check 3 on", "check 3 off",
+      "option 4", "menu pop 2", "menu ICONST 0", "menu owari 0", "mouse 30 5100", "close", "minimised", "normal",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(Form1WindowTest, RenderShowsMinimisesAndHidesTheWindow) {
+  std::vector<WindowShowState> reported;
+  QObject::connect(&window, &Form1Window::windowStateChanged, [&](WindowShowState s) { reported.push_back(s); });
+  Form1Model m;
+  m.hidden = true;
+  window.Render(m, {});
+  EXPECT_FALSE(window.isVisible());
+  m.hidden = false;
+  m.showState = WindowShowState::Minimised;
+  window.Render(m, {});
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.isMinimized());
+  m.hidden = true;
+  window.Render(m, {});
+  EXPECT_FALSE(window.isVisible());
+  m.hidden = false;
+  m.showState = WindowShowState::Normal;
+  window.Render(m, {});
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_EQ(reported, (std::vector<WindowShowState>{WindowShowState::Minimised, WindowShowState::Normal}));
+}
+
+}  // namespace
+}  // namespace tarvik

@@ -1,0 +1,122 @@
+#include "ui/dialogs/form_font.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QWidget>
+
+#include "platform/qt_japanese.h"
+#include "ui/qt_test_app.h"
+
+namespace tarvik {
+namespace {
+
+// A window with one control of every kind the rule treats differently.
+struct SampleWindow {
+  SampleWindow() {
+    bold = new QLabel(QStringLiteral("bold"), &window);
+    QFont f = bold->font();
+    f.setBold(true);
+    bold->setFont(f);
+    twips.Place(*bold, 0, 0, 1500, 600);
+    sized = new QLabel(QStringLiteral("sized to its text"), &window);
+    twips.Move(*sized, 0, 700);
+    MarkSizedToText(*sized);
+    edit = new QLineEdit(&window);
+    twips.Place(*edit, 0, 1000, 1500, 600);
+    inner = new QWidget(&window);  // a plain container: its controls count too
+    box = new QCheckBox(QStringLiteral("box"), inner);
+    list = new QListWidget(&window);
+    scroll = new QScrollBar(&window);
+    scrollFont = scroll->font();
+    bar = new QMenuBar(&window);
+    barFont = bar->font();
+  }
+  QApplication& app = testing::TestApplication();
+  Twips twips{15};
+  QWidget window;
+  QLabel* bold;
+  QLabel* sized;
+  QLineEdit* edit;
+  QWidget* inner;
+  QCheckBox* box;
+  QListWidget* list;
+  QScrollBar* scroll;
+  QFont scrollFont;
+  QMenuBar* bar;
+  QFont barFont;
+};
+
+TEST(FormFontRule, GivesEveryTextControlTheFaceAndSizeAndKeepsBold) {
+  SampleWindow w;
+  const QString face = QStringLiteral("DejaVu Serif");
+  ApplyFormFontRule(w.window, face, 11, kMainWindowFontHeights, w.twips);
+  for (QWidget* control : std::initializer_list<QWidget*>{w.bold, w.sized, w.edit, w.box, w.list}) {
+    SCOPED_TRACE(control->metaObject()->className());
+    EXPECT_EQ(control->font().family(), face);
+    EXPECT_EQ(control->font().pointSize(), 11);
+  }
+  EXPECT_TRUE(w.bold->font().bold());
+  EXPECT_FALSE(w.edit->font().bold());
+  EXPECT_EQ(w.scroll->font(), w.scrollFont);
+  EXPECT_EQ(w.bar->font(), w.barFont);
+}
+
+TEST(FormFontRule, FixesTextBoxAndLabelHeightsOrKeepsThemAsLaidOut) {
+  {
+    SampleWindow w;
+    ApplyFormFontRule(w.window, QStringLiteral("DejaVu Sans"), 9, kMainWindowFontHeights, w.twips);
+    EXPECT_EQ(w.edit->height(), 19);  // 285 twips
+    EXPECT_EQ(w.bold->height(), 15);  // 220 twips
+    EXPECT_EQ(w.sized->height(), 15);
+    EXPECT_EQ(w.bold->width(), 100);  // widths stay
+    EXPECT_EQ(w.edit->width(), 100);
+  }
+  {
+    SampleWindow w;
+    ApplyFormFontRule(w.window, QStringLiteral("DejaVu Sans"), 9, kFontDialogFontHeights, w.twips);
+    EXPECT_EQ(w.edit->height(), 19);
+    EXPECT_EQ(w.bold->height(), 40);  // as laid out
+  }
+}
+
+TEST(FormFontRule, SizesMarkedLabelsToTheirTextInTheNewFont) {
+  SampleWindow w;
+  ApplyFormFontRule(w.window, QStringLiteral("DejaVu Sans"), 12, kFontDialogFontHeights, w.twips);
+  const int wide = w.sized->width();
+  EXPECT_EQ(wide, w.sized->sizeHint().width());
+  ApplyFormFontRule(w.window, QStringLiteral("DejaVu Sans"), 8, kFontDialogFontHeights, w.twips);
+  EXPECT_LT(w.sized->width(), wide);
+  EXPECT_EQ(w.bold->width(), 100);  // not marked: keeps its laid-out width
+
+  w.sized->setText(QStringLiteral("a much longer caption than before"));
+  const int height = w.sized->height();
+  FitWidthToText(*w.sized);
+  EXPECT_EQ(w.sized->width(), w.sized->sizeHint().width());
+  EXPECT_EQ(w.sized->height(), height);
+}
+
+// The program's default face is not installed here; Japanese text must still find its glyphs.
+TEST(JapaneseFace, MissingDefaultFaceFallsBackToAnInstalledJapaneseFace) {
+  testing::TestApplication();
+  const QString face = QStringLiteral("ＭＳ ゴシック");
+  if (QFontDatabase::hasFamily(face)) GTEST_SKIP() << "the face itself is installed";
+  const QString used = SubstituteJapaneseFace(face);
+  if (used.isEmpty()) GTEST_SKIP() << "no Japanese font installed";
+  QFont font(face, 9);
+  EXPECT_EQ(QFontInfo(font).family(), used);
+  const QFontMetrics metrics(font);
+  for (char32_t c : std::u32string_view(U"編集欄ｱｸﾃｨﾌﾞ〃１")) {
+    EXPECT_TRUE(metrics.inFontUcs4(c)) << static_cast<unsigned>(c);
+  }
+}
+
+}  // namespace
+}  // namespace tarvik
