@@ -5,13 +5,16 @@
 namespace tarvik {
 namespace {
 
-// The latest registered window of `entry` with rank `rank` that is not minimised.
+// The latest registered window of `entry` with rank `rank` that still exists and is not
+// minimised. A window closed since the last tidy-up still has its row but reads as a zero
+// rectangle, which must not become the origin of the cascade.
 std::optional<Rect> PreviousWindowRect(WindowSystem& windows, const MovedRegister& moved, int entry, int rank) {
   for (int k = moved.MovedCount; k >= 1; --k) {
     const auto row = static_cast<std::size_t>(k);
     if (moved.MovedEntries[row] != entry || moved.MovedRanks[row] != rank) continue;
-    if (windows.IsIconic(moved.MovedHandles[row])) continue;
-    return windows.GetWindowRect(moved.MovedHandles[row]);
+    const WindowHandle h = moved.MovedHandles[row];
+    if (!windows.IsWindow(h) || windows.IsIconic(h)) continue;
+    return windows.GetWindowRect(h);
   }
   return std::nullopt;
 }

@@ -139,6 +139,18 @@ TEST_F(PlaceWindowTest, MinimisedPreviousWindowFallsBackToTheFieldsPlusOffsets) 
   EXPECT_EQ(ws[b].rect, At(20, 30, 800, 600));
 }
 
+TEST_F(PlaceWindowTest, ClosedPreviousWindowStillInTheRegisterFallsBackToTheFieldsPlusOffsets) {
+  // Closed less than 100 ms ago: its row is still there, its rectangle reads as zero.
+  const auto opts = Screen1024(20, 30);
+  const auto a = Window(At(0, 0, 300, 200));
+  const auto b = Window(At(0, 0, 300, 200));
+  Place(a, 1, opts);
+  ws.Destroy(a);
+  Place(b, 1, opts);
+  EXPECT_EQ(ws[b].rect, At(120, 130, 400, 300));
+  EXPECT_EQ(moved.MovedRanks[2], 1);
+}
+
 TEST_F(PlaceWindowTest, RankIsTakenOverTheWholeRegister) {
   // Entry 0 has windows of ranks 0 and 1, entry 1 one of rank 0; the next window of entry 1 gets
   // rank 2, finds no window of entry 1 with rank 1 and goes to the fields plus twice the offsets.
