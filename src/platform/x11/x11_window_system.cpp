@@ -1,0 +1,914 @@
+#include "platform/x11/x11_window_system.h"
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xcb/res.h>
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/x11/x11_text.h"
+
+namespace tarvik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, FreeDeleter>;
+
+// What of a window has to be fetched again.
+enum Stale : std::uint32_t {
+  kNetState = 1u << 0,
+  kWmState = 1u << 1,
+  kNetName = 1u << 2,
+  kWmName = 1u << 3,
+  kClass = 1u << 4,
+  kNetPid = 1u << 5,
+  kExtents = 1u << 6,
+  kClientPid = 1u << 7,
+  kEverything = 0xFFu,
+};
+constexpr std::uint32_t kStates = kNetState | kWmState;
+constexpr std::uint32_t kTitles = kNetName | kWmName;
+
+enum class Existence { Unknown, Alive, Gone };
+
+struct Extents {
+  std::int32_t left = 0, right = 0, top = 0, bottom = 0;
+  friend bool operator==(const Extents&, const Extents&) = default;
+};
+
+// A move whose outer rectangle is kept for a short while: if the window manager changes the
+// decorations meanwhile (a window it has only just taken on, decorations switched), the move is
+// sent again with the new frame extents.
+struct PendingMove {
+  Rect outer;
+  Extents sentWith;
+  Clock::time_point until;
+};
+constexpr auto kPendingMoveTime = std::chrono::milliseconds(2000);
+
+struct Geometry {
+  std::int32_t x = 0, y = 0;  // root coordinates of the client's origin
+  std::int32_t width = 0, height = 0, border = 0;
+};
+
+struct Tracked {
+  Existence existence = Existence::Unknown;
+  bool selected = false;
+  std::uint32_t stale = kEverything;
+  std::vector<xcb_atom_t> netState;
+  bool hidden = false, maxVert = false, maxHorz = false;
+  int wmState = -1;  // ICCCM: 0 withdrawn, 1 normal, 3 iconic; -1 absent
+  bool hasNetName = false;
+  Text netName;
+  Text wmName;
+  x11text::ClassParts classParts;
+  Text className;
+  std::optional<std::uint32_t> netPid;
+  std::optional<std::uint32_t> clientPid;
+  Extents extents;
+  std::uint64_t geometryEpoch = 0;  // 0: never fetched
+  Geometry geometry;
+  std::optional<PendingMove> pending;
+  std::uint64_t lastUse = 0;
+};
+
+constexpr std::size_t kMaxTracked = 4096;
+constexpr std::uint32_t kMaxClientList = 16384;  // windows read of _NET_CLIENT_LIST
+constexpr std::uint32_t kMaxStateAtoms = 64;
+constexpr std::uint32_t kOwnEventMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t kSourcePager = 2;
+constexpr std::uint8_t kBadWindow = 3;
+constexpr std::uint8_t kBadDrawable = 9;
+
+std::string_view PropertyBytes(const xcb_get_property_reply_t* reply) {
+  return {static_cast<const char*>(xcb_get_property_value(reply)),
+          static_cast<std::size_t>(xcb_get_property_value_length(reply))};
+}
+
+std::vector<std::uint32_t> PropertyCardinals(const xcb_get_property_reply_t* reply) {
+  if (!reply || reply->format != 32) return {};
+  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+  return {values, values + xcb_get_property_value_length(reply) / 4};
+}
+
+}  // namespace
+
+class X11WindowSystem::State {
+ public:
+  Display* display = nullptr;
+  xcb_connection_t* c = nullptr;
+  int screenNumber = 0;
+  xcb_window_t root = 0;
+  xcb_ewmh_connection_t ewmh{};
+  bool ewmhReady = false;
+  xcb_atom_t wmStateAtom = XCB_ATOM_NONE;
+  xcb_atom_t compoundText = XCB_ATOM_NONE;
+  bool clientIds = false;
+  bool saverExtension = false;
+  std::uint8_t saverFirstEvent = 0;
+  bool serverSaverOn = false;
+
+  bool lost = false;
+  std::function<void()> lostHandler;
+  std::uint64_t roundTrips = 0;
+
+  bool activeStale = true;
+  WindowHandle active = 0;
+  bool clientsStale = true;
+  std::vector<WindowHandle> clients;
+  std::unordered_set<WindowHandle> clientSet;
+  std::unordered_set<WindowHandle> rootChildren;
+  std::unordered_map<WindowHandle, Tracked> windows;
+  std::uint64_t geometryEpoch = 1;
+  std::uint64_t useCounter = 0;
+  ScreenSize screen;
+
+  ~State() {
+    if (ewmhReady) xcb_ewmh_connection_wipe(&ewmh);
+    // Closing a display whose connection is broken ends the process in libX11's I/O error
+    // handler; a lost connection is left to the end of the process instead.
+    if (display && !lost) XCloseDisplay(display);
+  }
+
+  bool CheckLost() {
+    if (!lost && xcb_connection_has_error(c)) {
+      lost = true;
+      clients.clear();
+      clientSet.clear();
+      rootChildren.clear();
+      windows.clear();
+      active = 0;
+      if (lostHandler) {
+        auto handler = std::move(lostHandler);
+        lostHandler = nullptr;
+        handler();
+      }
+    }
+    return lost;
+  }
+
+  void Flush() {
+    if (lost) return;
+    xcb_flush(c);
+    CheckLost();
+  }
+
+  // ---- events ----
+
+  void Drain() {
+    if (lost) return;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      Handle(event);
+      std::free(event);
+    }
+    CheckLost();
+  }
+
+  void MarkGone(WindowHandle w) {
+    auto it = windows.find(w);
+    if (it == windows.end()) return;
+    Tracked gone;
+    gone.existence = Existence::Gone;
+    gone.selected = true;
+    gone.stale = 0;
+    gone.lastUse = it->second.lastUse;
+    it->second = std::move(gone);
+  }
+
+  // A window id that comes back as a new top-level window is a new window.
+  void ForgetIfGone(WindowHandle w) {
+    auto it = windows.find(w);
+    if (it != windows.end() && it->second.existence == Existence::Gone) windows.erase(it);
+  }
+
+  void PropertyChanged(WindowHandle w, xcb_atom_t atom) {
+    if (w == root) {
+      if (atom == ewmh._NET_ACTIVE_WINDOW) activeStale = true;
+      if (atom == ewmh._NET_CLIENT_LIST) clientsStale = true;
+      return;
+    }
+    auto it = windows.find(w);
+    if (it == windows.end() || it->second.existence == Existence::Gone) return;
+    std::uint32_t bit = 0;
+    if (atom == ewmh._NET_WM_STATE) bit = kNetState;
+    else if (atom == wmStateAtom) bit = kWmState;
+    else if (atom == ewmh._NET_WM_NAME) bit = kNetName;
+    else if (atom == XCB_ATOM_WM_NAME) bit = kWmName;
+    else if (atom == XCB_ATOM_WM_CLASS) bit = kClass;
+    else if (atom == ewmh._NET_WM_PID) bit = kNetPid;
+    else if (atom == ewmh._NET_FRAME_EXTENTS) {
+      bit = kExtents;
+      ++geometryEpoch;
+    }
+    it->second.stale |= bit;
+  }
+
+  void Handle(const xcb_generic_event_t* event) {
+    const std::uint8_t type = event->response_type & 0x7F;
+    switch (type) {
+      case 0: {
+        const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+        if (error->error_code == kBadWindow || error->error_code == kBadDrawable) MarkGone(error->resource_id);
+        return;
+      }
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        PropertyChanged(e->window, e->atom);
+        return;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        rootChildren.erase(e->window);
+        MarkGone(e->window);
+        return;
+      }
+      case XCB_CREATE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+        if (e->parent == root) {
+          rootChildren.insert(e->window);
+          ForgetIfGone(e->window);
+        }
+        return;
+      }
+      case XCB_REPARENT_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (e->parent == root) {
+          rootChildren.insert(e->window);
+          ForgetIfGone(e->window);
+        } else {
+          rootChildren.erase(e->window);
+        }
+        ++geometryEpoch;
+        return;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (e->window == root) screen = {e->width, e->height};
+        ++geometryEpoch;
+        return;
+      }
+      case XCB_GRAVITY_NOTIFY:
+        ++geometryEpoch;
+        return;
+      default:
+        break;
+    }
+    if (saverExtension && type == saverFirstEvent + XCB_SCREENSAVER_NOTIFY) {
+      const auto* e = reinterpret_cast<const xcb_screensaver_notify_event_t*>(event);
+      serverSaverOn = e->state == XCB_SCREENSAVER_STATE_ON || e->state == XCB_SCREENSAVER_STATE_CYCLE;
+    }
+  }
+
+  // ---- fetching ----
+
+  Tracked& Track(WindowHandle w) {
+    Tracked& t = windows[w];
+    t.lastUse = ++useCounter;
+    return t;
+  }
+
+  // Sends, in one batch, every request that stale state needs (and the geometry of `geometryOf`),
+  // then collects the replies: one round trip at most.
+  void Refresh(WindowHandle geometryOf = 0) {
+    if (lost) return;
+    struct PropertyRequest {
+      WindowHandle w;
+      std::uint32_t what;
+      xcb_get_property_cookie_t cookie;
+    };
+    struct Probe {
+      WindowHandle w;
+      xcb_get_window_attributes_cookie_t cookie;
+    };
+    struct ClientIdRequest {
+      WindowHandle w;
+      xcb_res_query_client_ids_cookie_t cookie;
+    };
+    std::vector<Probe> probes;
+    std::vector<PropertyRequest> properties;
+    std::vector<ClientIdRequest> clientIdRequests;
+    std::optional<xcb_get_property_cookie_t> activeCookie, clientsCookie;
+    std::optional<xcb_translate_coordinates_cookie_t> translateCookie;
+    std::optional<xcb_get_geometry_cookie_t> geometryCookie;
+
+    if (activeStale) {
+      activeCookie = xcb_get_property(c, 0, root, ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 16);
+      activeStale = false;
+    }
+    if (clientsStale) {
+      clientsCookie = xcb_get_property(c, 0, root, ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kMaxClientList);
+      clientsStale = false;
+    }
+    for (auto& [w, t] : windows) {
+      if (t.existence == Existence::Gone) continue;
+      if (t.existence == Existence::Unknown) {
+        // Events are selected before the window is probed, so that a destruction after the probe
+        // is always seen.
+        if (!t.selected) {
+          xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &kOwnEventMask);
+          t.selected = true;
+        }
+        probes.push_back({w, xcb_get_window_attributes(c, w)});
+      }
+      const std::uint32_t stale = t.stale;
+      t.stale = 0;
+      auto get = [&](std::uint32_t what, xcb_atom_t atom, xcb_atom_t type, std::uint32_t longs) {
+        if (stale & what) properties.push_back({w, what, xcb_get_property(c, 0, w, atom, type, 0, longs)});
+      };
+      get(kNetState, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, kMaxStateAtoms);
+      get(kWmState, wmStateAtom, wmStateAtom, 2);
+      get(kNetName, ewmh._NET_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x11text::kTitleFetchBytes / 4);
+      get(kWmName, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x11text::kTitleFetchBytes / 4);
+      get(kClass, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, x11text::kClassFetchBytes / 4);
+      get(kNetPid, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+      get(kExtents, ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+      if ((stale & kClientPid) && clientIds) {
+        xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        clientIdRequests.push_back({w, xcb_res_query_client_ids(c, 1, &spec)});
+      }
+    }
+    if (geometryOf != 0) {
+      auto it = windows.find(geometryOf);
+      if (it != windows.end() && it->second.existence != Existence::Gone) {
+        translateCookie = xcb_translate_coordinates(c, geometryOf, root, 0, 0);
+        geometryCookie = xcb_get_geometry(c, geometryOf);
+      }
+    }
+    if (probes.empty() && properties.empty() && clientIdRequests.empty() && !activeCookie && !clientsCookie &&
+        !translateCookie)
+      return;
+
+    ++roundTrips;
+    const std::uint64_t epoch = geometryEpoch;
+    auto failed = [&](WindowHandle w, xcb_generic_error_t* error) {
+      if (error && (error->error_code == kBadWindow || error->error_code == kBadDrawable)) MarkGone(w);
+      std::free(error);
+    };
+    if (activeCookie) {
+      Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, *activeCookie, nullptr));
+      const auto values = PropertyCardinals(reply.get());
+      // xfwm4 may list more than one window: the first is the active one.
+      active = values.empty() ? 0 : values[0];
+    }
+    if (clientsCookie) {
+      Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, *clientsCookie, nullptr));
+      clients = PropertyCardinals(reply.get());
+      clientSet = {clients.begin(), clients.end()};
+    }
+    for (const Probe& probe : probes) {
+      xcb_generic_error_t* error = nullptr;
+      Owned<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(c, probe.cookie, &error));
+      auto it = windows.find(probe.w);
+      if (reply && it != windows.end() && it->second.existence == Existence::Unknown)
+        it->second.existence = Existence::Alive;
+      if (!reply) {
+        MarkGone(probe.w);
+        std::free(error);
+      }
+    }
+    for (const PropertyRequest& request : properties) {
+      xcb_generic_error_t* error = nullptr;
+      Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, request.cookie, &error));
+      if (!reply) {
+        failed(request.w, error);
+        continue;
+      }
+      auto it = windows.find(request.w);
+      if (it == windows.end() || it->second.existence == Existence::Gone) continue;
+      Store(it->second, request.what, reply.get());
+    }
+    for (const ClientIdRequest& request : clientIdRequests) {
+      xcb_generic_error_t* error = nullptr;
+      Owned<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, request.cookie, &error));
+      if (!reply) {
+        failed(request.w, error);
+        continue;
+      }
+      auto it = windows.find(request.w);
+      if (it == windows.end() || it->second.existence == Existence::Gone) continue;
+      for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem; xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && ids.data->length >= 4)
+          it->second.clientPid = *xcb_res_client_id_value_value(ids.data);
+      }
+    }
+    if (translateCookie) {
+      xcb_generic_error_t* error = nullptr;
+      Owned<xcb_translate_coordinates_reply_t> where(xcb_translate_coordinates_reply(c, *translateCookie, &error));
+      if (!where) failed(geometryOf, error);
+      error = nullptr;
+      Owned<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, *geometryCookie, &error));
+      if (!size) failed(geometryOf, error);
+      auto it = windows.find(geometryOf);
+      if (where && size && it != windows.end() && it->second.existence != Existence::Gone) {
+        it->second.geometry = {where->dst_x, where->dst_y, size->width, size->height, size->border_width};
+        it->second.geometryEpoch = epoch;
+      }
+    }
+    CheckLost();
+  }
+
+  Text DecodeWmName(const xcb_get_property_reply_t* reply) {
+    const std::string_view bytes = PropertyBytes(reply);
+    const bool truncated = reply->bytes_after > 0;
+    if (reply->type == XCB_ATOM_STRING) return x11text::FromLatin1Property(bytes);
+    if (reply->type == compoundText && compoundText != XCB_ATOM_NONE && !lost) {
+      // COMPOUND_TEXT (xterm's and Qt's Japanese titles): only libX11 decodes it.
+      std::string copy(bytes);
+      XTextProperty property{};
+      property.value = reinterpret_cast<unsigned char*>(copy.data());
+      property.encoding = compoundText;
+      property.format = 8;
+      property.nitems = copy.size();
+      char** list = nullptr;
+      int count = 0;
+      const int result = Xutf8TextPropertyToTextList(display, &property, &list, &count);
+      if (result >= 0 && list) {
+        Text text = count > 0 ? x11text::FromUtf8Property(list[0], false) : Text();
+        XFreeStringList(list);
+        return text;
+      }
+      if (list) XFreeStringList(list);
+      return x11text::FromLatin1Property(bytes);
+    }
+    return x11text::FromUtf8Property(bytes, truncated);
+  }
+
+  void Store(Tracked& t, std::uint32_t what, const xcb_get_property_reply_t* reply) {
+    const bool present = reply->type != XCB_ATOM_NONE;
+    switch (what) {
+      case kNetState: {
+        t.netState.clear();
+        if (reply->format == 32 && present) {
+          const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+          t.netState.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+        }
+        auto has = [&](xcb_atom_t a) { return std::find(t.netState.begin(), t.netState.end(), a) != t.netState.end(); };
+        t.hidden = has(ewmh._NET_WM_STATE_HIDDEN);
+        t.maxVert = has(ewmh._NET_WM_STATE_MAXIMIZED_VERT);
+        t.maxHorz = has(ewmh._NET_WM_STATE_MAXIMIZED_HORZ);
+        return;
+      }
+      case kWmState: {
+        const auto values = PropertyCardinals(reply);
+        t.wmState = values.empty() ? -1 : static_cast<int>(values[0]);
+        return;
+      }
+      case kNetName:
+        t.hasNetName = present;
+        t.netName = present ? x11text::FromUtf8Property(PropertyBytes(reply), reply->bytes_after > 0) : Text();
+        return;
+      case kWmName:
+        t.wmName = present ? DecodeWmName(reply) : Text();
+        return;
+      case kClass:
+        t.classParts = x11text::SplitClass(present ? PropertyBytes(reply) : std::string_view());
+        t.className = x11text::ClassName(present ? PropertyBytes(reply) : std::string_view());
+        return;
+      case kNetPid: {
+        const auto values = PropertyCardinals(reply);
+        t.netPid = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
+        return;
+      }
+      case kExtents: {
+        const auto values = PropertyCardinals(reply);
+        t.extents = values.size() >= 4 ? Extents{static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
+                                                 static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])}
+                                       : Extents{};
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  // The window, with `needed` up to date; nullptr when it is not a window.
+  Tracked* Known(WindowHandle w, std::uint32_t needed) {
+    if (lost || w == 0) return nullptr;
+    Tracked& t = Track(w);
+    if (t.existence == Existence::Unknown || (t.existence == Existence::Alive && (t.stale & needed))) Refresh();
+    auto it = windows.find(w);
+    if (it == windows.end() || it->second.existence != Existence::Alive) return nullptr;
+    return &it->second;
+  }
+
+  void EnsureClients() {
+    if (clientsStale) Refresh();
+  }
+
+  // Every top-level window: the window manager's clients first, then the children of the root
+  // (the program's own hidden windows among them), with class and title up to date.
+  std::vector<WindowHandle> TopLevels() {
+    EnsureClients();
+    std::vector<WindowHandle> all = clients;
+    for (WindowHandle w : rootChildren)
+      if (!clientSet.count(w)) all.push_back(w);
+    bool refresh = false;
+    for (WindowHandle w : all) {
+      Tracked& t = Track(w);
+      refresh = refresh || t.existence == Existence::Unknown ||
+                (t.existence == Existence::Alive && (t.stale & (kClass | kTitles)));
+    }
+    if (refresh) Refresh();
+    return all;
+  }
+
+  Text Title(const Tracked& t) const { return t.hasNetName ? t.netName : t.wmName; }
+
+  // ---- requests to the window manager ----
+
+  void SendToRoot(const xcb_client_message_event_t& event) {
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  }
+
+  void Message(WindowHandle w, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
+               std::uint32_t d3 = 0, std::uint32_t d4 = 0) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = type;
+    event.data.data32[0] = d0;
+    event.data.data32[1] = d1;
+    event.data.data32[2] = d2;
+    event.data.data32[3] = d3;
+    event.data.data32[4] = d4;
+    SendToRoot(event);
+  }
+
+  void LeaveMaximised(WindowHandle w) {
+    Message(w, ewmh._NET_WM_STATE, XCB_EWMH_WM_STATE_REMOVE, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
+            ewmh._NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager);
+  }
+
+  void Activate(WindowHandle w) {
+    Message(w, ewmh._NET_ACTIVE_WINDOW, kSourcePager, XCB_CURRENT_TIME, active);
+  }
+
+  void SendMove(WindowHandle w, const Rect& outer, const Extents& e) {
+    // Gravity NorthWest stated explicitly: x and y are the outer frame's; the size is the client's.
+    const std::int32_t width = std::max(1, outer.Width() - e.left - e.right);
+    const std::int32_t height = std::max(1, outer.Height() - e.top - e.bottom);
+    const std::uint32_t flags = std::uint32_t{XCB_GRAVITY_NORTH_WEST} | XCB_EWMH_MOVERESIZE_WINDOW_X |
+                                XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
+                                XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (kSourcePager << 12);
+    Message(w, ewmh._NET_MOVERESIZE_WINDOW, flags, static_cast<std::uint32_t>(outer.left),
+            static_cast<std::uint32_t>(outer.top), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+  }
+
+  void RecheckPendingMoves() {
+    const auto now = Clock::now();
+    bool needRefresh = false;
+    for (auto& [w, t] : windows) {
+      if (!t.pending) continue;
+      if (t.existence == Existence::Gone || now > t.pending->until) t.pending.reset();
+      else if (t.stale & kExtents) needRefresh = true;
+    }
+    if (needRefresh) Refresh();
+    bool sent = false;
+    for (auto& [w, t] : windows) {
+      if (!t.pending || t.existence != Existence::Alive || t.extents == t.pending->sentWith) continue;
+      SendMove(w, t.pending->outer, t.extents);
+      t.pending->sentWith = t.extents;
+      sent = true;
+    }
+    if (sent) Flush();
+  }
+
+  void Evict() {
+    if (windows.size() <= kMaxTracked) return;
+    std::vector<std::pair<std::uint64_t, WindowHandle>> order;
+    for (const auto& [w, t] : windows) order.push_back({t.existence == Existence::Gone ? 0 : t.lastUse, w});
+    std::sort(order.begin(), order.end());
+    for (std::size_t i = 0; i < order.size() - kMaxTracked / 2; ++i) {
+      const WindowHandle w = order[i].second;
+      if (windows[w].existence != Existence::Gone && windows[w].selected) {
+        const std::uint32_t none = 0;
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &none);
+      }
+      windows.erase(w);
+    }
+  }
+
+  bool Connect(const char* name) {
+    display = XOpenDisplay(name);
+    if (!display) return false;
+    XSetEventQueueOwner(display, XCBOwnsEventQueue);
+    c = XGetXCBConnection(display);
+    if (xcb_connection_has_error(c)) return false;
+    screenNumber = DefaultScreen(display);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    root = it.data->root;
+    screen = {it.data->width_in_pixels, it.data->height_in_pixels};
+
+    xcb_prefetch_extension_data(c, &xcb_res_id);
+    xcb_prefetch_extension_data(c, &xcb_screensaver_id);
+    const std::uint32_t rootMask =
+        XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootMask);
+    xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c, &ewmh);
+    const auto wmStateCookie = xcb_intern_atom(c, 0, 8, "WM_STATE");
+    const auto compoundCookie = xcb_intern_atom(c, 0, 13, "COMPOUND_TEXT");
+    const auto treeCookie = xcb_query_tree(c, root);
+    ++roundTrips;
+    ewmhReady = xcb_ewmh_init_atoms_replies(&ewmh, ewmhCookies, nullptr) != 0;
+    Owned<xcb_intern_atom_reply_t> wmState(xcb_intern_atom_reply(c, wmStateCookie, nullptr));
+    Owned<xcb_intern_atom_reply_t> compound(xcb_intern_atom_reply(c, compoundCookie, nullptr));
+    Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
+    if (!ewmhReady || !wmState || !compound || !tree) return false;
+    wmStateAtom = wmState->atom;
+    compoundText = compound->atom;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    rootChildren = {children, children + xcb_query_tree_children_length(tree.get())};
+
+    const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
+    const xcb_query_extension_reply_t* saver = xcb_get_extension_data(c, &xcb_screensaver_id);
+    std::optional<xcb_res_query_version_cookie_t> resVersion;
+    std::optional<xcb_screensaver_query_info_cookie_t> saverInfo;
+    if (res && res->present) resVersion = xcb_res_query_version(c, 1, 2);
+    if (saver && saver->present) {
+      saverExtension = true;
+      saverFirstEvent = saver->first_event;
+      xcb_screensaver_select_input(c, root, XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
+      saverInfo = xcb_screensaver_query_info(c, root);
+    }
+    if (resVersion || saverInfo) {
+      ++roundTrips;
+      if (resVersion) {
+        Owned<xcb_res_query_version_reply_t> v(xcb_res_query_version_reply(c, *resVersion, nullptr));
+        clientIds = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
+      }
+      if (saverInfo) {
+        Owned<xcb_screensaver_query_info_reply_t> info(xcb_screensaver_query_info_reply(c, *saverInfo, nullptr));
+        serverSaverOn = info && (info->state == XCB_SCREENSAVER_STATE_ON || info->state == XCB_SCREENSAVER_STATE_CYCLE);
+      }
+    }
+    // libX11 looks these atoms up while it converts COMPOUND_TEXT; asked once here, they come
+    // from its cache afterwards.
+    ++roundTrips;
+    char utf8Name[] = "UTF8_STRING";
+    char compoundName[] = "COMPOUND_TEXT";
+    char* names[] = {utf8Name, compoundName};
+    Atom atoms[2];
+    XInternAtoms(display, names, 2, False, atoms);
+    return !xcb_connection_has_error(c);
+  }
+};
+
+std::unique_ptr<X11WindowSystem> X11WindowSystem::Open(const char* display) {
+  auto state = std::make_unique<State>();
+  if (!state->Connect(display)) {
+    if (state->c && xcb_connection_has_error(state->c)) state->lost = true;
+    return nullptr;
+  }
+  return std::unique_ptr<X11WindowSystem>(new X11WindowSystem(std::move(state)));
+}
+
+X11WindowSystem::X11WindowSystem(std::unique_ptr<State> state) : state_(std::move(state)) {}
+X11WindowSystem::~X11WindowSystem() = default;
+
+void X11WindowSystem::BeginTick() {
+  State& s = *state_;
+  s.Drain();
+  if (s.lost) return;
+  s.RecheckPendingMoves();
+  s.Evict();
+}
+
+WindowHandle X11WindowSystem::GetForegroundWindow() {
+  State& s = *state_;
+  if (s.lost) return 0;
+  if (s.activeStale) s.Refresh();
+  return s.active;
+}
+
+bool X11WindowSystem::IsWindow(WindowHandle w) { return state_->Known(w, 0) != nullptr; }
+
+bool X11WindowSystem::IsIconic(WindowHandle w) {
+  const Tracked* t = state_->Known(w, kStates);
+  return t && (t->hidden || t->wmState == 3);
+}
+
+bool X11WindowSystem::IsZoomed(WindowHandle w) {
+  const Tracked* t = state_->Known(w, kNetState);
+  return t && t->maxVert && t->maxHorz;
+}
+
+bool X11WindowSystem::IsWindowVisible(WindowHandle w) {
+  State& s = *state_;
+  const Tracked* t = s.Known(w, kWmState);
+  if (!t) return false;
+  s.EnsureClients();
+  // Managed and not withdrawn; a minimised window counts as visible.
+  return t->wmState == 1 || t->wmState == 3 || (t->wmState == -1 && s.clientSet.count(w) != 0);
+}
+
+Text X11WindowSystem::GetClassName(WindowHandle w) {
+  const Tracked* t = state_->Known(w, kClass);
+  return t ? t->className : Text();
+}
+
+Text X11WindowSystem::GetWindowText(WindowHandle w) {
+  const Tracked* t = state_->Known(w, kTitles);
+  return t ? state_->Title(*t) : Text();
+}
+
+Rect X11WindowSystem::GetWindowRect(WindowHandle w) {
+  State& s = *state_;
+  if (s.lost || w == 0) return {};
+  Tracked& tracked = s.Track(w);
+  if (tracked.existence == Existence::Unknown || (tracked.stale & kExtents) || tracked.geometryEpoch != s.geometryEpoch)
+    s.Refresh(w);
+  auto it = s.windows.find(w);
+  if (it == s.windows.end() || it->second.existence != Existence::Alive || it->second.geometryEpoch == 0) return {};
+  const Tracked& t = it->second;
+  const Geometry& g = t.geometry;
+  return Rect{g.x - g.border - t.extents.left, g.y - g.border - t.extents.top,
+              g.x + g.width + g.border + t.extents.right, g.y + g.height + g.border + t.extents.bottom};
+}
+
+std::optional<std::uint32_t> X11WindowSystem::GetWindowProcessId(WindowHandle w) {
+  const Tracked* t = state_->Known(w, kNetPid | kClientPid);
+  if (!t) return std::nullopt;
+  // The X-Resource extension knows the process behind the connection; _NET_WM_PID is what the
+  // client says of itself.
+  return t->clientPid ? t->clientPid : t->netPid;
+}
+
+void X11WindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height) {
+  State& s = *state_;
+  Tracked* t = s.Known(w, kNetState | kExtents);
+  if (!t) return;
+  // A maximised window ignores moves on most window managers.
+  if (t->maxVert || t->maxHorz) s.LeaveMaximised(w);
+  const Rect outer{x, y, x + width, y + height};
+  s.SendMove(w, outer, t->extents);
+  t->pending = PendingMove{outer, t->extents, Clock::now() + kPendingMoveTime};
+  t->geometryEpoch = 0;
+  s.Flush();
+}
+
+void X11WindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
+  State& s = *state_;
+  Tracked* t = s.Known(w, kStates);
+  if (!t) return;
+  if (command == ShowCommand::Hide) {
+    // Withdrawn as ICCCM asks a client to: unmapped, and a synthetic UnmapNotify to the root.
+    xcb_unmap_window(s.c, w);
+    xcb_unmap_notify_event_t event{};
+    event.response_type = XCB_UNMAP_NOTIFY;
+    event.event = s.root;
+    event.window = w;
+    xcb_send_event(s.c, 0, s.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    s.Flush();
+    return;
+  }
+  const bool maximised = t->maxVert || t->maxHorz;
+  const bool iconic = t->hidden || t->wmState == 3;
+  const bool withdrawn = t->wmState != 1 && t->wmState != 3;
+  if (maximised) s.LeaveMaximised(w);
+  if (withdrawn) xcb_map_window(s.c, w);
+  // An activation request is how a pager brings an iconified window back.
+  if (iconic) s.Activate(w);
+  s.Flush();
+}
+
+WindowHandle X11WindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
+  State& s = *state_;
+  if (s.lost) return 0;
+  for (WindowHandle w : s.TopLevels()) {
+    auto it = s.windows.find(w);
+    if (it == s.windows.end() || it->second.existence != Existence::Alive) continue;
+    if (className && it->second.className != *className) continue;
+    if (title && s.Title(it->second) != *title) continue;
+    return w;
+  }
+  return 0;
+}
+
+void X11WindowSystem::SetForegroundWindow(WindowHandle w) {
+  State& s = *state_;
+  if (s.lost || w == 0) return;
+  s.Activate(w);
+  s.Flush();
+}
+
+void X11WindowSystem::SetWindowText(WindowHandle w, const Text& title) {
+  State& s = *state_;
+  Tracked* t = s.Known(w, kTitles);
+  if (!t) return;
+  const Text bounded = x11text::Bounded(title, x11text::kMaxTitleChars);
+  std::string utf8 = text::ToUtf8(bounded);
+  // Only a window that keeps a _NET_WM_NAME gets a new one: one that names itself through
+  // WM_NAME alone (xterm) would otherwise show our text forever, since WM_NAME changes of its
+  // own would stay hidden behind it.
+  if (t->hasNetName) {
+    xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, w, s.ewmh._NET_WM_NAME, s.ewmh.UTF8_STRING, 8,
+                        static_cast<std::uint32_t>(utf8.size()), utf8.data());
+  }
+  // WM_NAME in an ICCCM encoding (STRING, else COMPOUND_TEXT); UTF8_STRING when that cannot
+  // hold every character.
+  utf8.erase(std::find(utf8.begin(), utf8.end(), '\0'), utf8.end());
+  char* list[] = {utf8.data()};
+  XTextProperty property{};
+  if (Xutf8TextListToTextProperty(s.display, list, 1, XStdICCTextStyle, &property) == Success && property.value) {
+    xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, static_cast<xcb_atom_t>(property.encoding), 8,
+                        static_cast<std::uint32_t>(property.nitems), property.value);
+  } else {
+    xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, s.ewmh.UTF8_STRING, 8,
+                        static_cast<std::uint32_t>(utf8.size()), utf8.data());
+  }
+  if (property.value) XFree(property.value);
+  if (t->hasNetName) t->netName = bounded;
+  else t->wmName = bounded;
+  s.Flush();
+}
+
+Point X11WindowSystem::GetCursorPos() {
+  State& s = *state_;
+  if (s.lost) return {};
+  ++s.roundTrips;
+  Owned<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(s.c, xcb_query_pointer(s.c, s.root), nullptr));
+  s.CheckLost();
+  return reply ? Point{reply->root_x, reply->root_y} : Point{};
+}
+
+bool X11WindowSystem::IsScreenSaverRunning() {
+  State& s = *state_;
+  if (s.lost) return false;
+  if (s.serverSaverOn) return true;
+  static const Text kSaverClass = U"WindowsScreenSaverClass";
+  for (WindowHandle w : s.TopLevels()) {
+    auto it = s.windows.find(w);
+    if (it == s.windows.end() || it->second.existence != Existence::Alive) continue;
+    const auto& parts = it->second.classParts;
+    if (parts.instance == kSaverClass || parts.windowClass == kSaverClass || it->second.className == kSaverClass)
+      return true;
+  }
+  return false;
+}
+
+bool X11WindowSystem::ConnectionLost() const { return state_->lost; }
+
+void X11WindowSystem::SetConnectionLostHandler(std::function<void()> handler) {
+  state_->lostHandler = std::move(handler);
+  state_->CheckLost();
+}
+
+int X11WindowSystem::ConnectionFd() const { return state_->lost ? -1 : xcb_get_file_descriptor(state_->c); }
+
+void X11WindowSystem::SetSkipTaskbar(WindowHandle w, bool skip) {
+  State& s = *state_;
+  if (s.lost || w == 0) return;
+  s.Message(w, s.ewmh._NET_WM_STATE, skip ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+            s.ewmh._NET_WM_STATE_SKIP_TASKBAR, 0, kSourcePager);
+  s.Flush();
+}
+
+void X11WindowSystem::SetSkipTaskbarBeforeMap(WindowHandle w, bool skip) {
+  State& s = *state_;
+  if (s.lost || w == 0) return;
+  ++s.roundTrips;
+  xcb_generic_error_t* error = nullptr;
+  Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      s.c, xcb_get_property(s.c, 0, w, s.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 0, kMaxStateAtoms), &error));
+  if (!reply) {
+    if (error && (error->error_code == kBadWindow || error->error_code == kBadDrawable)) s.MarkGone(w);
+    std::free(error);
+    s.CheckLost();
+    return;
+  }
+  std::vector<std::uint32_t> atoms = PropertyCardinals(reply.get());
+  const xcb_atom_t skipAtom = s.ewmh._NET_WM_STATE_SKIP_TASKBAR;
+  atoms.erase(std::remove(atoms.begin(), atoms.end(), skipAtom), atoms.end());
+  if (skip) atoms.push_back(skipAtom);
+  xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, w, s.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(atoms.size()), atoms.data());
+  s.Flush();
+}
+
+ScreenSize X11WindowSystem::GetScreenSize() { return state_->screen; }
+
+std::uint64_t X11WindowSystem::RoundTrips() const { return state_->roundTrips; }
+
+}  // namespace tarvik

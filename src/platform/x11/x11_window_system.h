@@ -1,0 +1,88 @@
+// The window system of an X11 desktop with an EWMH window manager, through a connection of its
+// own to the X server.
+//
+// Questions are answered from what the layer already knows: it follows the window manager's
+// root properties (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST), the top-level windows (created,
+// destroyed, reparented, moved) and, for each window it was asked about, the properties that
+// answer the questions (_NET_WM_STATE, WM_STATE, titles, WM_CLASS, _NET_WM_PID,
+// _NET_FRAME_EXTENTS). Events are collected in BeginTick(); whatever they made stale is fetched
+// again, all in one batch of requests whose replies are collected together, when a question
+// needs it. A tick whose windows did not change costs no round trip to the server.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "watch/window_system.h"
+
+namespace tarvik {
+
+struct ScreenSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+class X11WindowSystem final : public WindowSystem {
+ public:
+  // Connects to `display` (nullptr: $DISPLAY). nullptr when no connection can be had.
+  static std::unique_ptr<X11WindowSystem> Open(const char* display = nullptr);
+  ~X11WindowSystem() override;
+  X11WindowSystem(const X11WindowSystem&) = delete;
+  X11WindowSystem& operator=(const X11WindowSystem&) = delete;
+
+  void BeginTick() override;
+  WindowHandle GetForegroundWindow() override;
+  bool IsWindow(WindowHandle w) override;
+  bool IsIconic(WindowHandle w) override;
+  bool IsZoomed(WindowHandle w) override;
+  bool IsWindowVisible(WindowHandle w) override;
+  Text GetClassName(WindowHandle w) override;
+  Text GetWindowText(WindowHandle w) override;
+  Rect GetWindowRect(WindowHandle w) override;
+  std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
+  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height) override;
+  void ShowWindow(WindowHandle w, ShowCommand command) override;
+  WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
+  void SetForegroundWindow(WindowHandle w) override;
+  void SetWindowText(WindowHandle w, const Text& title) override;
+  Point GetCursorPos() override;
+  bool IsScreenSaverRunning() override;
+
+  // The connection to the X server is gone (the server ended or dropped it). From then on every
+  // question reads as "no window" and nothing is sent; the program should end. It never breaks a
+  // file: the program's files are replaced whole.
+  bool ConnectionLost() const;
+  // Called once, from the call that notices the loss (BeginTick at the latest).
+  void SetConnectionLostHandler(std::function<void()> handler);
+  // The connection's descriptor: readable when events wait or the server has gone away, for a
+  // program that wants to learn of the loss between ticks.
+  int ConnectionFd() const;
+
+  // Hides (skip) or shows the taskbar button of a mapped window: asks the window manager to
+  // change the window's skip-taskbar state.
+  void SetSkipTaskbar(WindowHandle w, bool skip);
+  // The same for a window that is not mapped (after hide(), before show()): writes the state into
+  // the window's _NET_WM_STATE, which the window manager reads when the window is mapped. Some
+  // window managers drop the state when a window is withdrawn: the program's own windows repeat
+  // this before every show.
+  void SetSkipTaskbarBeforeMap(WindowHandle w, bool skip);
+  // The screen (the root window) in X11 pixels; follows changes of the screen size.
+  ScreenSize GetScreenSize();
+
+  // Round trips to the server so far: waits for replies, where a batch of requests whose
+  // replies are collected together counts once.
+  std::uint64_t RoundTrips() const;
+
+  class State;
+
+ private:
+  explicit X11WindowSystem(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tarvik
