@@ -139,6 +139,20 @@ void XClient::SetRawProperty(xcb_window_t w, const std::string& atom, const std:
   xcb_flush(connection_);
 }
 
+void XClient::SetCardinals(xcb_window_t w, const std::string& atom, const std::string& type,
+                           const std::vector<std::uint32_t>& values) {
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, Atom(atom), Atom(type), 32,
+                      static_cast<std::uint32_t>(values.size()), values.data());
+  xcb_flush(connection_);
+}
+
+void XClient::SetDecorated(xcb_window_t w, bool decorated) {
+  // flags: decorations given; functions, decorations, input mode, status
+  SetCardinals(w, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS", {2, 0, decorated ? 1u : 0u, 0, 0});
+}
+
+std::vector<xcb_window_t> XClient::StackingOrder() { return Cardinals(root_, "_NET_CLIENT_LIST_STACKING"); }
+
 void XClient::DeleteProperty(xcb_window_t w, const std::string& atom) {
   xcb_delete_property(connection_, w, Atom(atom));
   xcb_flush(connection_);

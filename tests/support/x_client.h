@@ -63,7 +63,13 @@ class XClient {
   void SetUtf8Property(xcb_window_t w, const std::string& atom, const std::string& value);
   void SetWmName(xcb_window_t w, const std::string& utf8);
   void SetRawProperty(xcb_window_t w, const std::string& atom, const std::string& type, const std::string& bytes);
+  void SetCardinals(xcb_window_t w, const std::string& atom, const std::string& type,
+                    const std::vector<std::uint32_t>& values);
   void DeleteProperty(xcb_window_t w, const std::string& atom);
+  // Asks the window manager for a frame without decorations (Motif hints), or back with them.
+  void SetDecorated(xcb_window_t w, bool decorated);
+  // Bottom to top, as the window manager stacks its clients.
+  std::vector<xcb_window_t> StackingOrder();
   std::optional<std::string> Property(xcb_window_t w, const std::string& atom, std::string* type = nullptr);
   std::vector<std::uint32_t> Cardinals(xcb_window_t w, const std::string& atom);
   // WM_NAME decoded to UTF-8 whatever its encoding; nullopt when absent.
