@@ -1,7 +1,11 @@
 // Shows the main window with a sample model and writes a screenshot of the screen around it:
-//   form1_preview OUT.png [MENU]
-// MENU is the object name of a menu to open before the screenshot (OPT, JOTAI, popup2, HELP).
+//   form1_preview OUT.png [MENU] [zoom=X,Y,W,H] [hold]
+// MENU is the object name of a menu to open before the screenshot (OPT, JOTAI, popup2, HELP,
+// popup); zoom also writes OUT.zoom.png, the client-area rectangle X,Y,W,H enlarged four times;
+// hold keeps the window open after the screenshot until the process is ended; box takes the
+// screenshot while the question box of a set switch stands over the window.
 #include <QApplication>
+#include <QRect>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -9,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/qt_japanese.h"
+#include "platform/qt_message_boxes.h"
 #include "platform/qt_text.h"
 #include "resources/texts.h"
 #include "ui/main/form1_window.h"
@@ -22,7 +27,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
-  const QString menuName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  QString menuName;
+  QRect zoom;
+  bool hold = false;
+  bool box = false;
+  for (int i = 2; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == QLatin1String("hold")) {
+      hold = true;
+    } else if (arg == QLatin1String("box")) {
+      box = true;
+    } else if (arg.startsWith(QLatin1String("zoom="))) {
+      const QStringList v = arg.mid(5).split(QLatin1Char(','));
+      if (v.size() == 4) zoom = QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+    } else {
+      menuName = arg;
+    }
+  }
   InstallJapaneseQtTranslation(app);
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
 
@@ -54,10 +75,14 @@ int main(int argc, char** argv) {
   m.pop[1].caption = U"会社 & 自宅";
   m.ICONST.checked = true;
   m.MAXRESET.checked = true;
-  m.popupInMenuBar = false;
+  m.popupInMenuBar = menuName == QLatin1String("popup");
   window.Render(m, rows);
 
+  QtMessageBoxes boxes(&window);
   QTimer::singleShot(800, [&] {
+    if (box) {
+      QTimer::singleShot(0, [&] { boxes.Show(texts::kSaveQuestion, texts::kSaveQuestionTitle, MessageStyle::Question); });
+    }
     if (!menuName.isEmpty()) {
       if (auto* menu = window.findChild<QMenu*>(menuName)) {
         window.menuBar()->setActiveAction(menu->menuAction());
@@ -67,11 +92,18 @@ int main(int argc, char** argv) {
       QScreen* screen = window.screen();
       const QRect frame = window.frameGeometry().adjusted(-10, -10, 200, 250);
       const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-      const bool saved = shot.save(out);
+      bool saved = shot.save(out);
+      if (!zoom.isEmpty()) {
+        const QPoint origin = window.centralWidget()->mapToGlobal(QPoint(0, 0));
+        const QPixmap part = screen->grabWindow(0, origin.x() + zoom.x(), origin.y() + zoom.y(), zoom.width(),
+                                                zoom.height());
+        saved = part.scaled(part.size() * 4).save(out + QStringLiteral(".zoom.png")) && saved;
+      }
       std::printf("frame %d,%d %dx%d client %dx%d saved %s\n", window.frameGeometry().x(), window.frameGeometry().y(),
                   window.frameGeometry().width(), window.frameGeometry().height(), window.width(), window.height(),
                   saved ? "yes" : "no");
-      app.exit(saved ? 0 : 1);
+      std::fflush(stdout);
+      if (!hold) app.exit(saved ? 0 : 1);
     });
   });
   return app.exec();

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <string>
 
@@ -61,8 +62,6 @@ TEST_F(Form1WindowTest, ControlsStandAtTheirTwipPositionsAfterTheProgramFont) {
       {"List1", {36, 80, 321, 143}},     // height 2140 twips: 142.7 pixels
       {"Command4", {308, 316, 49, 21}},  // 4620, 4740, 735 x 315
       {"Check2", {176, 264, 201, 15}},   // 2640, 3960, 3015 x 225
-      {"Option1_0", {20, 82, 13, 13}},   // 1200 + 30
-      {"Option1_8", {20, 209, 13, 13}},  // 1200 + 8 x 2145 / 9 + 30, the list's height read back
       {"Label1", {36, 8, 61, 15}},       // labels are 220 twips high
       {"Label4", {112, 8, 245, 15}},
   };
@@ -70,7 +69,22 @@ TEST_F(Form1WindowTest, ControlsStandAtTheirTwipPositionsAfterTheProgramFont) {
     SCOPED_TRACE(g.name);
     EXPECT_EQ(Find<QWidget>(g.name)->geometry(), g.rect);
   }
-  EXPECT_EQ(Find<QWidget>("Label9_8")->geometry().topLeft(), QPoint(12, 209));
+  // Selectors: 1200 + k x 2145 / 9 + 30 twips, the list's height read back; 195 twips square, or
+  // as large as the style's circle.
+  const struct {
+    const char* option;
+    const char* digit;
+    int top;
+  } selectors[] = {{"Option1_0", "Label9_0", 82}, {"Option1_4", "Label9_4", 146}, {"Option1_8", "Label9_8", 209}};
+  for (const auto& s : selectors) {
+    SCOPED_TRACE(s.option);
+    auto* option = Find<QRadioButton>(s.option);
+    EXPECT_EQ(option->pos(), QPoint(20, s.top));
+    const int circle = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option);
+    EXPECT_EQ(option->width(), std::max(13, circle));
+    EXPECT_EQ(option->height(), option->width());
+    EXPECT_EQ(Find<QWidget>(s.digit)->pos(), QPoint(12, s.top));
+  }
   auto* label3 = Find<QLabel>("Label3");
   EXPECT_EQ(label3->width(), label3->sizeHint().width());
   // 540 + width + 10 twips: 10 twips round up to one pixel from 540.
@@ -261,9 +275,12 @@ TEST_F(Form1WindowTest, CaretAndFocusFollowTheModelWithoutUndoingTheUsersCaret) 
   Form1Model m;
   m.list1Selected = 0;
   m.text1 = rows[0];
-  m.text1Enabled = true;
   m.text1Caret = 20;
   m.text1Focus = true;
+  list1->setFocus();
+  window.Render(m, rows);
+  EXPECT_TRUE(list1->hasFocus());  // a disabled field cannot take it yet
+  m.text1Enabled = true;
   window.Render(m, rows);
   EXPECT_TRUE(text1->hasFocus());
   EXPECT_EQ(text1->cursorPosition(), 20);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <cmath>
 
 #include "platform/qt_text.h"
@@ -176,6 +177,10 @@ void Form1Window::BuildControls() {
     auto* option = new QRadioButton(client_);
     option->setObjectName(QStringLiteral("Option1_%1").arg(k));
     twips_.Place(*option, 300, top, 195, 195);
+    // The style's circle may be a pixel larger than the laid-out square: grow right and down.
+    const QSize circle(option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option),
+                       option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, option));
+    option->resize(option->size().expandedTo(circle));
     optionGroup_->addButton(option, k);
     connect(option, &QRadioButton::clicked, this, [this, k] {
       if (!rendering_) emit option1Selected(k);
@@ -346,11 +351,14 @@ void Form1Window::RenderText1(const Form1Model& model) {
     text1_->setText(text);
     placeCaret = true;
   }
-  if (model.text1Focus && !lastFocusRequest_ && model.text1Enabled) {
+  // A request is honoured once; one made while the field is disabled waits for it to be enabled.
+  if (!model.text1Focus) {
+    lastFocusRequest_ = false;
+  } else if (!lastFocusRequest_ && model.text1Enabled) {
     text1_->setFocus(Qt::OtherFocusReason);
     placeCaret = true;
+    lastFocusRequest_ = true;
   }
-  lastFocusRequest_ = model.text1Focus;
   if (placeCaret) text1_->setCursorPosition(model.text1Caret);
   lastCaret_ = model.text1Caret;
   caretAfterFocusIn_ = false;
