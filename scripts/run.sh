@@ -1,13 +1,83 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program and starts it.
+#  - On a desktop (DISPLAY set and reachable): runs the program there, with its set files beside it
+#    in build/bin and the profile in ~/.config/tarvik/WIN.INI (or $WINDIR/WIN.INI).
+#  - Without a display: a demonstration on a private Xvfb with openbox, from a scratch directory
+#    with a sample set file and profile (no real list or setting is touched). A window that the
+#    sample entry names is opened, its outer rectangle printed before and after the program placed
+#    it, and a screenshot written. Runs until interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)"
-if [ ! -x "$build/src/ui/tarvik32" ]; then
-  echo "Built the placement rules and their tests; the program itself is not built yet."
-  exit 0
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target tarvik32 tarvik_xshot
+program="$PWD/$build/bin/tarvik32"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$program" "$@"
 fi
-exec "$build/src/ui/tarvik32" "$@"
+
+scratch=$(mktemp -d /tmp/tarvik-demo.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 0' INT TERM
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$scratch/display")"
+openbox >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+
+# The program runs from the scratch directory: its set files lie beside it.
+cp "$program" "$scratch/tarvik32"
+printf '0640,0400,0100,0080:Tarvik demo\r\n' >"$scratch/TARVIK_1.INI"
+mkdir -p "$scratch/windows"
+printf '[Tarvik]\nFile_No=1\nMainWin=ON\n' >"$scratch/windows/WIN.INI"
+export WINDIR="$scratch/windows"
+"$scratch/tarvik32" >"$scratch/tarvik32.log" 2>&1 &
+pids+=($!)
+echo "Tarvik 32 runs on $DISPLAY from $scratch"
+
+# The outer rectangle of a client window: its geometry widened by the frame extents.
+outer_rect() {
+  local id=$1 x y w h ext l r t b
+  x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
+  w=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
+  h=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+  ext=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r l r t b <<<"${ext:-0,0,0,0}"
+  echo "left $((x - l)), top $((y - t)), width $((w + l + r)), height $((h + t + b))"
+}
+
+sleep 2
+xterm -T "Tarvik demo" -geometry 50x10+400+300 &
+pids+=($!)
+id=""
+for _ in $(seq 100); do
+  id=$(xdotool search --name '^Tarvik demo$' 2>/dev/null | head -n1 || true)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || { echo "the demo window did not appear"; exit 1; }
+before=$(outer_rect "$id")
+echo "before: $before"
+xdotool windowactivate "$id" 2>/dev/null || true
+after="$before"
+for _ in $(seq 50); do
+  sleep 0.2
+  after=$(outer_rect "$id")
+  [ "$after" != "$before" ] && break
+done
+echo "after:  $after   (the entry asks for left 100, top 80, width 640, height 400)"
+sleep 1
+"$PWD/$build/tests/support/tarvik_xshot" "$DISPLAY" "$scratch/screenshot.png" && echo "screenshot: $scratch/screenshot.png"
+echo "Running until interrupted (Ctrl+C)."
+wait "${pids[2]}"

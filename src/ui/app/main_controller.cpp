@@ -1,0 +1,249 @@
+#include "ui/app/main_controller.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include "platform/qt_text.h"
+#include "platform/qt_tray_icon.h"
+#include "resources/texts.h"
+#include "settings/profile_section.h"
+
+namespace tarvik {
+MainController::MainController(AppServices services, Form1Window& window)
+    : services_(std::move(services)),
+      window_(window),
+      writer_([this](std::string_view key, const Text& value) {
+        ProfileSection(services_.profile).WriteValue(key, text::ToUtf8(value));
+      }),
+      options_(form_, services_.boxes, writer_, state_.MaxResetMode),
+      editor_(form_, watch_.List, state_.ListChanged, state_.MainWindowTag, services_.boxes, services_.files,
+              setFile_),
+      sets_(form_, watch_.List, watch_.Moved, watch_.MatchedEntry, state_.ListChanged, setFile_, editor_,
+            services_.boxes, services_.files, writer_),
+      trayRules_(form_, state_, services_.boxes, writer_, *this),
+      cycle_(services_.windows, watch_, *this) {
+  // The application window: a top-level window titled "TARVIK32" that is never shown; the taskbar
+  // button it stands for is the main window's own.
+  applicationWindow_ = std::make_unique<QWidget>();
+  applicationWindow_->setWindowTitle(ToQString(texts::kApplicationWindowTitle));
+  applicationWindow_->winId();
+  // Not shown until the load step has run.
+  form_.hidden = true;
+
+  timer1_.setTimerType(Qt::CoarseTimer);
+  timer3_.setTimerType(Qt::CoarseTimer);
+  timer2_.setSingleShot(false);
+  connect(&timer1_, &QTimer::timeout, this, [this] {
+    cycle_.OnTimer1();
+    Render();
+  });
+  connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
+  connect(&timer3_, &QTimer::timeout, this, [this] { cycle_.OnTimer3(); });
+  connect(&timer4_, &QTimer::timeout, this, [this] {
+    trayRules_.Timer4Tick();
+    Render();
+  });
+  Connect();
+}
+
+MainController::~MainController() = default;
+
+MainWindowParts MainController::Parts() {
+  return MainWindowParts{form_, state_, setFile_, options_, sets_, editor_, services_.profile, services_.files,
+                         services_.windows, services_.boxes, *this};
+}
+
+bool MainController::Start() {
+  // The rules' timers run from the moment the window is loaded.
+  timer1_.start(1000);
+  timer3_.start(100);
+  if (!RunLoadStep(Parts())) return false;
+  form_.hidden = false;
+  Render();
+  return true;
+}
+
+void MainController::Render() { window_.Render(form_, watch_.List.Rows); }
+
+void MainController::Connect() {
+  connect(&window_, &Form1Window::text1Edited, this, [this](const Text& text) {
+    editor_.SetText1(text);
+    Render();
+  });
+  connect(&window_, &Form1Window::text1GotFocus, this, [this] {
+    editor_.Text1GotFocus();
+    Render();
+  });
+  connect(&window_, &Form1Window::text1ArrowKey, this, [this](int key) {
+    editor_.Text1KeyDown(key);
+    Render();
+  });
+  connect(&window_, &Form1Window::list1Clicked, this, [this](int row) {
+    editor_.Select(row);
+    Render();
+  });
+  connect(&window_, &Form1Window::commandClicked, this, [this](int number) {
+    switch (number) {
+      case 1: editor_.Add(); break;
+      case 2: editor_.Delete(); break;
+      case 3: editor_.Capture(services_.windows, *this); break;
+      case 4: editor_.Save(); break;
+      case 5: editor_.ToggleNonTarget(); break;
+      default: break;
+    }
+    Render();
+  });
+  connect(&window_, &Form1Window::checkClicked, this, [this](int number, bool checked) {
+    if (number >= 1 && number <= 6) options_.Set(static_cast<OptionBox>(number - 1), checked, true);
+    Render();
+  });
+  connect(&window_, &Form1Window::option1Selected, this, [this](int index) {
+    sets_.Select(index);
+    Render();
+  });
+  connect(&window_, &Form1Window::menuTriggered, this, &MainController::OnMenu);
+  connect(&window_, &Form1Window::windowStateChanged, this, [this](WindowShowState shown) {
+    trayRules_.WindowStateChanged(shown == WindowShowState::Minimised);
+    Render();
+  });
+  connect(&window_, &Form1Window::closeRequested, this, &MainController::Unload);
+  connect(&services_.tray, &TrayIcon::mouseEvent, this, [this](int number) {
+    trayRules_.TrayEvent(number);
+    Render();
+  });
+}
+
+void MainController::OnMenu(Form1Window::MenuItem item, int index) {
+  using Item = Form1Window::MenuItem;
+  switch (item) {
+    case Item::ICONST: options_.ClickICONST(); break;
+    case Item::MAXRESET: options_.ClickMAXRESET(); break;
+    case Item::HICON: trayRules_.ClickHICON(); break;
+    case Item::wintask: trayRules_.ClickWintask(); break;
+    case Item::pop: sets_.ChooseFromMenu(index); break;
+    case Item::popresize: trayRules_.ClickPopresize(); break;
+    case Item::owari:
+    case Item::popexit: Unload(); return;
+    default: break;  // the dialogs and the chime come with their own windows
+  }
+  Render();
+}
+
+void MainController::Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  RunUnloadStep(Parts());
+  unloading_ = false;
+  Render();
+}
+
+int MainController::MainWindowHeightTwips() { return 5205; }
+
+Text MainController::FormsClassName() { return services_.windows.GetClassName(services_.handleOf(window_)); }
+
+void MainController::ShowApplicationWindow(bool show) { services_.setTaskbarButton(window_, show); }
+
+void MainController::ApplyCaption() { window_.setWindowTitle(ToQString(form_.caption)); }
+
+void MainController::ExitNow() { services_.exitNow(); }
+
+int MainController::ScreenWidthTwips() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int>(screen->size().width() * window_.TwipsScale().PerPixel()) : 0;
+}
+
+int MainController::ScreenHeightTwips() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int>(screen->size().height() * window_.TwipsScale().PerPixel()) : 0;
+}
+
+int MainController::TwipsPerPixelX() { return static_cast<int>(window_.TwipsScale().PerPixel()); }
+int MainController::TwipsPerPixelY() { return static_cast<int>(window_.TwipsScale().PerPixel()); }
+
+void MainController::CentreMainWindow() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  const QSize size = window_.frameGeometry().size();
+  window_.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+Text MainController::DesktopFontFamily() {
+  return FromQString(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+}
+
+void MainController::AddTrayIcon() { services_.tray.Add(); }
+void MainController::DeleteTrayIcon() { services_.tray.Delete(); }
+void MainController::ModifyTrayIcon() { services_.tray.Modify(); }
+
+void MainController::ApplyFormFont() { window_.ApplyFormFont(state_.FormFontName, state_.FormFontSize); }
+
+void MainController::HideMainWindow() {
+  form_.hidden = true;
+  Render();
+}
+
+void MainController::ShowMainWindow() {
+  form_.hidden = false;
+  Render();
+  window_.raise();
+  window_.activateWindow();
+}
+
+void MainController::WaitOneSecond() {
+  QEventLoop loop;
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void MainController::SetTimer4Interval(int ms) {
+  if (ms > 0) {
+    timer4_.start(ms);
+  } else {
+    timer4_.stop();
+  }
+}
+
+void MainController::SetTimer2Interval(int ms) {
+  if (ms > 0) {
+    timer2_.start(ms);
+  } else {
+    timer2_.stop();
+  }
+}
+
+void MainController::ShowPopupAtCursor(PopupMenu menu) {
+  Render();
+  QMenu* m = menu == PopupMenu::Popup ? window_.PopupMenu() : window_.Popup2Menu();
+  m->exec(QCursor::pos());
+}
+
+void MainController::BringMainWindowToFront() { services_.windows.SetForegroundWindow(services_.handleOf(window_)); }
+
+void MainController::RestoreMainWindow() {
+  form_.hidden = false;
+  form_.showState = WindowShowState::Normal;
+  Render();
+  window_.showNormal();
+  window_.raise();
+  window_.activateWindow();
+}
+
+bool MainController::CheckTicked(int number) const {
+  switch (number) {
+    case 1: return form_.check1.checked;
+    case 2: return form_.check2.checked;
+    case 3: return form_.check3.checked;
+    case 4: return form_.check4.checked;
+    case 5: return form_.check5.checked;
+    case 6: return form_.check6.checked;
+    default: return false;
+  }
+}
+
+}  // namespace tarvik

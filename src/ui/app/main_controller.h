@@ -1,0 +1,144 @@
+// Wires the main window's widgets, timers and tray icon to the rules: every handler runs a rule
+// and renders the model again. Nothing is decided here.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "settings/profile_store.h"
+#include "ui/main/form1_window.h"
+#include "ui/main/rules/entry_editor.h"
+#include "ui/main/rules/settings_sets.h"
+#include "ui/main/rules/start_up.h"
+#include "ui/main/rules/tray_rules.h"
+#include "ui/main/rules/watch_option_rules.h"
+#include "watch/watch_cycle.h"
+
+class QWidget;
+
+namespace tarvik {
+
+class TrayIcon;
+
+// The platform as the controller sees it.
+struct AppServices {
+  WindowSystem& windows;
+  Files& files;
+  ProfileStore& profile;
+  MessageBoxes& boxes;
+  TrayIcon& tray;
+  std::string programDir;
+  std::string windowsDir;
+  Text commandLine;
+  std::function<bool()> anotherInstanceRunning;
+  // Shows or hides a top-level window's taskbar button.
+  std::function<void(QWidget& window, bool showButton)> setTaskbarButton;
+  // The X window id of a top-level widget (0 when it has none).
+  std::function<WindowHandle(QWidget& window)> handleOf;
+  // Ends the process at once.
+  std::function<void()> exitNow;
+};
+
+class MainController : public QObject,
+                       private StartUpHost,
+                       private CaptureHost,
+                       private TrayHost,
+                       private WatchControls {
+  Q_OBJECT
+
+ public:
+  MainController(AppServices services, Form1Window& window);
+  ~MainController() override;
+
+  // The load step; false when the process is to end at once. Shows the window afterwards and
+  // starts Timer1 and Timer3.
+  bool Start();
+
+  const Form1Model& Model() const { return form_; }
+  const ProgramState& State() const { return state_; }
+  const WatchState& Watch() const { return watch_; }
+
+ private:
+  void Render();
+  void Connect();
+  void OnMenu(Form1Window::MenuItem item, int index);
+  void Unload();
+
+  // StartUpHost
+  int MainWindowHeightTwips() override;
+  std::string ProgramDir() override { return services_.programDir; }
+  std::string WindowsDir() override { return services_.windowsDir; }
+  bool AnotherInstanceRunning() override { return services_.anotherInstanceRunning(); }
+  Text RawCommandLine() override { return services_.commandLine; }
+  Text FormsClassName() override;
+  void ShowApplicationWindow(bool show) override;
+  void ApplyCaption() override;
+  void ExitNow() override;
+  int ScreenWidthTwips() override;
+  int ScreenHeightTwips() override;
+  int TwipsPerPixelX() override;
+  int TwipsPerPixelY() override;
+  void CentreMainWindow() override;
+  Text DesktopFontFamily() override;
+  void AddTrayIcon() override;
+  void DeleteTrayIcon() override;
+  void ApplyFormFont() override;
+  // CaptureHost
+  void StopTimer1() override { timer1_.stop(); }
+  void StartTimer1() override { timer1_.start(1000); }
+  void HideMainWindow() override;
+  void ShowMainWindow() override;
+  void WaitOneSecond() override;
+  // TrayHost
+  void ModifyTrayIcon() override;
+  void SetTimer4Interval(int ms) override;
+  void ShowPopupAtCursor(PopupMenu menu) override;
+  void BringMainWindowToFront() override;
+  void RestoreMainWindow() override;
+  // WatchControls
+  bool CheckTicked(int number) const override;
+  Text MaxResetMode() const override { return state_.MaxResetMode; }
+  Text ListChanged() const override { return state_.ListChanged; }
+  int DelaySeconds() const override { return state_.DelaySeconds; }
+  std::int32_t OffsetLeft() const override { return state_.OffsetLeft; }
+  std::int32_t OffsetTop() const override { return state_.OffsetTop; }
+  Text BesideRight() const override { return state_.BesideRight; }
+  Text BesideBelow() const override { return state_.BesideBelow; }
+  std::int32_t ScreenWidth() const override { return state_.ScreenWidth; }
+  std::int32_t ScreenHeight() const override { return state_.ScreenHeight; }
+  bool Text1Enabled() const override { return form_.text1Enabled; }
+  bool List1RowSelected() const override { return form_.list1Selected >= 0; }
+  bool Command5Enabled() const override { return form_.command5Enabled; }
+  void SetCommand3Enabled(bool enabled) override { form_.command3Enabled = enabled; }
+  void SetCommand4Enabled(bool enabled) override { form_.command4Enabled = enabled; }
+  void SetCommand5Enabled(bool enabled) override { form_.command5Enabled = enabled; }
+  void SetCommand5Caption(const Text& caption) override { form_.command5Caption = caption; }
+  void SetLabel6(const Text& className) override { form_.label6 = className; }
+  void SetLabel8(const Text& title) override { form_.label8 = title; }
+  void SetTimer2Interval(int milliseconds) override;
+
+  MainWindowParts Parts();
+
+  AppServices services_;
+  Form1Window& window_;
+  std::unique_ptr<QWidget> applicationWindow_;  // "TARVIK32", never shown
+
+  Form1Model form_;
+  ProgramState state_;
+  WatchState watch_;
+  ActiveSetFile setFile_;
+  KeyWriter writer_;
+  WatchOptionRules options_;
+  EntryEditor editor_;
+  SettingsSets sets_;
+  TrayRules trayRules_;
+  WatchCycle cycle_;
+
+  QTimer timer1_, timer2_, timer3_, timer4_;
+  bool unloading_ = false;
+};
+
+}  // namespace tarvik
