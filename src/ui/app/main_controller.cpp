@@ -68,7 +68,11 @@ bool MainController::Start() {
   return true;
 }
 
-void MainController::Render() { window_.Render(form_, watch_.List.Rows); }
+void MainController::Render() {
+  window_.Render(form_, watch_.List.Rows);
+  // A focus request is taken once; the next selection asks again.
+  form_.text1Focus = false;
+}
 
 void MainController::Connect() {
   connect(&window_, &Form1Window::text1Edited, this, [this](const Text& text) {
