@@ -34,6 +34,15 @@ void DesktopTest::SetUp() {
   ASSERT_TRUE(client->ok());
   ws = X11WindowSystem::Open(display().c_str());
   ASSERT_TRUE(ws);
+  initialClients_ = client->ClientList();
+}
+
+void DesktopTest::TearDown() {
+  ws.reset();
+  client.reset();
+  if (!desktop_ || !desktop_->ok()) return;
+  XClient observer(display());
+  EXPECT_TRUE(WaitUntil([&] { return observer.ClientList() == initialClients_; })) << "windows left behind";
 }
 
 xcb_window_t DesktopTest::Managed(WindowSpec spec) {

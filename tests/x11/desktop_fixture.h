@@ -20,6 +20,9 @@ Desktop& DesktopFor(const std::string& windowManager);
 class DesktopTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override;
+  // Closes the test's connection and waits until the window manager has let go of its windows,
+  // so that the next test starts from the same desktop (window ids come back with new clients).
+  void TearDown() override;
 
   const std::string& wm() const { return GetParam(); }
   const std::string& display() const { return desktop_->server.display(); }
@@ -37,6 +40,7 @@ class DesktopTest : public ::testing::TestWithParam<std::string> {
   xcb_window_t Managed(WindowSpec spec);
 
   Desktop* desktop_ = nullptr;
+  std::vector<xcb_window_t> initialClients_;
   std::unique_ptr<XClient> client;
   std::unique_ptr<X11WindowSystem> ws;
 };

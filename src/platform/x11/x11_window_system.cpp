@@ -713,12 +713,10 @@ bool X11WindowSystem::IsZoomed(WindowHandle w) {
 }
 
 bool X11WindowSystem::IsWindowVisible(WindowHandle w) {
-  State& s = *state_;
-  const Tracked* t = s.Known(w, kWmState);
-  if (!t) return false;
-  s.EnsureClients();
-  // Managed and not withdrawn; a minimised window counts as visible.
-  return t->wmState == 1 || t->wmState == 3 || (t->wmState == -1 && s.clientSet.count(w) != 0);
+  const Tracked* t = state_->Known(w, kWmState);
+  // Managed and not withdrawn (the window manager's WM_STATE is Normal or Iconic): a minimised
+  // window counts as visible.
+  return t && (t->wmState == 1 || t->wmState == 3);
 }
 
 Text X11WindowSystem::GetClassName(WindowHandle w) {
