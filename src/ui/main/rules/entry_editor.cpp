@@ -1,5 +1,7 @@
 #include "ui/main/rules/entry_editor.h"
 
+#include <algorithm>
+
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -9,6 +11,9 @@ constexpr int kKeyUp = 38;
 constexpr int kKeyDown = 40;
 constexpr int kCaretAfterColon = 20;
 const Text kNewEntryPlace = U"0000,0000,0000,0000";
+// Add when all 201 slots are in use.
+constexpr char32_t kListFull[] = U"設定は 201 件までです。これ以上追加できません。";
+constexpr char32_t kListFullTitle[] = U"設定";
 
 Text CharsAt(const Text& line, std::initializer_list<std::size_t> positions) {
   Text out;
@@ -44,11 +49,12 @@ void EntryEditor::ChangeRule() {
       SetText1(lastGoodText_);
       form_.text1Caret = static_cast<int>(lastGoodText_.find(U':'));
     } else {
-      // The selected line itself has no colon (a hand-edited set file): it keeps its own text
-      // until the user types a colon into it.
-      form_.text1 = loadedLine_;
-      list_.Rows[row] = loadedLine_;
-      form_.text1Caret = 0;
+      // The selected line itself has no colon (a hand-edited set file) and none has been typed
+      // yet: it keeps its own text, with the caret where the colon belongs, until the user types
+      // a colon into it. Its entry keeps what loading made of the line.
+      form_.text1 = lastGoodText_;
+      list_.Rows[row] = lastGoodText_;
+      form_.text1Caret = std::min(kCaretAfterColon - 1, static_cast<int>(lastGoodText_.size()));
     }
     return;
   }
@@ -87,7 +93,10 @@ void EntryEditor::Select(int index) {
   rememberedPlace_.clear();
   loadedLine_ = list_.Rows[static_cast<std::size_t>(index)];
   const Text separators = CharsAt(loadedLine_, {5, 10, 15, 20});
-  if (loadedLine_.find(U':') == Text::npos) lastGoodText_ = loadedLine_;
+  // A refused edit goes back to this line's own text, never to the text of the line shown
+  // before: the edit field may already show the new line's text (after a Delete it shows the
+  // prompt text, which a line may equal), and then no change comes to take it up.
+  lastGoodText_ = loadedLine_;
   SetText1(loadedLine_);
   form_.command5Caption =
       form_.text1.substr(0, 20) == kNonTargetMarker + U":" ? texts::kCommand5Target : texts::kCommand5NonTarget;
@@ -113,9 +122,8 @@ void EntryEditor::Text1KeyDown(int virtualKey) {
 }
 
 void EntryEditor::Add() {
-  if (list_.EntryCount >= kListCapacity) {
-    boxes_.Show(U"設定は 201 件までです。これ以上追加できません。", texts::kBadSeparatorsTitle,
-                MessageStyle::Exclamation);
+  if (list_.Rows.size() >= static_cast<std::size_t>(kListCapacity)) {
+    boxes_.Show(kListFull, kListFullTitle, MessageStyle::Exclamation);
     return;
   }
   listChanged_ = U"ON";
@@ -133,10 +141,11 @@ void EntryEditor::Delete() {
   if (i < 0 || i >= static_cast<int>(list_.Rows.size())) return;
   listChanged_ = U"ON";
   list_.Rows.erase(list_.Rows.begin() + i);
+  // The entries follow the rows at once, split the way loading splits them.
+  DeriveEntriesFromRows(list_);
   form_.list1Selected = -1;
   SetText1(texts::kPromptText);
   ShowNothingSelected();
-  DeriveEntriesFromRows(list_);
   form_.text1Focus = false;
 }
 
@@ -171,8 +180,16 @@ void EntryEditor::Capture(WindowSystem& windows, CaptureHost& host) {
 void EntryEditor::ToggleNonTarget() {
   const Text s = form_.text1;
   const auto colon = s.find(U':');
-  const Text head = colon == Text::npos ? s : s.substr(0, colon);
-  const Text rest = colon == Text::npos ? Text() : s.substr(colon + 1);
+  if (colon == Text::npos) {
+    // A line without a colon (a hand-edited set file) has no place field to swap; turning all
+    // of it into a place field would make a non-target entry with an empty pattern, which
+    // keeps every titled window from being placed. It waits for its colon.
+    boxes_.Show(texts::kBadSeparators, texts::kBadSeparatorsTitle, MessageStyle::Exclamation);
+    FocusText1();
+    return;
+  }
+  const Text head = s.substr(0, colon);
+  const Text rest = s.substr(colon + 1);
   Text built;
   if (head != kNonTargetMarker) {
     rememberedPlace_ = head;
