@@ -1,0 +1,50 @@
+#include "platform/instance_lock.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/child_process.h"
+
+namespace tarvik {
+namespace {
+
+class InstanceLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1); }
+  void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+  testing::TempDir dir_;
+};
+
+TEST_F(InstanceLockTest, OnePerDisplayAndReleasedWhenTheHolderDies) {
+  // Another process takes the lock of display :5 and is killed without any clean-up.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    InstanceLock lock = InstanceLock::Acquire(":5");
+    const char held = lock.Held() ? 'y' : 'n';
+    [[maybe_unused]] auto n = ::write(ready[1], &held, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  EXPECT_FALSE(InstanceLock::Acquire(":5").Held()) << "a second instance on the same display";
+  EXPECT_TRUE(InstanceLock::Acquire(":6").Held()) << "another display is another instance";
+
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(InstanceLock::Acquire(":5").Held()) << "a crash must not block the next start";
+}
+
+}  // namespace
+}  // namespace tarvik
