@@ -113,6 +113,20 @@ TEST_F(Controller, EditingThroughTheWidgetsKeepsListAndSaveButtonInStep) {
   QTRY_VERIFY_WITH_TIMEOUT(!Find<QPushButton>("Command4")->isEnabled(), 3000);
 }
 
+TEST_F(Controller, TheListTakingTheFocusSelectsNothing) {
+  WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
+  Start();
+  window->activateWindow();
+  Find<QListWidget>("List1")->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(controller->Model().list1Selected, -1);
+  EXPECT_FALSE(Find<QLineEdit>("Text1")->isEnabled());
+  QTest::mouseClick(Find<QListWidget>("List1")->viewport(), Qt::LeftButton, {},
+                    Find<QListWidget>("List1")->visualItemRect(Find<QListWidget>("List1")->item(0)).center());
+  EXPECT_EQ(controller->Model().list1Selected, 0);
+  EXPECT_TRUE(Find<QLineEdit>("Text1")->isEnabled());
+}
+
 TEST_F(Controller, OptionBoxesAndSetSelectorsRunTheirRules) {
   WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
   WriteFile("TARVIK_2.INI", "0200,0200,0200,0200:Two\r\n");

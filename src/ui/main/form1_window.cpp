@@ -160,6 +160,9 @@ void Form1Window::BuildControls() {
   // already selected reports it again.
   connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (rendering_) return;
+    // The list box taking the focus makes its first row current without selecting it: that is
+    // no selection of the user's.
+    if (row >= 0 && !list1_->item(row)->isSelected()) return;
     rowChangedByPress_ = true;
     emit list1Clicked(row);
   });
