@@ -381,6 +381,7 @@ TEST_F(EntryEditorTest, DeleteOfTheOnlyLineLeavesNothingSelected) {
   EXPECT_EQ(form.list1Selected, -1);
   EXPECT_EQ(form.text1, texts::kPromptText);
   EXPECT_FALSE(form.text1Focus);
+  EXPECT_TRUE(form.list1Focus);
   EXPECT_EQ(state.ListChanged, U"ON");
   ASSERT_TRUE(editor.Save());
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "");

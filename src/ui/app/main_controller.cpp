@@ -20,12 +20,12 @@ MainController::MainController(AppServices services, Form1Window& window)
       writer_([this](std::string_view key, const Text& value) {
         ProfileSection(services_.profile).WriteValue(key, text::ToUtf8(value));
       }),
-      options_(form_, services_.boxes, writer_, state_.MaxResetMode),
-      editor_(form_, watch_.List, state_.ListChanged, state_.MainWindowTag, services_.boxes, services_.files,
+      options_(form_, boxes_, writer_, state_.MaxResetMode),
+      editor_(form_, watch_.List, state_.ListChanged, state_.MainWindowTag, boxes_, services_.files,
               setFile_),
       sets_(form_, watch_.List, watch_.Moved, watch_.MatchedEntry, state_.ListChanged, setFile_, editor_,
-            services_.boxes, services_.files, writer_),
-      trayRules_(form_, state_, services_.boxes, writer_, *this),
+            boxes_, services_.files, writer_),
+      trayRules_(form_, state_, boxes_, writer_, *this),
       cycle_(services_.windows, watch_, *this) {
   // The application window: a top-level window titled "TARVIK32" that is never shown; the taskbar
   // button it stands for is the main window's own.
@@ -55,7 +55,7 @@ MainController::~MainController() = default;
 
 MainWindowParts MainController::Parts() {
   return MainWindowParts{form_, state_, setFile_, options_, sets_, editor_, services_.profile, services_.files,
-                         services_.windows, services_.boxes, *this};
+                         services_.windows, boxes_, *this};
 }
 
 bool MainController::Start() {
@@ -70,8 +70,13 @@ bool MainController::Start() {
 
 void MainController::Render() {
   window_.Render(form_, watch_.List.Rows);
-  // A focus request is taken once; the next selection asks again.
-  form_.text1Focus = false;
+  if (form_.text1Focus || form_.list1Focus) {
+    // A focus request is taken once. The window sees it withdrawn at once, so that the next
+    // request (a button pressed right after a selection) is a new one and moves the focus again.
+    form_.text1Focus = false;
+    form_.list1Focus = false;
+    window_.Render(form_, watch_.List.Rows);
+  }
 }
 
 void MainController::Connect() {
@@ -201,7 +206,8 @@ void MainController::ShowMainWindow() {
 
 void MainController::WaitOneSecond() {
   QEventLoop loop;
-  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  // A coarse timer may end the wait early; the window that comes to the front needs the second.
+  QTimer::singleShot(1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 

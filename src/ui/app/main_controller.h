@@ -122,8 +122,23 @@ class MainController : public QObject,
 
   MainWindowParts Parts();
 
+  // The rules' message boxes: the window shows what the rules have done so far before a box
+  // waits for the user in front of it (the line a message speaks of is already on the screen).
+  class RenderingMessageBoxes : public MessageBoxes {
+   public:
+    explicit RenderingMessageBoxes(MainController& controller) : controller_(controller) {}
+    int Show(const Text& text, const Text& title, MessageStyle style) override {
+      controller_.Render();
+      return controller_.services_.boxes.Show(text, title, style);
+    }
+
+   private:
+    MainController& controller_;
+  };
+
   AppServices services_;
   Form1Window& window_;
+  RenderingMessageBoxes boxes_{*this};
   std::unique_ptr<QWidget> applicationWindow_;  // "TARVIK32", never shown
 
   Form1Model form_;

@@ -32,6 +32,7 @@ struct Form1Model {
   bool text1Enabled = false;
   int text1Caret = 0;           // caret index, 0-based
   bool text1Focus = false;      // the focus is requested for the edit field
+  bool list1Focus = false;      // the focus is requested for the list box
   int list1Selected = -1;       // -1: nothing selected
   bool command2Enabled = false; // Delete
   bool command3Enabled = false; // Capture

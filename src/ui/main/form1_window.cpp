@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <cmath>
+#include <functional>
 
 #include "platform/qt_text.h"
 #include "resources/texts.h"
@@ -82,6 +83,23 @@ void RenderLabel(QLabel* label, const Text& text) {
   FitWidthToText(*label);
 }
 
+// The edit field tells of a focus it gained after its own handling of it, which selects the
+// whole text when the focus comes by the keyboard: the caret placed in answer then stays.
+class EditField : public QLineEdit {
+ public:
+  EditField(std::function<void(Qt::FocusReason)> focusedIn, QWidget* parent)
+      : QLineEdit(parent), focusedIn_(std::move(focusedIn)) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    focusedIn_(event->reason());
+  }
+
+ private:
+  std::function<void(Qt::FocusReason)> focusedIn_;
+};
+
 }  // namespace
 
 Form1Window::Form1Window(double twipsPerPixel, QWidget* parent) : QMainWindow(parent), twips_(twipsPerPixel) {
@@ -135,7 +153,18 @@ void Form1Window::BuildControls() {
   label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SetTextColour(*label4_, kRed);
 
-  text1_ = new QLineEdit(client_);
+  text1_ = new EditField(
+      [this](Qt::FocusReason reason) {
+        // Focus that comes back with the window's activation or from a menu is no focus change
+        // inside the window.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason) {
+          return;
+        }
+        caretAfterFocusIn_ = true;
+        if (!rendering_) emit text1GotFocus();
+      },
+      client_);
   text1_->setObjectName(QStringLiteral("Text1"));
   text1_->setText(ToQString(texts::kPromptText));
   text1_->setCursorPosition(0);
@@ -389,6 +418,9 @@ void Form1Window::RenderList1(const Form1Model& model, const std::vector<Text>& 
   } else if (list1_->currentRow() != selected || !list1_->item(selected)->isSelected()) {
     list1_->setCurrentRow(selected);
   }
+  // Like the edit field's, a request is honoured once.
+  if (model.list1Focus && !lastListFocusRequest_) list1_->setFocus(Qt::OtherFocusReason);
+  lastListFocusRequest_ = model.list1Focus;
 }
 
 void Form1Window::RenderControls(const Form1Model& model) {
@@ -466,15 +498,6 @@ bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
       if (key == Qt::Key_Up || key == Qt::Key_Down) {
         if (!rendering_) emit text1ArrowKey(key == Qt::Key_Up ? kKeyUp : kKeyDown);
         return true;
-      }
-    } else if (event->type() == QEvent::FocusIn) {
-      // Focus that comes back with the window's activation or from a menu is no focus change
-      // inside the window.
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-          reason != Qt::MenuBarFocusReason) {
-        caretAfterFocusIn_ = true;
-        if (!rendering_) emit text1GotFocus();
       }
     }
   } else if (list1_ && watched == list1_->viewport()) {

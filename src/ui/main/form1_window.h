@@ -48,8 +48,9 @@ class Form1Window : public QMainWindow {
 
   // Pushes the model into the widgets; only what differs from what they show is touched, and no
   // widget reports a change made here. `rows` are the list box's rows.
-  // The focus moves to Text1 when `text1Focus` turns true; the caret is placed when the model's
-  // caret changes, when the text is replaced, and after Text1 gained the focus.
+  // The focus moves to Text1 when `text1Focus` turns true, to List1 when `list1Focus` does; the
+  // caret is placed when the model's caret changes, when the text is replaced, and after Text1
+  // gained the focus.
   void Render(const Form1Model& model, const std::vector<Text>& rows);
 
   const Twips& TwipsScale() const { return twips_; }
@@ -122,6 +123,7 @@ class Form1Window : public QMainWindow {
   bool rowChangedByPress_ = false;
   std::optional<int> lastCaret_;
   bool lastFocusRequest_ = false;
+  bool lastListFocusRequest_ = false;
   std::optional<WindowShowState> reportedState_;
 };
 

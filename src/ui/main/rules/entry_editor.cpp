@@ -147,6 +147,7 @@ void EntryEditor::Delete() {
   SetText1(texts::kPromptText);
   ShowNothingSelected();
   form_.text1Focus = false;
+  form_.list1Focus = true;
 }
 
 void EntryEditor::Capture(WindowSystem& windows, CaptureHost& host) {

@@ -1,0 +1,301 @@
+// The entry editor as the user drives it: clicks on the list box, typing and arrow keys in the
+// edit field, the five buttons. What the rules decide must show in the widgets, with the focus
+// and the caret where the user expects them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fakes/fake_message_boxes.h"
+#include "fakes/fake_window_system.h"
+#include "fakes/recording_profile_store.h"
+#include "platform/posix_files.h"
+#include "platform/qt_text.h"
+#include "platform/qt_tray_icon.h"
+#include "qt_test_app.h"
+#include "ui/app/main_controller.h"
+
+namespace tarvik::testing {
+namespace {
+
+const QString kPrompt = QStringLiteral("wwww,hhhh,xxxx,yyyy:移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字");
+constexpr char32_t kCommaColon[] = U"ｶﾝﾏ(,)､ｺﾛﾝ(:) の位置を確認して下さい。";
+
+// What the widgets showed at the moment a message box came up.
+struct Behind {
+  QString text1;
+  int list1Row = -1;
+};
+
+class EditorWidgets : public ::testing::Test {
+ protected:
+  EditorWidgets() {
+    dir = std::filesystem::temp_directory_path() /
+          ("tarvik-editor-widgets-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    profile = std::make_unique<RecordingProfileStore>((dir / "windows" / "WIN.INI").string());
+    boxes.onShow = [this](const ShownMessage&) {
+      behind.push_back({text1()->text(), list1()->currentRow()});
+    };
+  }
+  ~EditorWidgets() override { std::filesystem::remove_all(dir); }
+
+  // Starts the program on a set file of `lines` and makes its window the active one.
+  void Start(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& l : lines) bytes += l + "\r\n";
+    std::ofstream(dir / "TARVIK_1.INI", std::ios::binary) << bytes;
+    window = std::make_unique<Form1Window>(15.0);
+    AppServices services{windows, files, *profile, boxes, tray, dir.string() + "/", (dir / "windows").string() + "/",
+                         Text(),
+                         [] { return false; },
+                         [](QWidget&, bool) {},
+                         [](QWidget&) -> WindowHandle { return 0; },
+                         [] {}};
+    controller = std::make_unique<MainController>(std::move(services), *window);
+    ASSERT_TRUE(controller->Start());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    boxes.shown.clear();
+    behind.clear();
+  }
+
+  template <class T>
+  T* Find(const char* name) {
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    if (!w) ADD_FAILURE() << "no " << name;
+    return w;
+  }
+  QLineEdit* text1() { return Find<QLineEdit>("Text1"); }
+  QListWidget* list1() { return Find<QListWidget>("List1"); }
+  QPushButton* command(int n) { return Find<QPushButton>(("Command" + std::to_string(n)).c_str()); }
+
+  void ClickRow(int row) {
+    QListWidget* list = list1();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  }
+  // Lets the program run until `done` holds, for at most three seconds (a watch tick comes every
+  // second).
+  template <class Predicate>
+  static bool Eventually(Predicate done) {
+    return QTest::qWaitFor(done, 3000);
+  }
+  void Click(int commandNumber) { QTest::mouseClick(command(commandNumber), Qt::LeftButton); }
+  // How often the foreground window was asked for since the window system's log was cleared.
+  long ForegroundLooks() const { return std::count(windows.calls.begin(), windows.calls.end(), "GetForegroundWindow"); }
+  std::string ReadSetFile() {
+    std::ifstream in(dir / "TARVIK_1.INI", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The edit field holds `line`, has the focus and the caret at `caret`; the list shows `line`
+  // in the selected row `row`.
+  void ExpectEditing(int row, const QString& line, int caret = 20) {
+    EXPECT_EQ(list1()->currentRow(), row);
+    ASSERT_GE(list1()->currentRow(), 0);
+    EXPECT_TRUE(list1()->currentItem()->isSelected());
+    EXPECT_EQ(list1()->currentItem()->text(), line);
+    EXPECT_EQ(text1()->text(), line);
+    EXPECT_TRUE(text1()->isEnabled());
+    // The window's focus widget has the focus whenever the window is active.
+    QWidget* focus = window->focusWidget();
+    EXPECT_EQ(focus, text1()) << "focus on " << qPrintable(focus ? focus->objectName() : QStringLiteral("nothing"));
+    EXPECT_EQ(text1()->cursorPosition(), caret);
+    EXPECT_TRUE(command(2)->isEnabled() && command(3)->isEnabled() && command(5)->isEnabled());
+  }
+
+  QApplication& app = TestApplication();
+  std::filesystem::path dir;
+  FakeWindowSystem windows;
+  PosixFiles files;
+  std::unique_ptr<RecordingProfileStore> profile;
+  FakeMessageBoxes boxes;
+  std::vector<Behind> behind;
+  TrayIcon tray{QIcon()};
+  std::unique_ptr<Form1Window> window;
+  std::unique_ptr<MainController> controller;
+};
+
+TEST_F(EditorWidgets, ClickingARowLoadsItWithTheCaretAfterTheColon) {
+  Start({"0100,0200,0300,0400:Editor", "0100,0200,0300;0400:Editor", "*******************:Editor"});
+  struct Case {
+    int row;
+    QString line;
+    QString command5;
+    bool warned;
+  };
+  const Case cases[] = {
+      {0, QStringLiteral("0100,0200,0300,0400:Editor"), QStringLiteral("非対象"), false},
+      {1, QStringLiteral("0100,0200,0300;0400:Editor"), QStringLiteral("非対象"), true},
+      {2, QStringLiteral("*******************:Editor"), QStringLiteral("対象"), false},
+      {0, QStringLiteral("0100,0200,0300,0400:Editor"), QStringLiteral("非対象"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    boxes.shown.clear();
+    behind.clear();
+    ClickRow(c.row);
+    ExpectEditing(c.row, c.line);
+    EXPECT_EQ(command(5)->text(), c.command5);
+    if (c.warned) {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].text, kCommaColon);
+      EXPECT_EQ(boxes.shown[0].title, U"設定");
+      // The line the message speaks of is on the screen behind it.
+      EXPECT_EQ(behind[0].text1, c.line);
+      EXPECT_EQ(behind[0].list1Row, c.row);
+    } else {
+      EXPECT_TRUE(boxes.shown.empty());
+    }
+  }
+  EXPECT_NE(controller->State().ListChanged, U"ON");
+
+  // Coming back into the edit field by the keyboard puts the caret after the colon again.
+  QTest::keyClick(text1(), Qt::Key_Home);
+  QTest::keyClick(text1(), Qt::Key_Tab);  // on to the list box...
+  EXPECT_TRUE(list1()->hasFocus());
+  QTest::keyClick(list1(), Qt::Key_Backtab);  // ...and back
+  ExpectEditing(0, QStringLiteral("0100,0200,0300,0400:Editor"));
+}
+
+TEST_F(EditorWidgets, TypingEditsTheRowAndTheColonCannotBeDeleted) {
+  Start({"0100,0200,0300,0400:Editor"});
+  ClickRow(0);
+  QTest::keyClicks(text1(), QStringLiteral("My "));
+  ExpectEditing(0, QStringLiteral("0100,0200,0300,0400:My Editor"), 23);
+  EXPECT_EQ(controller->Watch().List.EntryTitle[0], U"My Editor");
+
+  QTest::keyClick(text1(), Qt::Key_Home);
+  for (int i = 0; i < 20; ++i) QTest::keyClick(text1(), Qt::Key_Right);
+  QTest::keyClick(text1(), Qt::Key_Backspace);  // the colon
+  ExpectEditing(0, QStringLiteral("0100,0200,0300,0400:My Editor"), 19);
+  EXPECT_EQ(controller->Watch().List.EntryPlace[0], U"0100,0200,0300,0400");
+  EXPECT_EQ(controller->Watch().List.EntryTitle[0], U"My Editor");
+  EXPECT_TRUE(boxes.shown.empty());
+  // Typing goes on where the caret was put.
+  QTest::keyClick(text1(), Qt::Key_Backspace);
+  ExpectEditing(0, QStringLiteral("0100,0200,0300,040:My Editor"), 18);
+  EXPECT_EQ(controller->State().ListChanged, U"ON");
+  EXPECT_TRUE(Eventually([&] { return command(4)->isEnabled(); }));
+}
+
+TEST_F(EditorWidgets, ArrowKeysInTheEditFieldMoveTheSelection) {
+  Start({"0100,0100,0100,0100:A", "0200,0200,0200,0200:B", "0300,0300,0300,0300:C"});
+  const QString lines[] = {QStringLiteral("0100,0100,0100,0100:A"), QStringLiteral("0200,0200,0200,0200:B"),
+                           QStringLiteral("0300,0300,0300,0300:C")};
+  ClickRow(1);
+  struct Step {
+    Qt::Key key;
+    int row;
+  };
+  // At either end the row is loaded again, the caret back after the colon.
+  const Step steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},
+                        {Qt::Key_Up, 0},   {Qt::Key_Up, 0},   {Qt::Key_Down, 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << (s.key == Qt::Key_Up ? "up to " : "down to ") << s.row);
+    QTest::keyClick(text1(), Qt::Key_End);
+    QTest::keyClick(text1(), s.key);
+    ExpectEditing(s.row, lines[s.row]);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_NE(controller->State().ListChanged, U"ON");
+}
+
+TEST_F(EditorWidgets, AddNonTargetAndDeleteThroughTheButtons) {
+  Start({"0100,0100,0100,0100:A", "0200,0200,0200,0200:B", "0300,0300,0300,0300:C"});
+  Click(1);  // Add
+  ASSERT_EQ(list1()->count(), 4);
+  ExpectEditing(3, QStringLiteral("0000,0000,0000,0000:"));
+  EXPECT_EQ(controller->Watch().List.EntryCount, 4);
+  QTest::keyClicks(text1(), QStringLiteral("Editor"));
+
+  Click(5);  // Non-target
+  ExpectEditing(3, QStringLiteral("*******************:Editor"));
+  EXPECT_EQ(command(5)->text(), QStringLiteral("対象"));
+  Click(5);
+  ExpectEditing(3, QStringLiteral("0000,0000,0000,0000:Editor"));
+  EXPECT_EQ(command(5)->text(), QStringLiteral("非対象"));
+
+  ClickRow(1);
+  // With Save enabled, Delete's own button going disabled would hand the focus on to it.
+  ASSERT_TRUE(Eventually([&] { return command(4)->isEnabled(); }));
+  Click(2);  // Delete
+  ASSERT_EQ(list1()->count(), 3);
+  EXPECT_EQ(list1()->item(1)->text(), QStringLiteral("0300,0300,0300,0300:C"));
+  EXPECT_TRUE(list1()->selectedItems().isEmpty());
+  EXPECT_EQ(text1()->text(), kPrompt);
+  EXPECT_FALSE(text1()->isEnabled());
+  EXPECT_FALSE(command(2)->isEnabled() || command(3)->isEnabled() || command(5)->isEnabled());
+  EXPECT_EQ(command(5)->text(), QStringLiteral("非対象"));
+  EXPECT_TRUE(list1()->hasFocus());
+  EXPECT_EQ(controller->Watch().List.EntryCount, 3);
+  EXPECT_EQ(controller->Watch().List.EntryTitle[2], U"Editor");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EditorWidgets, SaveWritesTheFileAndSelectsTheBadLine) {
+  Start({"0100,0100,0100,0100:A", "0200.0200,0200,0200:B"});
+  ClickRow(0);
+  QTest::keyClicks(text1(), QStringLiteral("x"));
+  ASSERT_TRUE(Eventually([&] { return command(4)->isEnabled(); }));
+  Click(4);  // Save
+  EXPECT_EQ(ReadSetFile(), "0100,0100,0100,0100:xA\r\n0200.0200,0200,0200:B\r\n");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, kCommaColon);
+  EXPECT_EQ(behind[0].text1, QStringLiteral("0200.0200,0200,0200:B"));
+  EXPECT_EQ(behind[0].list1Row, 1);
+  ExpectEditing(1, QStringLiteral("0200.0200,0200,0200:B"));
+  EXPECT_EQ(controller->State().ListChanged, U"OFF");
+  EXPECT_TRUE(Eventually([&] { return !command(4)->isEnabled(); }));
+}
+
+TEST_F(EditorWidgets, CaptureWaitsASecondHiddenWithTheWatchStopped) {
+  Start({"0100,0100,0100,0100:A"});
+  const WindowHandle editor = windows.Add({.title = U"Editor", .className = U"editor", .rect = {-4, -4, 1028, 772}});
+  ClickRow(0);
+  ASSERT_TRUE(command(3)->isEnabled());
+
+  // What the second of waiting looks like, half-way through.
+  bool probed = false, visibleDuringWait = true;
+  int ticksBefore = 0, ticksDuringWait = 0;
+  QTimer::singleShot(500, [&] {
+    probed = true;
+    visibleDuringWait = window->isVisible();
+    ticksDuringWait = windows.ticks;
+    // The window the user worked in comes to the front once the main window is gone.
+    windows.foreground = editor;
+  });
+  windows.calls.clear();
+  ticksBefore = windows.ticks;
+  QElapsedTimer clock;
+  clock.start();
+  Click(3);
+  const qint64 waited = clock.elapsed();
+
+  EXPECT_TRUE(probed);  // events were processed during the wait
+  EXPECT_FALSE(visibleDuringWait);
+  EXPECT_GT(ticksDuringWait, ticksBefore);  // the register's tidy-up goes on
+  EXPECT_GE(waited, 1000);
+  // The watch cycle did not look at the foreground window meanwhile: only the capture did.
+  EXPECT_EQ(ForegroundLooks(), 1);
+  EXPECT_TRUE(window->isVisible());
+  ExpectEditing(0, QStringLiteral("1027,0771,0001,0001:Editor"));
+  EXPECT_EQ(controller->Watch().List.EntryPlace[0], U"1027,0771,0001,0001");
+  EXPECT_TRUE(boxes.shown.empty());
+  // The watch runs again.
+  EXPECT_TRUE(Eventually([&] { return ForegroundLooks() > 1; }));
+  EXPECT_TRUE(Eventually([&] { return command(4)->isEnabled(); }));
+}
+
+}  // namespace
+}  // namespace tarvik::testing
