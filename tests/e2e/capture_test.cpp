@@ -1,0 +1,164 @@
+// Capture through the real X11 layer, on a private display with openbox: the main window goes
+// away, the window the user worked in comes to the front again, and its outer rectangle and title
+// land in the edit field.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "fakes/fake_message_boxes.h"
+#include "platform/posix_files.h"
+#include "platform/qt_tray_icon.h"
+#include "platform/x11/x11_window_system.h"
+#include "settings/ini_profile_store.h"
+#include "support/child_process.h"
+#include "support/wait.h"
+#include "support/x_client.h"
+#include "support/x_session.h"
+#include "ui/app/main_controller.h"
+
+namespace tarvik::testing {
+namespace {
+
+// The Qt application is bound to one display for the life of the process, so the desktop comes
+// first and the application is made on it; both go when the tests are done.
+class QtOnDesktop : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    desktop = std::make_unique<Desktop>("openbox", 1024, 768);
+    if (!desktop->ok()) return;
+    qputenv("DISPLAY", desktop->server.display().c_str());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    static int argc = 1;
+    static char name[] = "e2e_capture_tests";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override {
+    app.reset();
+    desktop.reset();
+  }
+
+  static inline std::unique_ptr<Desktop> desktop;
+  static inline std::unique_ptr<QApplication> app;
+};
+
+[[maybe_unused]] const auto* const kQtOnDesktop = ::testing::AddGlobalTestEnvironment(new QtOnDesktop);
+
+class CaptureOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QtOnDesktop::desktop && QtOnDesktop::desktop->ok())
+        << (QtOnDesktop::desktop ? QtOnDesktop::desktop->error() : std::string("no desktop"));
+    ASSERT_TRUE(QtOnDesktop::app);
+    dir = scratch.path() + "/";
+    std::filesystem::create_directories(dir + "windows");
+    std::ofstream(dir + "TARVIK_1.INI", std::ios::binary) << "0100,0100,0100,0100:Old\r\n";
+    std::ofstream(dir + "windows/WIN.INI", std::ios::binary) << "[Tarvik]\nFile_No=1\n";
+
+    windows = X11WindowSystem::Open(display().c_str());
+    ASSERT_TRUE(windows);
+    profile = std::make_unique<IniProfileStore>(files, dir + "windows/WIN.INI");
+    window = std::make_unique<Form1Window>(15.0);
+    AppServices services{*windows, files, *profile, boxes, tray, dir, dir + "windows/", Text(),
+                         [] { return false; },
+                         [](QWidget&, bool) {},
+                         [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },
+                         [] {}};
+    controller = std::make_unique<MainController>(std::move(services), *window);
+    ASSERT_TRUE(controller->Start());
+  }
+  void TearDown() override {
+    controller.reset();
+    window.reset();
+  }
+
+  static const std::string& display() { return QtOnDesktop::desktop->server.display(); }
+  template <class T>
+  T* Find(const char* name) {
+    return window->findChild<T*>(QString::fromLatin1(name));
+  }
+  // Runs the program's events until `done` holds or `timeout` has passed.
+  template <class Predicate>
+  static bool Eventually(Predicate done, int timeout = 10000) {
+    return QTest::qWaitFor(done, timeout);
+  }
+
+  TempDir scratch;
+  std::string dir;
+  PosixFiles files;
+  FakeMessageBoxes boxes;
+  TrayIcon tray{QIcon()};
+  std::unique_ptr<X11WindowSystem> windows;
+  std::unique_ptr<IniProfileStore> profile;
+  std::unique_ptr<Form1Window> window;
+  std::unique_ptr<MainController> controller;
+};
+
+TEST_F(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {
+  XClient x(display());
+  ASSERT_TRUE(x.ok());
+  xcb_window_t main = 0;
+  ASSERT_TRUE(Eventually([&] { return (main = x.FindClientByTitle("Tarvik 32")) != 0 && x.WmState(main) == 1; }));
+
+  // The window the user works in, at a place of its own choosing.
+  WindowSpec spec;
+  spec.title = "Untitled - Editor";
+  spec.x = 210;
+  spec.y = 140;
+  spec.width = 420;
+  spec.height = 260;
+  const xcb_window_t editor = x.Create(spec);
+  ASSERT_TRUE(x.WaitManaged(editor));
+  ASSERT_TRUE(WaitUntil([&] { return x.FrameRect(editor).left == 210 && x.FrameRect(editor).top == 140; }));
+  const Rect frame = x.FrameRect(editor);
+  ASSERT_GT(frame.Width(), 420);  // the window manager's frame is part of the outer rectangle
+
+  // The user works in it, then turns to the main window, picks the entry and presses Capture.
+  x.Activate(editor);
+  ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == editor; }));
+  window->activateWindow();
+  ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == main && window->isActiveWindow(); }));
+  auto* list1 = Find<QListWidget>("List1");
+  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualItemRect(list1->item(0)).center());
+  auto* text1 = Find<QLineEdit>("Text1");
+  ASSERT_EQ(text1->text(), QStringLiteral("0100,0100,0100,0100:Old"));
+
+  // Half-way through the second, as the window manager sees it.
+  int mainStateDuringWait = -2;
+  xcb_window_t activeDuringWait = 0;
+  QTimer::singleShot(600, [&] {
+    mainStateDuringWait = x.WmState(main);
+    activeDuringWait = x.ActiveWindow();
+  });
+  QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton);
+  EXPECT_NE(mainStateDuringWait, 1) << "the main window stayed mapped";
+  EXPECT_EQ(activeDuringWait, editor);
+
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%04d,%04d,%04d,%04d:", frame.Width(), frame.Height(), frame.left,
+                frame.top);
+  const QString captured = QString::fromLatin1(expected) + QStringLiteral("Untitled - Editor");
+  EXPECT_EQ(text1->text(), captured);
+  EXPECT_EQ(list1->item(0)->text(), captured);
+  EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : text::ToUtf8(boxes.shown[0].text));
+
+  // The main window is back in front with the edit field ready for the title.
+  EXPECT_TRUE(Eventually([&] { return x.WmState(main) == 1 && x.ActiveWindow() == main; }));
+  EXPECT_TRUE(Eventually([&] { return text1->hasFocus(); }));
+  EXPECT_EQ(text1->cursorPosition(), 20);
+  // The watch runs again and sees the change: Save is enabled.
+  EXPECT_TRUE(Eventually([&] { return Find<QPushButton>("Command4")->isEnabled(); }, 3000));
+}
+
+}  // namespace
+}  // namespace tarvik::testing
