@@ -7,6 +7,7 @@
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -126,6 +127,7 @@ class X11WindowSystem::State {
   bool serverSaverOn = false;
 
   bool lost = false;
+  bool eventLoopWatches = false;
   std::function<void()> lostHandler;
   std::uint64_t roundTrips = 0;
 
@@ -136,6 +138,7 @@ class X11WindowSystem::State {
   std::unordered_set<WindowHandle> clientSet;
   std::unordered_set<WindowHandle> rootChildren;
   std::unordered_map<WindowHandle, Tracked> windows;
+  std::unordered_set<WindowHandle> pendingMoves;
   std::uint64_t geometryEpoch = 1;
   std::uint64_t useCounter = 0;
   ScreenSize screen;
@@ -149,11 +152,8 @@ class X11WindowSystem::State {
 
   bool CheckLost() {
     if (!lost && xcb_connection_has_error(c)) {
+      // What is known stays in place (callers may hold entries); every question checks `lost`.
       lost = true;
-      clients.clear();
-      clientSet.clear();
-      rootChildren.clear();
-      windows.clear();
       active = 0;
       if (lostHandler) {
         auto handler = std::move(lostHandler);
@@ -172,11 +172,20 @@ class X11WindowSystem::State {
 
   // ---- events ----
 
-  void Drain() {
+  // Handles the events that have come: those read along with earlier replies, and those waiting
+  // on the socket when `readSocket` (poll() first, so that a quiet tick costs one system call).
+  void Drain(bool readSocket) {
     if (lost) return;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) {
       Handle(event);
       std::free(event);
+    }
+    pollfd socket{xcb_get_file_descriptor(c), POLLIN, 0};
+    if (readSocket && ::poll(&socket, 1, 0) != 0) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        Handle(event);
+        std::free(event);
+      }
     }
     CheckLost();
   }
@@ -498,14 +507,13 @@ class X11WindowSystem::State {
     }
   }
 
-  // The window, with `needed` up to date; nullptr when it is not a window.
+  // The window, with `needed` up to date; nullptr when it is not a window. One lookup: a
+  // refresh never removes an entry, so the pointer stays good.
   Tracked* Known(WindowHandle w, std::uint32_t needed) {
     if (lost || w == 0) return nullptr;
-    Tracked& t = Track(w);
-    if (t.existence == Existence::Unknown || (t.existence == Existence::Alive && (t.stale & needed))) Refresh();
-    auto it = windows.find(w);
-    if (it == windows.end() || it->second.existence != Existence::Alive) return nullptr;
-    return &it->second;
+    Tracked* t = &Track(w);
+    if (t->existence == Existence::Unknown || (t->existence == Existence::Alive && (t->stale & needed))) Refresh();
+    return !lost && t->existence == Existence::Alive ? t : nullptr;
   }
 
   void EnsureClients() {
@@ -574,16 +582,26 @@ class X11WindowSystem::State {
   }
 
   void RecheckPendingMoves() {
+    if (pendingMoves.empty()) return;
     const auto now = Clock::now();
     bool needRefresh = false;
-    for (auto& [w, t] : windows) {
-      if (!t.pending) continue;
-      if (t.existence == Existence::Gone || now > t.pending->until) t.pending.reset();
-      else if (t.stale & kExtents) needRefresh = true;
+    for (auto p = pendingMoves.begin(); p != pendingMoves.end();) {
+      auto it = windows.find(*p);
+      if (it == windows.end() || !it->second.pending || it->second.existence == Existence::Gone ||
+          now > it->second.pending->until) {
+        if (it != windows.end()) it->second.pending.reset();
+        p = pendingMoves.erase(p);
+        continue;
+      }
+      needRefresh = needRefresh || (it->second.stale & kExtents);
+      ++p;
     }
     if (needRefresh) Refresh();
     bool sent = false;
-    for (auto& [w, t] : windows) {
+    for (WindowHandle w : pendingMoves) {
+      auto it = windows.find(w);
+      if (it == windows.end()) continue;
+      Tracked& t = it->second;
       if (!t.pending || t.existence != Existence::Alive || t.extents == t.pending->sentWith) continue;
       SendMove(w, t.pending->outer, t.extents);
       t.pending->sentWith = t.extents;
@@ -687,7 +705,7 @@ X11WindowSystem::~X11WindowSystem() = default;
 
 void X11WindowSystem::BeginTick() {
   State& s = *state_;
-  s.Drain();
+  s.Drain(!s.eventLoopWatches);
   if (s.lost) return;
   s.RecheckPendingMoves();
   s.Evict();
@@ -761,6 +779,7 @@ void X11WindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t 
   const Rect outer{x, y, x + width, y + height};
   s.SendMove(w, outer, t->extents);
   t->pending = PendingMove{outer, t->extents, Clock::now() + kPendingMoveTime};
+  s.pendingMoves.insert(w);
   t->geometryEpoch = 0;
   s.Flush();
 }
@@ -872,6 +891,10 @@ void X11WindowSystem::SetConnectionLostHandler(std::function<void()> handler) {
   state_->lostHandler = std::move(handler);
   state_->CheckLost();
 }
+
+void X11WindowSystem::SetEventLoopWatchesConnection(bool watches) { state_->eventLoopWatches = watches; }
+
+void X11WindowSystem::ReadEvents() { state_->Drain(true); }
 
 int X11WindowSystem::ConnectionFd() const { return state_->lost ? -1 : xcb_get_file_descriptor(state_->c); }
 

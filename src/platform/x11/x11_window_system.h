@@ -59,9 +59,15 @@ class X11WindowSystem final : public WindowSystem {
   bool ConnectionLost() const;
   // Called once, from the call that notices the loss (BeginTick at the latest).
   void SetConnectionLostHandler(std::function<void()> handler);
-  // The connection's descriptor: readable when events wait or the server has gone away, for a
-  // program that wants to learn of the loss between ticks.
+  // The connection's descriptor: readable when events wait or the server has gone away; -1
+  // once the connection is lost.
   int ConnectionFd() const;
+  // For a program whose event loop watches ConnectionFd() (a QSocketNotifier): it calls
+  // ReadEvents() whenever the descriptor is readable, and BeginTick() then no longer asks the
+  // socket itself, which saves a system call per tick. Off by default.
+  void SetEventLoopWatchesConnection(bool watches);
+  // Reads and handles the events that wait on the connection (notices a lost connection too).
+  void ReadEvents();
 
   // Hides (skip) or shows the taskbar button of a mapped window: asks the window manager to
   // change the window's skip-taskbar state.
