@@ -2,7 +2,6 @@
 // edit field, the five buttons. What the rules decide must show in the widgets, with the focus
 // and the caret where the user expects them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -11,17 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
-#include "fakes/fake_message_boxes.h"
-#include "fakes/fake_window_system.h"
-#include "fakes/recording_profile_store.h"
-#include "platform/posix_files.h"
-#include "platform/qt_text.h"
-#include "platform/qt_tray_icon.h"
-#include "qt_test_app.h"
-#include "ui/app/main_controller.h"
+#include "controller_fixture.h"
 
 namespace tarvik::testing {
 namespace {
@@ -35,47 +25,27 @@ struct Behind {
   int list1Row = -1;
 };
 
-class EditorWidgets : public ::testing::Test {
+class EditorWidgets : public ControllerFixture {
  protected:
   EditorWidgets() {
-    dir = std::filesystem::temp_directory_path() /
-          ("tarvik-editor-widgets-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    profile = std::make_unique<RecordingProfileStore>((dir / "windows" / "WIN.INI").string());
     boxes.onShow = [this](const ShownMessage&) {
       behind.push_back({text1()->text(), list1()->currentRow()});
     };
   }
-  ~EditorWidgets() override { std::filesystem::remove_all(dir); }
 
   // Starts the program on a set file of `lines` and makes its window the active one.
   void Start(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const auto& l : lines) bytes += l + "\r\n";
-    std::ofstream(dir / "TARVIK_1.INI", std::ios::binary) << bytes;
-    window = std::make_unique<Form1Window>(15.0);
-    AppServices services{windows, files, *profile, boxes, tray, dir.string() + "/", (dir / "windows").string() + "/",
-                         Text(),
-                         [] { return false; },
-                         [](QWidget&, bool) {},
-                         [](QWidget&) -> WindowHandle { return 0; },
-                         [] {}};
-    controller = std::make_unique<MainController>(std::move(services), *window);
-    ASSERT_TRUE(controller->Start());
+    WriteFile("TARVIK_1.INI", bytes);
+    StartController();
+    ASSERT_TRUE(started);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     boxes.shown.clear();
     behind.clear();
   }
 
-  template <class T>
-  T* Find(const char* name) {
-    T* w = window->findChild<T*>(QString::fromLatin1(name));
-    if (!w) ADD_FAILURE() << "no " << name;
-    return w;
-  }
   QLineEdit* text1() { return Find<QLineEdit>("Text1"); }
   QListWidget* list1() { return Find<QListWidget>("List1"); }
   QPushButton* command(int n) { return Find<QPushButton>(("Command" + std::to_string(n)).c_str()); }
@@ -84,19 +54,10 @@ class EditorWidgets : public ::testing::Test {
     QListWidget* list = list1();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
   }
-  // Lets the program run until `done` holds, for at most three seconds (a watch tick comes every
-  // second).
-  template <class Predicate>
-  static bool Eventually(Predicate done) {
-    return QTest::qWaitFor(done, 3000);
-  }
   void Click(int commandNumber) { QTest::mouseClick(command(commandNumber), Qt::LeftButton); }
   // How often the foreground window was asked for since the window system's log was cleared.
   long ForegroundLooks() const { return std::count(windows.calls.begin(), windows.calls.end(), "GetForegroundWindow"); }
-  std::string ReadSetFile() {
-    std::ifstream in(dir / "TARVIK_1.INI", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string ReadSetFile() { return ReadFile("TARVIK_1.INI"); }
 
   // The edit field holds `line`, has the focus and the caret at `caret`; the list shows `line`
   // in the selected row `row`.
@@ -114,16 +75,7 @@ class EditorWidgets : public ::testing::Test {
     EXPECT_TRUE(command(2)->isEnabled() && command(3)->isEnabled() && command(5)->isEnabled());
   }
 
-  QApplication& app = TestApplication();
-  std::filesystem::path dir;
-  FakeWindowSystem windows;
-  PosixFiles files;
-  std::unique_ptr<RecordingProfileStore> profile;
-  FakeMessageBoxes boxes;
   std::vector<Behind> behind;
-  TrayIcon tray{QIcon()};
-  std::unique_ptr<Form1Window> window;
-  std::unique_ptr<MainController> controller;
 };
 
 TEST_F(EditorWidgets, ClickingARowLoadsItWithTheCaretAfterTheColon) {

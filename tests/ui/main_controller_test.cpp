@@ -1,85 +1,21 @@
 // The main window wired to its rules, on fakes: what the user does with the widgets reaches the
 // rules, and what the rules decide shows in the widgets.
-#include "ui/app/main_controller.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
-#include <filesystem>
-#include <fstream>
 
-#include "fakes/fake_message_boxes.h"
-#include "fakes/fake_window_system.h"
-#include "fakes/recording_profile_store.h"
-#include "platform/posix_files.h"
-#include "platform/qt_text.h"
-#include "platform/qt_tray_icon.h"
-#include "qt_test_app.h"
+#include "controller_fixture.h"
 
 namespace tarvik::testing {
 namespace {
 
-class Controller : public ::testing::Test {
- protected:
-  Controller() {
-    dir = std::filesystem::temp_directory_path() /
-          ("tarvik-controller-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    profile = std::make_unique<RecordingProfileStore>((dir / "windows" / "WIN.INI").string());
-  }
-  ~Controller() override { std::filesystem::remove_all(dir); }
-
-  void Start() {
-    window = std::make_unique<Form1Window>(15.0);
-    AppServices services{windows, files, *profile, boxes, tray, dir.string() + "/", (dir / "windows").string() + "/",
-                         commandLine,
-                         [this] { return anotherInstance; },
-                         [this](QWidget&, bool show) { taskbarButton = show; },
-                         [](QWidget&) -> WindowHandle { return 0; },
-                         [this] { exited = true; }};
-    controller = std::make_unique<MainController>(std::move(services), *window);
-    started = controller->Start();
-  }
-
-  template <class T>
-  T* Find(const char* name) {
-    return window->findChild<T*>(QString::fromLatin1(name));
-  }
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  QApplication& app = TestApplication();
-  std::filesystem::path dir;
-  FakeWindowSystem windows;
-  PosixFiles files;
-  std::unique_ptr<RecordingProfileStore> profile;
-  FakeMessageBoxes boxes;
-  TrayIcon tray{QIcon()};
-  Text commandLine;
-  bool anotherInstance = false;
-  bool taskbarButton = true;
-  bool exited = false;
-  bool started = false;
-  std::unique_ptr<Form1Window> window;
-  std::unique_ptr<MainController> controller;
-};
+using Controller = ControllerFixture;
 
 TEST_F(Controller, FirstStartShowsTheEmptyListAndTheFirstRunMessage) {
-  Start();
+  StartController();
   ASSERT_TRUE(started);
   EXPECT_TRUE(window->isVisible());
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -93,7 +29,7 @@ TEST_F(Controller, FirstStartShowsTheEmptyListAndTheFirstRunMessage) {
 
 TEST_F(Controller, EditingThroughTheWidgetsKeepsListAndSaveButtonInStep) {
   WriteFile("TARVIK_1.INI", "");
-  Start();
+  StartController();
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
   auto* list = Find<QListWidget>("List1");
   ASSERT_EQ(list->count(), 1);
@@ -106,16 +42,16 @@ TEST_F(Controller, EditingThroughTheWidgetsKeepsListAndSaveButtonInStep) {
   EXPECT_EQ(list->item(0)->text(), QStringLiteral("0000,0000,0000,0000:Editor"));
   EXPECT_EQ(controller->Watch().List.EntryTitle[0], U"Editor");
   // The watch cycle enables Save within a second of the edit.
-  QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>("Command4")->isEnabled(), 3000);
+  EXPECT_TRUE(Eventually([&] { return Find<QPushButton>("Command4")->isEnabled(); }));
   QTest::mouseClick(Find<QPushButton>("Command4"), Qt::LeftButton);
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0000,0000,0000,0000:Editor\r\n");
   EXPECT_EQ(boxes.shown.back().text, U"設定を保存しました。");
-  QTRY_VERIFY_WITH_TIMEOUT(!Find<QPushButton>("Command4")->isEnabled(), 3000);
+  EXPECT_TRUE(Eventually([&] { return !Find<QPushButton>("Command4")->isEnabled(); }));
 }
 
 TEST_F(Controller, TheListTakingTheFocusSelectsNothing) {
   WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
-  Start();
+  StartController();
   window->activateWindow();
   Find<QListWidget>("List1")->setFocus(Qt::TabFocusReason);
   QCoreApplication::processEvents();
@@ -130,7 +66,7 @@ TEST_F(Controller, TheListTakingTheFocusSelectsNothing) {
 TEST_F(Controller, OptionBoxesAndSetSelectorsRunTheirRules) {
   WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
   WriteFile("TARVIK_2.INI", "0200,0200,0200,0200:Two\r\n");
-  Start();
+  StartController();
   Find<QCheckBox>("Check5")->click();
   EXPECT_TRUE(Find<QCheckBox>("Check1")->isEnabled());
   Find<QCheckBox>("Check2")->click();
@@ -149,20 +85,20 @@ TEST_F(Controller, OptionBoxesAndSetSelectorsRunTheirRules) {
 
 TEST_F(Controller, TheWatchCyclePlacesTheForegroundWindowAndShowsItAsPlainText) {
   WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
-  Start();
+  StartController();
   const WindowHandle w = windows.Add({.title = U"<b>Untitled</b> - Editor", .className = U"editor.Editor",
                                       .rect = {300, 300, 600, 500}});
   windows.foreground = w;
-  QTRY_COMPARE_WITH_TIMEOUT(windows[w].moves, 1, 3000);
+  EXPECT_TRUE(Eventually([&] { return windows[w].moves == 1; }));
   EXPECT_EQ(windows[w].rect, (Rect{100, 50, 740, 530}));
   auto* label8 = Find<QLabel>("Label8");
-  QTRY_COMPARE_WITH_TIMEOUT(label8->text(), QStringLiteral("<b>Untitled</b> - Editor"), 3000);
+  EXPECT_TRUE(Eventually([&] { return label8->text() == QStringLiteral("<b>Untitled</b> - Editor"); }));
   EXPECT_EQ(label8->textFormat(), Qt::PlainText);
 }
 
 TEST_F(Controller, ExitWithChangesAsksAndSavesWithoutTheSavedMessage) {
   WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
-  Start();
+  StartController();
   Find<QListWidget>("List1")->setCurrentRow(0);
   QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);  // Delete
   boxes.shown.clear();
