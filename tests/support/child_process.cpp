@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
+    // A test that crashes takes its X server and window manager along.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (output >= 0) {
       ::dup2(output, 1);
       ::dup2(output, 2);

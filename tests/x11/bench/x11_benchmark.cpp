@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
       for (std::string n; std::getline(list, n, ',');) counts.push_back(std::atoi(n.c_str()));
     }
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Desktop desktop(wm);
   if (!desktop.ok()) {
     std::fprintf(stderr, "%s\n", desktop.error().c_str());
