@@ -72,6 +72,7 @@ xcb_window_t XClient::Create(const WindowSpec& spec) {
                                         std::max<int>(1, spec.heightIncrement));
     xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
   }
+  if (spec.gravity) xcb_icccm_size_hints_set_win_gravity(&hints, static_cast<xcb_gravity_t>(spec.gravity));
   xcb_icccm_set_wm_normal_hints(connection_, w, &hints);
   if (spec.map) xcb_map_window(connection_, w);
   xcb_flush(connection_);

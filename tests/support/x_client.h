@@ -33,6 +33,7 @@ struct WindowSpec {
   std::optional<std::uint32_t> pid;  // _NET_WM_PID
   std::uint16_t widthIncrement = 0;  // WM_NORMAL_HINTS size increments
   std::uint16_t heightIncrement = 0;
+  std::uint32_t gravity = 0;  // WM_NORMAL_HINTS window gravity (XCB_GRAVITY_STATIC: as Qt's windows); 0: none
   bool map = true;
 };
 

@@ -37,6 +37,16 @@ TEST_P(WindowMoves, OuterRectangleLandsExactlyAndStackingStays) {
   EXPECT_TRUE(MovedTo(upper, {5, 5, 205, 105})) << Show(client->FrameRect(upper));
 }
 
+TEST_P(WindowMoves, StaticGravityWindowLandsExactly) {
+  WindowSpec spec;
+  spec.title = "static gravity, as Qt windows have it";
+  spec.gravity = XCB_GRAVITY_STATIC;
+  const xcb_window_t w = Managed(spec);
+  ws->BeginTick();
+  const Rect want{222, 111, 622, 411};
+  EXPECT_TRUE(MovedTo(w, want)) << Show(client->FrameRect(w));
+}
+
 TEST_P(WindowMoves, WindowJustTakenOnLandsExactly) {
   WindowSpec spec;
   spec.title = "just mapped";
