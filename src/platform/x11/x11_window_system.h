@@ -7,7 +7,8 @@
 // answer the questions (_NET_WM_STATE, WM_STATE, titles, WM_CLASS, _NET_WM_PID,
 // _NET_FRAME_EXTENTS). Events are collected in BeginTick(); whatever they made stale is fetched
 // again, all in one batch of requests whose replies are collected together, when a question
-// needs it. A tick whose windows did not change costs no round trip to the server.
+// needs it. A tick whose windows did not change costs no round trip to the server; the first
+// question about a window the layer has not seen yet costs one. To be used from one thread.
 #pragma once
 
 #include <cstdint>
