@@ -6,8 +6,17 @@
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <optional>
+
+class QMenu;
 
 namespace tarvik {
+
+// Where a menu opened from the icon stands: at the cursor; while the cursor is on the icon, with
+// its top edge at the cursor just below the icon, or its bottom edge just above it where the
+// screen has no room below. The menu never covers the icon, so the press that closes the menu
+// again lands on the icon and never on one of its items. All in screen pixels.
+QPoint MenuPositionAtIcon(const QSize& menu, const QPoint& cursor, const QRect& icon, const QRect& screen);
 
 class TrayIcon : public QObject {
   Q_OBJECT
@@ -22,6 +31,11 @@ class TrayIcon : public QObject {
   bool Shown() const { return icon_.isVisible(); }
   // The icon's place on the screen (empty when the tray reports none).
   QRect Geometry() const { return icon_.geometry(); }
+
+  // Shows `menu` at the cursor and returns when it has closed. While a menu is open it holds the
+  // pointer, so a press at the icon closes the menu and never reaches the icon: the event number
+  // of such a press (513 or 516) is returned, for the caller to take it as the icon's own.
+  std::optional<int> ExecMenu(QMenu& menu);
 
  signals:
   void mouseEvent(int number);

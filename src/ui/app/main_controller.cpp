@@ -1,7 +1,6 @@
 #include "ui/app/main_controller.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -230,10 +229,27 @@ void MainController::SetTimer2Interval(int ms) {
 void MainController::ShowPopupAtCursor(PopupMenu menu) {
   Render();
   QMenu* m = menu == PopupMenu::Popup ? window_.PopupMenu() : window_.Popup2Menu();
-  m->exec(QCursor::pos());
+  // The open menu's window bears the menu's caption.
+  m->setWindowTitle(ToQString(menu == PopupMenu::Popup ? texts::kMenuPopup : texts::kMenuPopup2));
+  const std::optional<int> press = services_.tray.ExecMenu(*m);
+  if (!press) return;
+  // The press at the icon that closed the menu is the icon's next press, taken once this handler
+  // has ended. Only when it would open again the very menu it has just closed (Timer4 has already
+  // ended the menu's three seconds) does it do nothing more than close it.
+  const PopupMenu pressed = *press == 513 ? PopupMenu::Popup : PopupMenu::Popup2;
+  if (pressed == menu && trayRules_.OpenMarker(menu) != U"ON") return;
+  QTimer::singleShot(0, this, [this, number = *press] {
+    trayRules_.TrayEvent(number);
+    Render();
+  });
 }
 
-void MainController::BringMainWindowToFront() { services_.windows.SetForegroundWindow(services_.handleOf(window_)); }
+void MainController::BringMainWindowToFront() {
+  // The window manager answers an activation request for a minimised window by restoring it:
+  // a minimised or hidden main window stays as it is.
+  if (!window_.isVisible() || window_.isMinimized()) return;
+  services_.windows.SetForegroundWindow(services_.handleOf(window_));
+}
 
 void MainController::RestoreMainWindow() {
   form_.hidden = false;
