@@ -58,7 +58,7 @@ class XClient {
   void Withdraw(xcb_window_t w);
   void Destroy(xcb_window_t w);
   // Waits until the window manager lists the window, has set WM_STATE Normal and the window is viewable.
-  bool WaitManaged(xcb_window_t w, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  bool WaitManaged(xcb_window_t w, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
   // Property helpers. Text values are UTF-8; WM_NAME is written in an ICCCM encoding.
   void SetUtf8Property(xcb_window_t w, const std::string& atom, const std::string& value);

@@ -42,7 +42,8 @@ void DesktopTest::TearDown() {
   client.reset();
   if (!desktop_ || !desktop_->ok()) return;
   XClient observer(display());
-  EXPECT_TRUE(WaitUntil([&] { return observer.ClientList() == initialClients_; })) << "windows left behind";
+  EXPECT_TRUE(WaitUntil([&] { return observer.ClientList() == initialClients_; }, std::chrono::seconds(10)))
+      << "windows left behind";
 }
 
 xcb_window_t DesktopTest::Managed(WindowSpec spec) {

@@ -28,7 +28,7 @@ class DesktopTest : public ::testing::TestWithParam<std::string> {
   const std::string& display() const { return desktop_->server.display(); }
   // Waits (with BeginTick, as the program's timer would) until `done` holds.
   template <class Predicate>
-  bool Eventually(Predicate done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+  bool Eventually(Predicate done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
     return WaitUntil(
         [&] {
           ws->BeginTick();

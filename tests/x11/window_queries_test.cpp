@@ -54,7 +54,11 @@ TEST_P(WindowQueries, ReadsCompoundTextAndLatin1Titles) {
 }
 
 TEST_P(WindowQueries, BadTitlesReadWithoutHarmAndBounded) {
-  const xcb_window_t w = Managed(WindowSpec{});
+  // Not mapped: window managers draw the titles of the windows they manage, and a megabyte of
+  // title keeps fluxbox busy for seconds.
+  WindowSpec spec;
+  spec.map = false;
+  const xcb_window_t w = client->Create(spec);
   struct Case {
     const char* what;
     std::string bytes;
