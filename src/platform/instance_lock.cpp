@@ -11,6 +11,10 @@ namespace tarvik {
 
 std::string InstanceLock::PathFor(const std::string& display) {
   std::string name = display.empty() ? std::string("none") : display;
+  // ":0" and ":0.0" are one display: the screen number after the display number is left out.
+  const auto colon = name.rfind(':');
+  const auto dot = name.rfind('.');
+  if (colon != std::string::npos && dot != std::string::npos && dot > colon) name.erase(dot);
   for (char& c : name) {
     if (c == '/') c = '_';
   }

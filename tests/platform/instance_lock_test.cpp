@@ -36,6 +36,7 @@ TEST_F(InstanceLockTest, OnePerDisplayAndReleasedWhenTheHolderDies) {
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
   EXPECT_FALSE(InstanceLock::Acquire(":5").Held()) << "a second instance on the same display";
+  EXPECT_FALSE(InstanceLock::Acquire(":5.0").Held()) << "screen 0 of display :5 is that display";
   EXPECT_TRUE(InstanceLock::Acquire(":6").Held()) << "another display is another instance";
 
   ::kill(holder, SIGKILL);

@@ -2,6 +2,7 @@
 // hidden windows, the taskbar state, the screen saver and the pointer, on every window manager.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/texts.h"
@@ -129,6 +130,26 @@ TEST_P(WindowControl, OwnHiddenWindowIsFoundShownAndHidden) {
   ws->ShowWindow(w, ShowCommand::Hide);
   EXPECT_TRUE(Eventually([&] { return !ws->IsWindowVisible(w); }));
   EXPECT_EQ(ws->FindWindow(std::nullopt, U"TARVIK32"), w);
+}
+
+// The main window hidden while minimised, as the hide-icon mode does, and shown again by a
+// second start: some window managers leave WM_STATE Iconic on the withdrawn window.
+TEST_P(WindowControl, WindowWithdrawnWhileMinimisedComesBackNormal) {
+  const xcb_window_t w = Managed(WindowSpec{});
+  client->Iconify(w);
+  ASSERT_TRUE(Eventually([&] { return ws->IsIconic(w); }));
+  client->Withdraw(w);
+  client->Sync();
+  // The window manager has let it go once it is off the client list or no longer Iconic.
+  const bool released = Eventually([&] {
+    const auto list = client->ClientList();
+    return std::find(list.begin(), list.end(), w) == list.end() || client->WmState(w) != 3;
+  });
+  ASSERT_TRUE(released) << "WM_STATE " << client->WmState(w);
+  ws->BeginTick();
+  ws->ShowWindow(w, ShowCommand::Normal);
+  EXPECT_TRUE(client->WaitManaged(w));
+  EXPECT_TRUE(Eventually([&] { return ws->IsWindowVisible(w) && !ws->IsIconic(w); }));
 }
 
 TEST_P(WindowControl, SkipTaskbarOnMappedAndUnmappedWindows) {

@@ -804,8 +804,10 @@ void X11WindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
   const bool iconic = t->hidden || t->wmState == 3;
   const bool withdrawn = t->wmState != 1 && t->wmState != 3;
   if (maximised) s.LeaveMaximised(w);
-  if (withdrawn) xcb_map_window(s.c, w);
-  // An activation request is how a pager brings an iconified window back.
+  // Mapping is how a client leaves the withdrawn and the iconic state (some window managers
+  // leave WM_STATE Iconic on a window that was withdrawn while minimised); an activation request
+  // is how a pager brings an iconified window back.
+  if (withdrawn || iconic) xcb_map_window(s.c, w);
   if (iconic) s.Activate(w);
   s.Flush();
 }

@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   windows->SetConnectionLostHandler([] { ExitNow(); });
+  // The event loop tells when the layer's connection has events, so ticks need not ask.
+  windows->SetEventLoopWatchesConnection(true);
   QSocketNotifier connectionWatch(windows->ConnectionFd(), QSocketNotifier::Read);
-  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] { windows->BeginTick(); });
+  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] { windows->ReadEvents(); });
 
   PosixFiles files;
   const std::string windowsDir = WindowsDirectory();
