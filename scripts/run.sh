@@ -41,10 +41,6 @@ printf '0640,0400,0100,0080:Tarvik demo\r\n' >"$scratch/TARVIK_1.INI"
 mkdir -p "$scratch/windows"
 printf '[Tarvik]\nFile_No=1\nMainWin=ON\n' >"$scratch/windows/WIN.INI"
 export WINDIR="$scratch/windows"
-"$scratch/tarvik32" >"$scratch/tarvik32.log" 2>&1 &
-pids+=($!)
-echo "Tarvik 32 runs on $DISPLAY from $scratch"
-
 # The outer rectangle of a client window: its geometry widened by the frame extents.
 outer_rect() {
   local id=$1 x y w h ext l r t b
@@ -57,18 +53,29 @@ outer_rect() {
   echo "left $((x - l)), top $((y - t)), width $((w + l + r)), height $((h + t + b))"
 }
 
-sleep 2
+# Polls for a window by its exact title; prints its id.
+find_window() {
+  local id=""
+  for _ in $(seq 200); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
 xterm -T "Tarvik demo" -geometry 50x10+400+300 &
 pids+=($!)
-id=""
-for _ in $(seq 100); do
-  id=$(xdotool search --name '^Tarvik demo$' 2>/dev/null | head -n1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
+id=$(find_window "Tarvik demo")
 [ -n "$id" ] || { echo "the demo window did not appear"; exit 1; }
 before=$(outer_rect "$id")
 echo "before: $before"
+
+"$scratch/tarvik32" >"$scratch/tarvik32.log" 2>&1 &
+pids+=($!)
+echo "Tarvik 32 runs on $DISPLAY from $scratch"
+[ -n "$(find_window "Tarvik 32")" ] || { echo "the program's window did not appear"; exit 1; }
+# The demo window comes to the front: the next watch cycle places it.
 xdotool windowactivate "$id" 2>/dev/null || true
 after="$before"
 for _ in $(seq 50); do
@@ -76,8 +83,8 @@ for _ in $(seq 50); do
   after=$(outer_rect "$id")
   [ "$after" != "$before" ] && break
 done
-echo "after:  $after   (the entry asks for left 100, top 80, width 640, height 400)"
+echo "after:  $after   (the entry asks for 100, 80, 640 × 400; openbox rounds xterm down to whole 6 × 13 character cells)"
 sleep 1
 "$PWD/$build/tests/support/tarvik_xshot" "$DISPLAY" "$scratch/screenshot.png" && echo "screenshot: $scratch/screenshot.png"
 echo "Running until interrupted (Ctrl+C)."
-wait "${pids[2]}"
+wait "${pids[3]}"
