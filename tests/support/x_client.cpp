@@ -244,44 +244,26 @@ bool XClient::Exists(xcb_window_t w) {
   return geometry != nullptr;
 }
 
+void XClient::SendToRoot(xcb_window_t w, const std::string& type, std::initializer_list<std::uint32_t> data) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = w;
+  event.type = Atom(type);
+  std::size_t i = 0;
+  for (std::uint32_t value : data) event.data.data32[i++] = value;
+  xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection_);
+}
+
 void XClient::ChangeNetState(xcb_window_t w, bool add, const std::string& atom1, const std::string& atom2) {
-  xcb_client_message_event_t event{};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = w;
-  event.type = Atom("_NET_WM_STATE");
-  event.data.data32[0] = add ? 1 : 0;
-  event.data.data32[1] = Atom(atom1);
-  event.data.data32[2] = atom2.empty() ? 0 : Atom(atom2);
-  event.data.data32[3] = 2;
-  xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(connection_);
+  SendToRoot(w, "_NET_WM_STATE", {add ? 1u : 0u, Atom(atom1), atom2.empty() ? 0u : Atom(atom2), 2u});
 }
 
-void XClient::Iconify(xcb_window_t w) {
-  xcb_client_message_event_t event{};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = w;
-  event.type = Atom("WM_CHANGE_STATE");
-  event.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
-  xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(connection_);
-}
+void XClient::Iconify(xcb_window_t w) { SendToRoot(w, "WM_CHANGE_STATE", {XCB_ICCCM_WM_STATE_ICONIC}); }
 
-void XClient::Activate(xcb_window_t w) {
-  xcb_client_message_event_t event{};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = w;
-  event.type = Atom("_NET_ACTIVE_WINDOW");
-  event.data.data32[0] = 2;
-  xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(connection_);
-}
+void XClient::Activate(xcb_window_t w) { SendToRoot(w, "_NET_ACTIVE_WINDOW", {2u}); }
 
 xcb_window_t XClient::FindClientByTitle(const std::string& title) {
   for (xcb_window_t w : ClientList()) {

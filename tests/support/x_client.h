@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,6 +99,9 @@ class XClient {
   xcb_window_t FindClientByTitle(const std::string& title);
 
  private:
+  // A client message about `w` to the root window, as pagers and clients send the window manager.
+  void SendToRoot(xcb_window_t w, const std::string& type, std::initializer_list<std::uint32_t> data);
+
   Display* display_ = nullptr;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;

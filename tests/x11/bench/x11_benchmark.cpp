@@ -71,6 +71,19 @@ void WatchCycle(X11WindowSystem& ws) {
   ws.GetWindowRect(w);
 }
 
+// Waits until a tidy-up and a cycle cost no round trip: what the windows' creation stirred up is
+// known, so what is measured next is the steady state.
+void Settle(X11WindowSystem& ws, const std::vector<xcb_window_t>& registered) {
+  WaitUntil(
+      [&] {
+        const auto rt = ws.RoundTrips();
+        TidyUp(ws, registered);
+        WatchCycle(ws);
+        return ws.RoundTrips() == rt;
+      },
+      std::chrono::seconds(5), std::chrono::milliseconds(20));
+}
+
 std::vector<xcb_window_t> OpenWindows(XClient& client, int count) {
   std::vector<xcb_window_t> windows;
   for (int i = 0; i < count; ++i) {
@@ -133,14 +146,7 @@ int main(int argc, char** argv) {
     }
     WaitUntil([&] { return client.ActiveWindow() == windows.back(); });
     for (int settle = 0; settle < 50; ++settle) TidyUp(*ws, windows), WatchCycle(*ws);
-    WaitUntil(
-        [&] {
-          const auto rt = ws->RoundTrips();
-          TidyUp(*ws, windows);
-          WatchCycle(*ws);
-          return ws->RoundTrips() == rt;
-        },
-        std::chrono::seconds(5), std::chrono::milliseconds(20));
+    Settle(*ws, windows);
 
     Print("tidy-up tick, nothing changed", count, Measure(*ws, 200, [&] { TidyUp(*ws, windows); }));
     Print("tidy-up tick, state of every window changed", count,
@@ -173,14 +179,7 @@ int main(int argc, char** argv) {
       ws->BeginTick();
       ws->GetWindowText(w);
     }
-    WaitUntil(
-        [&] {
-          const auto rt = ws->RoundTrips();
-          TidyUp(*ws, windows);
-          WatchCycle(*ws);
-          return ws->RoundTrips() == rt;
-        },
-        std::chrono::seconds(5), std::chrono::milliseconds(20));
+    Settle(*ws, windows);
     // Idling at the real timers' rhythm, in the two ways the program can run the layer: BeginTick
     // asking the socket at every tick, or the event loop watching the connection (it sleeps in
     // poll() on it anyway) and the layer reading events only when some have come. The CPU time
