@@ -40,7 +40,7 @@ class ControllerFixture : public ::testing::Test {
 
   // Builds the window and its controller and runs the load step; `started` tells its result.
   void StartController() {
-    window = std::make_unique<Form1Window>(15.0);
+    window = std::make_unique<Form1Window>(twipsPerPixel);
     AppServices services{windows, files, *profile, boxes, tray, dir.string() + "/", (dir / "windows").string() + "/",
                          commandLine,
                          [this] { return anotherInstance; },
@@ -79,6 +79,7 @@ class ControllerFixture : public ::testing::Test {
   FakeMessageBoxes boxes;
   TrayIcon tray{QIcon()};
   Text commandLine;
+  double twipsPerPixel = 15.0;
   bool anotherInstance = false;
   bool taskbarButton = true;
   bool exited = false;

@@ -1,6 +1,8 @@
 // The main window wired to its rules, on fakes: what the user does with the widgets reaches the
 // rules, and what the rules decide shows in the widgets.
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,6 +49,22 @@ TEST_F(Controller, EditingThroughTheWidgetsKeepsListAndSaveButtonInStep) {
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0000,0000,0000,0000:Editor\r\n");
   EXPECT_EQ(boxes.shown.back().text, U"設定を保存しました。");
   EXPECT_TRUE(Eventually([&] { return !Find<QPushButton>("Command4")->isEnabled(); }));
+}
+
+TEST_F(Controller, ScreenSizeIsTheScreensPixelsWhateverTheTwipsPerPixel) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const QString expected = QStringLiteral("Screen Width = %1 , Height = %2    数値は必ず４桁")
+                               .arg(screen.width(), 4, 10, QLatin1Char('0'))
+                               .arg(screen.height(), 4, 10, QLatin1Char('0'));
+  for (double perPixel : {15.0, 1440.0 / 110.0, 10.0}) {
+    twipsPerPixel = perPixel;
+    WriteFile("TARVIK_1.INI", "");
+    StartController();
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), expected) << perPixel;
+    EXPECT_EQ(controller->State().ScreenWidth, screen.width()) << perPixel;
+    controller.reset();
+    window.reset();
+  }
 }
 
 TEST_F(Controller, TheListTakingTheFocusSelectsNothing) {

@@ -1,5 +1,8 @@
 #include "ui/app/main_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -160,18 +163,20 @@ void MainController::ApplyCaption() { window_.setWindowTitle(ToQString(form_.cap
 
 void MainController::ExitNow() { services_.exitNow(); }
 
+// The screen in twips, as whole pixels times the whole twips per pixel, so that the screen size
+// read back in pixels is the screen's own.
 int MainController::ScreenWidthTwips() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? static_cast<int>(screen->size().width() * window_.TwipsScale().PerPixel()) : 0;
+  return screen ? screen->size().width() * TwipsPerPixelX() : 0;
 }
 
 int MainController::ScreenHeightTwips() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? static_cast<int>(screen->size().height() * window_.TwipsScale().PerPixel()) : 0;
+  return screen ? screen->size().height() * TwipsPerPixelY() : 0;
 }
 
-int MainController::TwipsPerPixelX() { return static_cast<int>(window_.TwipsScale().PerPixel()); }
-int MainController::TwipsPerPixelY() { return static_cast<int>(window_.TwipsScale().PerPixel()); }
+int MainController::TwipsPerPixelX() { return std::max(1, static_cast<int>(std::lround(window_.TwipsScale().PerPixel()))); }
+int MainController::TwipsPerPixelY() { return TwipsPerPixelX(); }
 
 void MainController::CentreMainWindow() {
   const QScreen* screen = QGuiApplication::primaryScreen();
