@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "watch/window_system.h"
+#include "core/window_system.h"
 
 namespace tarvik {
 

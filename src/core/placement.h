@@ -6,7 +6,7 @@
 
 #include "core/moved_register.h"
 #include "core/placement_list.h"
-#include "watch/window_system.h"
+#include "core/window_system.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "watch/window_system.h"
+#include "core/window_system.h"
 
 namespace tarvik::testing {
 

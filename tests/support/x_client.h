@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "watch/window_system.h"
+#include "core/window_system.h"
 
 typedef struct _XDisplay Display;
 

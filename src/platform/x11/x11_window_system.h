@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "watch/window_system.h"
+#include "core/window_system.h"
 
 namespace tarvik {
 

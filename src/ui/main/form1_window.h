@@ -10,7 +10,7 @@
 
 #include "core/texts.h"
 #include "ui/dialogs/twips.h"
-#include "ui/main/form1_model.h"
+#include "ui/main/rules/form1_model.h"
 
 class QAction;
 class QButtonGroup;

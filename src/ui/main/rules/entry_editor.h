@@ -8,8 +8,8 @@
 #include "core/placement_list.h"
 #include "core/set_file.h"
 #include "platform/message_boxes.h"
-#include "ui/main/form1_model.h"
-#include "watch/window_system.h"
+#include "ui/main/rules/form1_model.h"
+#include "core/window_system.h"
 
 namespace tarvik {
 

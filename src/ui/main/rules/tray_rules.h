@@ -4,8 +4,8 @@
 #include "ui/main/rules/key_writer.h"
 #include "ui/main/rules/program_state.h"
 #include "platform/message_boxes.h"
-#include "ui/main/form1_model.h"
-#include "watch/window_system.h"
+#include "ui/main/rules/form1_model.h"
+#include "core/window_system.h"
 
 namespace tarvik {
 

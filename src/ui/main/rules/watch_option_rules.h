@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/message_boxes.h"
-#include "ui/main/form1_model.h"
+#include "ui/main/rules/form1_model.h"
 #include "ui/main/rules/key_writer.h"
 
 namespace tarvik {
