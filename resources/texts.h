@@ -88,6 +88,25 @@ inline constexpr char32_t kHiconOn[] =
     U"アイコン化した時、タスクバーのアイコンを\r\n非表示にします。元のサイズに戻したい場合\r\nは再度 TARVIK.EXE の起動で復帰します。";
 inline constexpr char32_t kHiconOnTitle[] = U"アイコン非表示設定";
 
+// Messages the program adds for failures of its own files: text pieces around a path, and titles
+// of their own.
+inline constexpr char32_t kListFull[] = U"設定は 201 件までです。これ以上追加できません。";
+inline constexpr char32_t kListFullTitle[] = U"設定の追加";
+inline constexpr char32_t kSetFileNotWrittenBefore[] = U"設定ファイル ";
+inline constexpr char32_t kSetFileNotWrittenAfter[] = U" に書き込めませんでした。";
+inline constexpr char32_t kSetFileNotWrittenTitle[] = U"設定ファイルの書き込み";
+inline constexpr char32_t kSetFileNotReadBefore[] = U"設定ファイル ";
+inline constexpr char32_t kSetFileNotReadAfter[] = U" を読み込めませんでした。";
+inline constexpr char32_t kSetFileNotReadTitle[] = U"設定ファイルの読み込み";
+inline constexpr char32_t kLegacyFileKeptBefore[] = U"旧形式の設定ファイル ";
+inline constexpr char32_t kLegacyFileKeptMiddle[] = U" は、設定ファイル ";
+inline constexpr char32_t kLegacyFileKeptAfter[] = U" が既にあるため、そのままにしてあります。";
+inline constexpr char32_t kLegacyFileKeptTitle[] = U"旧形式の設定ファイル";
+
+// The name of a settings set wherever no name is stored: these two around the set's digit.
+inline constexpr char32_t kDefaultSetNameBefore[] = U"設定  ";
+inline constexpr char32_t kDefaultSetNameAfter[] = U"\u3000に変更";
+
 // Default program font.
 inline constexpr char32_t kDefaultFontFace[] = U"ＭＳ ゴシック";
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/on_off.h"
+
 namespace tarvik {
 namespace {
 
@@ -30,8 +32,8 @@ PlacementRect ComputePlacement(const EntryFields& fields, const Rect& own, const
     r.x = fields.left > 0 ? fields.left : std::floor((options.ScreenWidth - r.width) / 2);
     r.y = fields.top > 0 ? fields.top : std::floor((options.ScreenHeight - r.height) / 2);
   } else if (previous) {
-    r.x = previous->left + (options.BesideRight == U"ON" ? previous->Width() : options.OffsetLeft);
-    r.y = previous->top + (options.BesideBelow == U"ON" ? previous->Height() : options.OffsetTop);
+    r.x = previous->left + (IsOn(options.BesideRight) ? previous->Width() : options.OffsetLeft);
+    r.y = previous->top + (IsOn(options.BesideBelow) ? previous->Height() : options.OffsetTop);
   } else {
     r.x = fields.left + static_cast<double>(stackRank) * options.OffsetLeft;
     r.y = fields.top + static_cast<double>(stackRank) * options.OffsetTop;
@@ -43,7 +45,7 @@ void PlaceWindow(WindowSystem& windows, const PlacementList& list, MovedRegister
                  const PlacementOptions& options, int stackRank, WindowHandle w, int entry,
                  WindowHandle& lastHandledWindow) {
   if (entry < 0 || entry >= kListCapacity) return;
-  if (options.MaxResetMode == U"ON" && windows.IsZoomed(w)) windows.ShowWindow(w, ShowCommand::Normal);
+  if (IsOn(options.MaxResetMode) && windows.IsZoomed(w)) windows.ShowWindow(w, ShowCommand::Normal);
   if (!windows.IsWindow(w)) return;
   if ((stackRank > 0 || options.Check5) && moved.HasRow(w)) return;
   lastHandledWindow = w;

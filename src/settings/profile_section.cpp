@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/on_off.h"
+
 namespace tarvik {
 
 ProfileSection::ProfileSection(ProfileStore& store) : store_(store) {}
@@ -13,7 +15,7 @@ std::string ProfileSection::ReadValue(std::string_view key) {
 FlagValue ProfileSection::ReadFlag(const FlagKey& key) {
   FlagValue flag;
   flag.text = text::FromUtf8(ReadValue(key.name));
-  flag.on = key.test == FlagTest::OnOnlyWhenOn ? flag.text == U"ON" : flag.text != U"OFF";
+  flag.on = key.test == FlagTest::OnOnlyWhenOn ? IsOn(flag.text) : !IsOff(flag.text);
   return flag;
 }
 
@@ -35,7 +37,7 @@ std::int32_t ProfileSection::ReadDelaySeconds() {
 
 HideIconSetting ProfileSection::ReadHideIcon() {
   const bool hide = ReadFlag(profile_key::HideIco).on;
-  return {hide ? Text(U"ON") : Text(U"OFF"), hide};
+  return {OnOff(hide), hide};
 }
 
 bool ProfileSection::WriteValue(std::string_view key, std::string_view utf8) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/on_off.h"
 #include "core/placement.h"
 #include "resources/texts.h"
 
@@ -40,7 +41,7 @@ void WatchCycle::OnTimer3() {
 }
 
 void WatchCycle::ApplyButtonStates() {
-  controls_.SetCommand4Enabled(controls_.ListChanged() == U"ON");
+  controls_.SetCommand4Enabled(IsOn(controls_.ListChanged()));
   controls_.SetCommand3Enabled(controls_.Text1Enabled());
   if (!controls_.List1RowSelected() && controls_.Command5Enabled()) {
     controls_.SetCommand5Enabled(false);
@@ -81,7 +82,7 @@ void WatchCycle::RunCycle() {
 
   const WindowHandle w = windows_.GetForegroundWindow();
   if (windows_.IsIconic(w)) return;
-  if (controls_.MaxResetMode() != U"ON" && windows_.IsZoomed(w)) return;
+  if (!IsOn(controls_.MaxResetMode()) && windows_.IsZoomed(w)) return;
 
   if (hooks_.HourlyChime) {
     // The chime may wait while the message loop runs; Timer1 firings meanwhile are skipped.

@@ -31,7 +31,7 @@ class FakeStartUpHost : public StartUpHost {
   std::vector<Text> appliedCaptions;
   Form1Model* form = nullptr;
 
-  int MainWindowHeightTwips() override { return 5205; }
+  int MainWindowHeightTwips() override { return kForm1ClientHeightTwips; }
   std::string ProgramDir() override { return programDir; }
   std::string WindowsDir() override { return programDir + "windows/"; }
   bool AnotherInstanceRunning() override { return anotherInstance; }
@@ -74,8 +74,8 @@ struct MainWindowFixture : ::testing::Test {
   FakeWindowSystem windows;
   PosixFiles files;
   FakeStartUpHost host;
-  KeyWriter writer = [this](std::string_view key, const Text& value) {
-    ProfileSection(profile).WriteValue(key, text::ToUtf8(value));
+  KeyWriter writer = [this](ProfileKeyName key, const Text& value) {
+    ProfileSection(profile).WriteValue(key.Name(), text::ToUtf8(value));
   };
   WatchOptionRules options{form, boxes, writer, state.MaxResetMode};
   EntryEditor editor{form, list, state.ListChanged, state.MainWindowTag, boxes, files, setFile};

@@ -29,7 +29,7 @@ struct TrayParts {
   RecordingTrayHost host;
   std::vector<std::string> writes;
   TrayRules tray{form, state, boxes,
-                 [this](std::string_view k, const Text& v) { writes.push_back(std::string(k) + "=" + text::ToUtf8(v)); },
+                 [this](ProfileKeyName k, const Text& v) { writes.push_back(std::string(k.Name()) + "=" + text::ToUtf8(v)); },
                  host};
 };
 

@@ -19,8 +19,8 @@ struct OptionsFixture : ::testing::Test {
   Text maxReset;
   std::vector<std::string> events;
   WatchOptionRules rules{form, boxes,
-                         [this](std::string_view key, const Text& value) {
-                           events.push_back(std::string(key) + "=" + text::ToUtf8(value));
+                         [this](ProfileKeyName key, const Text& value) {
+                           events.push_back(std::string(key.Name()) + "=" + text::ToUtf8(value));
                          },
                          maxReset};
   void SetUp() override {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "core/on_off.h"
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
 #include "resources/texts.h"
@@ -19,8 +20,8 @@ namespace tarvik {
 MainController::MainController(AppServices services, Form1Window& window)
     : services_(std::move(services)),
       window_(window),
-      writer_([this](std::string_view key, const Text& value) {
-        ProfileSection(services_.profile).WriteValue(key, text::ToUtf8(value));
+      writer_([this](ProfileKeyName key, const Text& value) {
+        ProfileSection(services_.profile).WriteValue(key.Name(), text::ToUtf8(value));
       }),
       options_(form_, boxes_, writer_, state_.MaxResetMode),
       editor_(form_, watch_.List, state_.ListChanged, state_.MainWindowTag, boxes_, services_.files,
@@ -153,7 +154,7 @@ void MainController::Unload() {
   Render();
 }
 
-int MainController::MainWindowHeightTwips() { return 5205; }
+int MainController::MainWindowHeightTwips() { return kForm1ClientHeightTwips; }
 
 Text MainController::FormsClassName() { return services_.windows.GetClassName(services_.handleOf(window_)); }
 
@@ -242,7 +243,7 @@ void MainController::ShowPopupAtCursor(PopupMenu menu) {
   // has ended. Only when it would open again the very menu it has just closed (Timer4 has already
   // ended the menu's three seconds) does it do nothing more than close it.
   const PopupMenu pressed = *press == 513 ? PopupMenu::Popup : PopupMenu::Popup2;
-  if (pressed == menu && trayRules_.OpenMarker(menu) != U"ON") return;
+  if (pressed == menu && !IsOn(trayRules_.OpenMarker(menu))) return;
   QTimer::singleShot(0, this, [this, number = *press] {
     trayRules_.TrayEvent(number);
     Render();

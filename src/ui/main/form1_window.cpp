@@ -28,7 +28,7 @@ namespace {
 
 // Client area of the window as laid out, in twips.
 constexpr int kClientWidth = 5730;
-constexpr int kClientHeight = 5205;
+constexpr int kClientHeight = kForm1ClientHeightTwips;
 
 constexpr int kList1Left = 540;
 constexpr int kList1Top = 1200;
@@ -38,9 +38,6 @@ constexpr int kSelectorTop = 1200;
 constexpr int kSelectorStep = 240;
 constexpr int kSelectorOffset = 30;  // selector tops below the list's ninths
 constexpr int kLabel6Gap = 10;
-
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
 
 const QColor kBlue(0, 0, 255);
 const QColor kDarkGreen(0, 128, 0);

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "core/on_off.h"
 #include "resources/texts.h"
 
 namespace tarvik {
 namespace {
 
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
 constexpr int kCaretAfterColon = 20;
 const Text kNewEntryPlace = U"0000,0000,0000,0000";
-// Add when all 201 slots are in use.
-constexpr char32_t kListFull[] = U"設定は 201 件までです。これ以上追加できません。";
-constexpr char32_t kListFullTitle[] = U"設定";
 
 Text CharsAt(const Text& line, std::initializer_list<std::size_t> positions) {
   Text out;
@@ -26,7 +22,7 @@ Text CharsAt(const Text& line, std::initializer_list<std::size_t> positions) {
 }  // namespace
 
 Text SetFileNotWrittenMessage(const std::string& path) {
-  return U"設定ファイル " + text::FromUtf8(path) + U" に書き込めませんでした。";
+  return texts::kSetFileNotWrittenBefore + text::FromUtf8(path) + texts::kSetFileNotWrittenAfter;
 }
 
 void EntryEditor::SetText1(const Text& text) {
@@ -40,7 +36,7 @@ void EntryEditor::ChangeRule() {
   if (i < 0 || i >= static_cast<int>(list_.Rows.size())) return;
   const std::size_t row = static_cast<std::size_t>(i);
   const Text text = form_.text1;
-  if (text != loadedLine_) listChanged_ = U"ON";
+  if (text != loadedLine_) listChanged_ = kOn;
   list_.Rows[row] = text;
   const auto parts = SplitEditedLine(text);
   if (!parts) {
@@ -123,10 +119,10 @@ void EntryEditor::Text1KeyDown(int virtualKey) {
 
 void EntryEditor::Add() {
   if (list_.Rows.size() >= static_cast<std::size_t>(kListCapacity)) {
-    boxes_.Show(kListFull, kListFullTitle, MessageStyle::Exclamation);
+    boxes_.Show(texts::kListFull, texts::kListFullTitle, MessageStyle::Exclamation);
     return;
   }
-  listChanged_ = U"ON";
+  listChanged_ = kOn;
   const std::size_t n = list_.Rows.size();
   list_.Rows.push_back(kNewEntryPlace + U":");
   list_.EntryPlace[n] = kNewEntryPlace;
@@ -139,7 +135,7 @@ void EntryEditor::Add() {
 void EntryEditor::Delete() {
   const int i = form_.list1Selected;
   if (i < 0 || i >= static_cast<int>(list_.Rows.size())) return;
-  listChanged_ = U"ON";
+  listChanged_ = kOn;
   list_.Rows.erase(list_.Rows.begin() + i);
   // The entries follow the rows at once, split the way loading splits them.
   DeriveEntriesFromRows(list_);
@@ -208,8 +204,8 @@ bool EntryEditor::Save() {
   if (!SavePlacementList(files_, setFile_.programDir, setFile_.setFileName, list_, badLines_)) {
     badLines_.BadLineFound = false;
     boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)),
-                texts::kSavedTitle, MessageStyle::Exclamation);
-    listChanged_ = U"ON";
+                texts::kSetFileNotWrittenTitle, MessageStyle::Exclamation);
+    listChanged_ = kOn;
     return false;
   }
   if (!badLines_.BadLineFound && mainWindowTag_ != U"END") {
@@ -219,7 +215,7 @@ bool EntryEditor::Save() {
     Select(-1);
     Select(badLines_.BadLineIndex);
   }
-  listChanged_ = U"OFF";
+  listChanged_ = kOff;
   badLines_.BadLineFound = false;
   return true;
 }

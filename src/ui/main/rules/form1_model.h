@@ -9,6 +9,14 @@
 
 namespace tarvik {
 
+// Height of the main window's client area as laid out, in twips (start-up keeps it as the window's
+// initial height).
+inline constexpr int kForm1ClientHeightTwips = 5205;
+
+// Key codes of the edit field's arrow keys, as the view reports them to the entry editor.
+inline constexpr int kKeyUp = 38;
+inline constexpr int kKeyDown = 40;
+
 struct ControlState {
   bool checked = false;
   bool enabled = true;

@@ -1,15 +1,29 @@
-// Writes one key of the program's profile section at once (the caller binds the section).
+// Writes one key of the program's profile section at once (the caller binds the section). The key
+// comes from the key table, never as a loose name, so a misspelt key cannot be written.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
+#include "core/on_off.h"
 #include "core/texts.h"
+#include "settings/profile_keys.h"
 
 namespace tarvik {
 
-using KeyWriter = std::function<void(std::string_view key, const Text& value)>;
+// The name of a key of the key table, spelt as the table spells it.
+class ProfileKeyName {
+ public:
+  constexpr ProfileKeyName(const FlagKey& key) : name_(key.name) {}
+  constexpr ProfileKeyName(const NumberKey& key) : name_(key.name) {}
+  constexpr ProfileKeyName(const TextKey& key) : name_(key.name) {}
+  constexpr ProfileKeyName(const SetNumberKey& key) : name_(key.name) {}
+  constexpr std::string_view Name() const { return name_; }
 
-inline Text OnOff(bool on) { return on ? Text(U"ON") : Text(U"OFF"); }
+ private:
+  std::string_view name_;
+};
+
+using KeyWriter = std::function<void(ProfileKeyName key, const Text& value)>;
 
 }  // namespace tarvik

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/texts.h"
+#include "resources/texts.h"
 
 namespace tarvik {
 
@@ -31,6 +32,8 @@ struct ProgramState {
 };
 
 // "設定  n　に変更": the name of set n wherever no name is stored.
-inline Text DefaultSetName(int n) { return U"設定  " + Text(1, static_cast<char32_t>(U'0' + n)) + U"\u3000に変更"; }
+inline Text DefaultSetName(int n) {
+  return texts::kDefaultSetNameBefore + Text(1, static_cast<char32_t>(U'0' + n)) + texts::kDefaultSetNameAfter;
+}
 
 }  // namespace tarvik

@@ -1,5 +1,6 @@
 #include "ui/main/rules/settings_sets.h"
 
+#include "core/on_off.h"
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -19,7 +20,7 @@ bool SettingsSets::CreateMissingSetFile() {
   BadLineReport unused;
   if (!SavePlacementList(files_, setFile_.programDir, setFile_.setFileName, list_, unused)) {
     boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)),
-                texts::kFirstRunTitle, MessageStyle::Exclamation);
+                texts::kSetFileNotWrittenTitle, MessageStyle::Exclamation);
     return false;
   }
   boxes_.Show(texts::kFirstRun, texts::kFirstRunTitle, MessageStyle::Exclamation);
@@ -28,14 +29,14 @@ bool SettingsSets::CreateMissingSetFile() {
 
 bool SettingsSets::Select(int index) {
   if (index < 0 || index > 8 || form_.option1Selected == index) return true;
-  if (listChanged_ == U"ON") {
+  if (IsOn(listChanged_)) {
     const int answer = boxes_.Show(texts::kSaveQuestion, texts::kSaveQuestionTitle, MessageStyle::Question);
     if (answer == kAnswerYes) {
       // The edits of the set being left must not be lost: without a written file, no switch.
       if (!editor_.Save()) return false;
     }
     // No: the list about to be loaded has no edits.
-    listChanged_ = U"OFF";
+    listChanged_ = kOff;
   }
   form_.option1Selected = index;
   for (auto& item : form_.pop) item.checked = false;
@@ -49,14 +50,15 @@ bool SettingsSets::Select(int index) {
 
   if (!CreateMissingSetFile()) {
     // Nothing to load; a later Save tries the file again.
-    listChanged_ = U"ON";
+    listChanged_ = kOn;
   } else if (!LoadPlacementList(files_, setFile_.programDir, setFile_.setFileName, list_)) {
-    boxes_.Show(U"設定ファイル " + text::FromUtf8(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)) +
-                    U" を読み込めませんでした。",
-                texts::kFirstRunTitle, MessageStyle::Exclamation);
+    boxes_.Show(texts::kSetFileNotReadBefore +
+                    text::FromUtf8(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)) +
+                    texts::kSetFileNotReadAfter,
+                texts::kSetFileNotReadTitle, MessageStyle::Exclamation);
   }
   editor_.ShowNothingSelected();
-  write_("File_No", Text(1, static_cast<char32_t>(U'1' + index)));
+  write_(profile_key::File_No, Text(1, static_cast<char32_t>(U'1' + index)));
   editor_.SetText1(texts::kPromptText);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/on_off.h"
 #include "resources/texts.h"
 #include "settings/desktop_font.h"
 #include "settings/profile_section.h"
@@ -46,7 +47,7 @@ bool CheckSingleInstance(MainWindowParts& p) {
 
 void RunTrayStep(MainWindowParts& p) {
   const bool on = ProfileSection(p.profile).ReadFlag(profile_key::MainWin).on;
-  p.state.TrayMode = on ? U"ON" : U"OFF";
+  p.state.TrayMode = OnOff(on);
   p.form.wintask.checked = on;
   if (on) {
     p.host.AddTrayIcon();
@@ -70,9 +71,9 @@ void TakeOverLegacySetFile(MainWindowParts& p) {
   if (!legacy) return;
   if (const auto existing = p.files.FindInDirectory(dir, p.setFile.setFileName)) {
     // Never replace a set file: both stay as they are, and the user is told.
-    p.boxes.Show(U"旧形式の設定ファイル " + text::FromUtf8(dir + *legacy) + U" は、設定ファイル " +
-                     text::FromUtf8(dir + *existing) + U" が既にあるため、そのままにしてあります。",
-                 texts::kFirstRunTitle, MessageStyle::Exclamation);
+    p.boxes.Show(texts::kLegacyFileKeptBefore + text::FromUtf8(dir + *legacy) + texts::kLegacyFileKeptMiddle +
+                     text::FromUtf8(dir + *existing) + texts::kLegacyFileKeptAfter,
+                 texts::kLegacyFileKeptTitle, MessageStyle::Exclamation);
     return;
   }
   p.files.RenameNoReplace(dir + *legacy, dir + p.setFile.setFileName);
@@ -101,9 +102,9 @@ void ReadOptions(MainWindowParts& p) {
     if (p.state.CommandLine.find(U"/s") == Text::npos) p.form.showState = WindowShowState::Minimised;
   }
   p.state.ChimeMode = profile.ReadFlag(JihoMod).text;
-  p.form.JIHO.checked = p.state.ChimeMode == U"ON";
+  p.form.JIHO.checked = IsOn(p.state.ChimeMode);
   p.state.MaxResetMode = profile.ReadFlag(MXReset).text;
-  p.form.MAXRESET.checked = p.state.MaxResetMode == U"ON";
+  p.form.MAXRESET.checked = IsOn(p.state.MaxResetMode);
   for (int n = 1; n <= 9; ++n) {
     Text name = profile.ReadText(SetNameKey(n));
     if (name.empty()) name = DefaultSetName(n);
@@ -164,7 +165,7 @@ bool RunLoadStep(MainWindowParts p) {
 }
 
 bool RunUnloadStep(MainWindowParts p) {
-  if (p.state.ListChanged == U"ON" && p.state.MainWindowTag != U"ICON") {
+  if (IsOn(p.state.ListChanged) && p.state.MainWindowTag != U"ICON") {
     p.state.MainWindowTag = U"END";
     const int answer = p.boxes.Show(texts::kSaveQuestion, texts::kSaveQuestionTitle, MessageStyle::Question);
     const bool saved = answer != kAnswerYes || p.editor.Save();
@@ -172,7 +173,7 @@ bool RunUnloadStep(MainWindowParts p) {
     if (!saved) return false;
   }
   p.host.ShowApplicationWindow(true);
-  if (p.state.TrayMode == U"ON") p.host.DeleteTrayIcon();
+  if (IsOn(p.state.TrayMode)) p.host.DeleteTrayIcon();
   p.host.ExitNow();
   return true;
 }

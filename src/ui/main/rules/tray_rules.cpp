@@ -1,5 +1,6 @@
 #include "ui/main/rules/tray_rules.h"
 
+#include "core/on_off.h"
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -7,14 +8,14 @@ namespace tarvik {
 void TrayRules::ClickWintask() {
   if (form_.wintask.checked) {
     form_.wintask.checked = false;
-    state_.TrayMode = U"OFF";
-    write_("MainWin", U"OFF");
+    state_.TrayMode = kOff;
+    write_(profile_key::MainWin, kOff);
     host_.ShowApplicationWindow(false);
     host_.DeleteTrayIcon();
   } else {
     form_.wintask.checked = true;
-    state_.TrayMode = U"ON";
-    write_("MainWin", U"ON");
+    state_.TrayMode = kOn;
+    write_(profile_key::MainWin, kOn);
     host_.ShowApplicationWindow(true);
     host_.AddTrayIcon();
   }
@@ -23,13 +24,13 @@ void TrayRules::ClickWintask() {
 void TrayRules::ClickHICON() {
   if (form_.HICON.checked) {
     form_.HICON.checked = false;
-    state_.HideIconMode = U"OFF";
-    write_("HIDEICO", U"OFF");
+    state_.HideIconMode = kOff;
+    write_(profile_key::HIDEICO, kOff);
     boxes_.Show(texts::kHiconOff, texts::kHiconOffTitle, MessageStyle::Exclamation);
   } else {
     form_.HICON.checked = true;
-    state_.HideIconMode = U"ON";
-    write_("HIDEICO", U"ON");
+    state_.HideIconMode = kOn;
+    write_(profile_key::HIDEICO, kOn);
     boxes_.Show(texts::kHiconOn, texts::kHiconOnTitle, MessageStyle::Exclamation);
   }
 }
@@ -39,7 +40,7 @@ void TrayRules::WindowStateChanged(bool minimised) {
     form_.showState = WindowShowState::Minimised;
     form_.caption = texts::kCaptionMinimised;
     state_.MainWindowTag = U"ICON";
-    if (state_.HideIconMode == U"ON") form_.hidden = true;
+    if (IsOn(state_.HideIconMode)) form_.hidden = true;
     form_.popresize.enabled = true;
     if (state_.CommandLine.find(U"/s") != Text::npos) {
       state_.CommandLine.clear();
@@ -49,7 +50,7 @@ void TrayRules::WindowStateChanged(bool minimised) {
     form_.showState = WindowShowState::Normal;
     form_.caption = texts::kCaptionNormal;
     state_.MainWindowTag.clear();
-    if (state_.HideIconMode == U"ON") form_.hidden = false;
+    if (IsOn(state_.HideIconMode)) form_.hidden = false;
     form_.popresize.enabled = false;
     form_.popup2InMenuBar = true;
   }
@@ -65,23 +66,23 @@ void TrayRules::TrayEvent(int mouseEvent) {
 }
 
 void TrayRules::Toggle(PopupMenu menu) {
-  if (Marker(menu) != U"ON") {
+  if (!IsOn(Marker(menu))) {
     host_.SetTimer4Interval(3000);
-    Marker(menu) = U"ON";
+    Marker(menu) = kOn;
     host_.ShowPopupAtCursor(menu);
   } else {
     InMenuBar(menu) = false;
-    Marker(menu) = U"OFF";
+    Marker(menu) = kOff;
     host_.SetTimer4Interval(0);
   }
 }
 
 void TrayRules::Timer4Tick() {
   for (PopupMenu menu : {PopupMenu::Popup, PopupMenu::Popup2}) {
-    if (Marker(menu) != U"ON") continue;
+    if (!IsOn(Marker(menu))) continue;
     host_.BringMainWindowToFront();
     InMenuBar(menu) = false;
-    Marker(menu) = U"OFF";
+    Marker(menu) = kOff;
   }
   host_.SetTimer4Interval(0);
 }

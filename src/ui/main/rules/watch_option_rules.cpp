@@ -32,20 +32,20 @@ void WatchOptionRules::RunRule(OptionBox box, bool byUser) {
         Set(OptionBox::Check1, false);
         return;
       }
-      write_("ICReset", OnOff(checked));
+      write_(profile_key::ICReset, OnOff(checked));
       return;
     case OptionBox::Check2:
       if (checked && form_.check5.checked) {
         Set(OptionBox::Check5, false);
         boxes_.Show(texts::kCheck2ClearsCheck5, texts::kCheck2ClearsCheck5Title, MessageStyle::Exclamation);
       }
-      write_("AllTime", OnOff(checked));
+      write_(profile_key::AllTime, OnOff(checked));
       return;
     case OptionBox::Check3:
-      write_("SameWin", OnOff(checked));
+      write_(profile_key::SameWin, OnOff(checked));
       return;
     case OptionBox::Check4:
-      write_("TimeLag", OnOff(checked));
+      write_(profile_key::TimeLag, OnOff(checked));
       return;
     case OptionBox::Check5:
       if (checked) {
@@ -54,15 +54,15 @@ void WatchOptionRules::RunRule(OptionBox box, bool byUser) {
           Set(OptionBox::Check2, false);
           boxes_.Show(texts::kCheck5ClearsCheck2, texts::kCheck5ClearsCheck2Title, MessageStyle::Exclamation);
         }
-        write_("Only1st", U"ON");
+        write_(profile_key::Only1st, kOn);
       } else {
         Set(OptionBox::Check1, false);
         form_.check1.enabled = false;
-        write_("Only1st", U"OFF");
+        write_(profile_key::Only1st, kOff);
       }
       return;
     case OptionBox::Check6:
-      write_("SCRkido", OnOff(checked));
+      write_(profile_key::SCRkido, OnOff(checked));
       if (checked && byUser) {
         boxes_.Show(texts::kCheck6Explanation, texts::kCheck6ExplanationTitle, MessageStyle::Exclamation);
       }
@@ -72,13 +72,13 @@ void WatchOptionRules::RunRule(OptionBox box, bool byUser) {
 
 void WatchOptionRules::ClickICONST() {
   form_.ICONST.checked = !form_.ICONST.checked;
-  write_("IcoMode", OnOff(form_.ICONST.checked));
+  write_(profile_key::IcoMode, OnOff(form_.ICONST.checked));
 }
 
 void WatchOptionRules::ClickMAXRESET() {
   form_.MAXRESET.checked = !form_.MAXRESET.checked;
   const Text value = OnOff(form_.MAXRESET.checked);
-  write_("MXReset", value);
+  write_(profile_key::MXReset, value);
   maxResetMode_ = value;
 }
 
