@@ -138,6 +138,18 @@ TEST_P(ClientFrames, HeaderBarProgramIsPlacedByWhatTheUserSees) {
   EXPECT_TRUE(Eventually([&] { return Seen(w) == smallest && ws->GetWindowRect(w) == smallest; }))
       << "want " << Show(smallest) << "; " << Report(w);
   std::printf("[ figure ] %s gtk3-icon-browser asked %s; %s\n", wm().c_str(), Show(small).c_str(), Report(w).c_str());
+
+  // Maximised, and placed from there: it leaves the maximised state and lands by what the user
+  // sees (on xfwm4 it keeps its margin while maximised, beyond the screen's edges).
+  client->ChangeNetState(w, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+  ASSERT_TRUE(Eventually([&] { return ws->IsZoomed(w) && ws->GetWindowRect(w) == Seen(w); })) << Report(w);
+  const auto maximisedMargins = client->Cardinals(w, "_GTK_FRAME_EXTENTS");
+  std::printf("[ figure ] %s gtk3-icon-browser maximised: %s\n", wm().c_str(), Report(w).c_str());
+  const Rect restored{150, 80, 850, 780};
+  ws->SetWindowPos(w, restored.left, restored.top, restored.Width(), restored.Height());
+  EXPECT_TRUE(Eventually([&] { return !ws->IsZoomed(w) && Seen(w) == restored && ws->GetWindowRect(w) == restored; }))
+      << "margins while maximised " << (maximisedMargins.size() == 4 ? std::to_string(maximisedMargins[0]) : "none")
+      << "; " << Report(w);
 }
 
 INSTANTIATE_TEST_SUITE_P(CompositingDesktops, ClientFrames,
