@@ -1,6 +1,6 @@
 // Capture through the real X11 layer, on a private display with openbox: the main window goes
-// away, the window the user worked in comes to the front again, and its outer rectangle and title
-// land in the edit field.
+// away, the window the user worked in comes to the front again, and its outer rectangle (what
+// the user sees of it) and title land in the edit field.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -54,7 +54,10 @@ class QtOnDesktop : public ::testing::Environment {
 
 [[maybe_unused]] const auto* const kQtOnDesktop = ::testing::AddGlobalTestEnvironment(new QtOnDesktop);
 
-class CaptureOnX11 : public ::testing::Test {
+// The window behind: framed by the window manager, or drawing its own title bar and shadow.
+enum class Behind { Framed, OwnShadow };
+
+class CaptureOnX11 : public ::testing::TestWithParam<Behind> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QtOnDesktop::desktop && QtOnDesktop::desktop->ok())
@@ -104,7 +107,7 @@ class CaptureOnX11 : public ::testing::Test {
   std::unique_ptr<MainController> controller;
 };
 
-TEST_F(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {
+TEST_P(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {
   XClient x(display());
   ASSERT_TRUE(x.ok());
   xcb_window_t main = 0;
@@ -117,11 +120,17 @@ TEST_F(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {
   spec.y = 140;
   spec.width = 420;
   spec.height = 260;
+  if (GetParam() == Behind::OwnShadow) spec.ownShadow = {26, 26, 23, 29};
   const xcb_window_t editor = x.Create(spec);
   ASSERT_TRUE(x.WaitManaged(editor));
   ASSERT_TRUE(WaitUntil([&] { return x.FrameRect(editor).left == 210 && x.FrameRect(editor).top == 140; }));
-  const Rect frame = x.FrameRect(editor);
-  ASSERT_GT(frame.Width(), 420);  // the window manager's frame is part of the outer rectangle
+  Rect frame = x.FrameRect(editor);
+  if (GetParam() == Behind::Framed) {
+    ASSERT_GT(frame.Width(), 420);  // the window manager's frame is part of the outer rectangle
+  } else {
+    ASSERT_EQ(frame.Width(), 420);
+    frame = {236, 163, 604, 371};  // the shadow is not
+  }
 
   // The user works in it, then turns to the main window, picks the entry and presses Capture.
   x.Activate(editor);
@@ -159,6 +168,12 @@ TEST_F(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {
   // The watch runs again and sees the change: Save is enabled.
   EXPECT_TRUE(Eventually([&] { return Find<QPushButton>("Command4")->isEnabled(); }, 3000));
 }
+
+std::string BehindName(const ::testing::TestParamInfo<Behind>& behind) {
+  return behind.param == Behind::Framed ? "Framed" : "OwnShadow";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsBehind, CaptureOnX11, ::testing::Values(Behind::Framed, Behind::OwnShadow), BehindName);
 
 }  // namespace
 }  // namespace tarvik::testing

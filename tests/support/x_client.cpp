@@ -73,7 +73,13 @@ xcb_window_t XClient::Create(const WindowSpec& spec) {
     xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
   }
   if (spec.gravity) xcb_icccm_size_hints_set_win_gravity(&hints, static_cast<xcb_gravity_t>(spec.gravity));
+  if (spec.minWidth || spec.minHeight) xcb_icccm_size_hints_set_min_size(&hints, spec.minWidth, spec.minHeight);
+  if (spec.maxWidth || spec.maxHeight) xcb_icccm_size_hints_set_max_size(&hints, spec.maxWidth, spec.maxHeight);
   xcb_icccm_set_wm_normal_hints(connection_, w, &hints);
+  if (!spec.ownShadow.empty()) {
+    SetDecorated(w, false);
+    SetCardinals(w, "_GTK_FRAME_EXTENTS", "CARDINAL", spec.ownShadow);
+  }
   if (spec.map) xcb_map_window(connection_, w);
   xcb_flush(connection_);
   return w;
@@ -237,6 +243,16 @@ std::pair<int, int> XClient::ClientSize(xcb_window_t w) {
   auto geometry = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, w), nullptr));
   if (!geometry) return {0, 0};
   return {geometry->width, geometry->height};
+}
+
+Rect XClient::WindowRect(xcb_window_t w) {
+  auto where = Own(xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, w, root_, 0, 0),
+                                                   nullptr));
+  auto geometry = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, w), nullptr));
+  if (!where || !geometry) return {};
+  const int border = geometry->border_width;
+  return Rect{where->dst_x - border, where->dst_y - border, where->dst_x + geometry->width + border,
+              where->dst_y + geometry->height + border};
 }
 
 bool XClient::Exists(xcb_window_t w) {

@@ -35,6 +35,11 @@ struct WindowSpec {
   std::uint16_t widthIncrement = 0;  // WM_NORMAL_HINTS size increments
   std::uint16_t heightIncrement = 0;
   std::uint32_t gravity = 0;  // WM_NORMAL_HINTS window gravity (XCB_GRAVITY_STATIC: as Qt's windows); 0: none
+  std::uint16_t minWidth = 0, minHeight = 0;  // WM_NORMAL_HINTS minimum size; 0: none
+  std::uint16_t maxWidth = 0, maxHeight = 0;  // and maximum size
+  // A program that draws its own title bar and shadow: asks for no decorations and announces
+  // its invisible margin (left, right, top, bottom) in _GTK_FRAME_EXTENTS.
+  std::vector<std::uint32_t> ownShadow;
   bool map = true;
 };
 
@@ -88,6 +93,8 @@ class XClient {
   Rect FrameRect(xcb_window_t w);
   // The client's own size.
   std::pair<int, int> ClientSize(xcb_window_t w);
+  // The client window itself, its border included, in root coordinates.
+  Rect WindowRect(xcb_window_t w);
   bool Exists(xcb_window_t w);
 
   // Requests a pager would send.

@@ -45,6 +45,10 @@ std::vector<std::string> CommandFor(const std::string& name) {
   if (name == "openbox") return {"openbox", "--sm-disable"};
   // xfwm4 manages no window without a D-Bus session.
   if (name == "xfwm4") return {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+  if (name == "xfwm4_compositor")
+    return {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"};
+  // xcompmgr carries the tag too, so it is ended with the window manager.
+  if (name == "openbox_xcompmgr") return {"sh", "-c", "xcompmgr & exec openbox --sm-disable"};
   if (name == "fluxbox") return {"fluxbox"};
   if (name == "icewm") return {"icewm"};
   return {};

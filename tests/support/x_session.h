@@ -32,6 +32,9 @@ class WindowManager {
  public:
   // The window managers the tests run on.
   static std::vector<std::string> Names() { return {"openbox", "xfwm4", "fluxbox", "icewm"}; }
+  // Desktops with a compositor, where programs draw shadows of their own: xfwm4's built-in one,
+  // and openbox with xcompmgr.
+  static std::vector<std::string> Compositing() { return {"xfwm4_compositor", "openbox_xcompmgr"}; }
 
   // Starts the window manager `name` on `display` with a home directory of its own, and waits
   // until it manages windows (a probe window gets listed in _NET_CLIENT_LIST).

@@ -81,6 +81,29 @@ TEST_P(WindowMoves, DecorationsThatChangeAreFollowed) {
   })) << Show(client->FrameRect(w));
 }
 
+TEST_P(WindowMoves, SizeTheWindowRefusesBecomesTheNearestItAccepts) {
+  WindowSpec spec;
+  spec.title = "limited size";
+  spec.minWidth = 250, spec.minHeight = 150, spec.maxWidth = 500, spec.maxHeight = 400;
+  const xcb_window_t w = Managed(spec);
+  ws->BeginTick();
+  const Rect frame = client->FrameRect(w);
+  const auto [clientWidth, clientHeight] = client->ClientSize(w);
+  const int decorationWidth = frame.Width() - clientWidth, decorationHeight = frame.Height() - clientHeight;
+  struct Case {
+    Rect asked;
+    int clientWidth, clientHeight;
+  } cases[] = {{{50, 60, 150, 140}, 250, 150}, {{20, 30, 920, 830}, 500, 400}, {{70, 80, 370, 330}, 0, 0}};
+  for (const Case& c : cases) {
+    const Rect want = c.clientWidth ? Rect{c.asked.left, c.asked.top, c.asked.left + c.clientWidth + decorationWidth,
+                                           c.asked.top + c.clientHeight + decorationHeight}
+                                    : c.asked;
+    ws->SetWindowPos(w, c.asked.left, c.asked.top, c.asked.Width(), c.asked.Height());
+    EXPECT_TRUE(Eventually([&] { return client->FrameRect(w) == want && ws->GetWindowRect(w) == want; }))
+        << wm() << " asked " << Show(c.asked) << ", want " << Show(want) << ", frame " << Show(client->FrameRect(w));
+  }
+}
+
 TEST_P(WindowMoves, MaximisedWindowIsRestoredThenPlaced) {
   const xcb_window_t w = Managed(WindowSpec{});
   client->ChangeNetState(w, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11/window_frame.h"
 #include "platform/x11/x11_text.h"
 
 namespace tarvik {
@@ -42,32 +43,31 @@ enum Stale : std::uint32_t {
   kNetPid = 1u << 5,
   kExtents = 1u << 6,
   kClientPid = 1u << 7,
-  kEverything = 0xFFu,
+  kMargins = 1u << 8,
+  kSizeHints = 1u << 9,
+  kEverything = (1u << 10) - 1,
 };
 constexpr std::uint32_t kStates = kNetState | kWmState;
 constexpr std::uint32_t kTitles = kNetName | kWmName;
+constexpr std::uint32_t kFrame = kExtents | kMargins;
 
 enum class Existence { Unknown, Alive, Gone };
 
-struct Extents {
-  std::int32_t left = 0, right = 0, top = 0, bottom = 0;
-  friend bool operator==(const Extents&, const Extents&) = default;
-};
+using x11frame::Extents;
+using x11frame::Frame;
+using x11frame::Geometry;
+using x11frame::SizeLimits;
 
 // A move whose outer rectangle is kept for a short while: if the window manager changes the
-// decorations meanwhile (a window it has only just taken on, decorations switched), the move is
-// sent again with the new frame extents.
+// decorations meanwhile (a window it has only just taken on, decorations switched), or the
+// program its own margins (shadows dropped while maximised, a compositor started), the move is
+// sent again with the new frame.
 struct PendingMove {
   Rect outer;
-  Extents sentWith;
+  Frame sentWith;
   Clock::time_point until;
 };
 constexpr auto kPendingMoveTime = std::chrono::milliseconds(2000);
-
-struct Geometry {
-  std::int32_t x = 0, y = 0;  // root coordinates of the client's origin
-  std::int32_t width = 0, height = 0, border = 0;
-};
 
 struct Tracked {
   Existence existence = Existence::Unknown;
@@ -83,7 +83,10 @@ struct Tracked {
   Text className;
   std::optional<std::uint32_t> netPid;
   std::optional<std::uint32_t> clientPid;
-  Extents extents;
+  Extents extents;  // the window manager's frame
+  Extents margins;  // the program's own invisible margin
+  SizeLimits limits;
+  Frame frame() const { return {extents, margins}; }
   std::uint64_t geometryEpoch = 0;  // 0: never fetched
   Geometry geometry;
   std::optional<PendingMove> pending;
@@ -121,6 +124,7 @@ class X11WindowSystem::State {
   bool ewmhReady = false;
   xcb_atom_t wmStateAtom = XCB_ATOM_NONE;
   xcb_atom_t compoundText = XCB_ATOM_NONE;
+  xcb_atom_t gtkFrameExtents = XCB_ATOM_NONE;
   bool clientIds = false;
   bool saverExtension = false;
   std::uint8_t saverFirstEvent = 0;
@@ -222,8 +226,9 @@ class X11WindowSystem::State {
     else if (atom == XCB_ATOM_WM_NAME) bit = kWmName;
     else if (atom == XCB_ATOM_WM_CLASS) bit = kClass;
     else if (atom == ewmh._NET_WM_PID) bit = kNetPid;
-    else if (atom == ewmh._NET_FRAME_EXTENTS) {
-      bit = kExtents;
+    else if (atom == XCB_ATOM_WM_NORMAL_HINTS) bit = kSizeHints;
+    else if (atom == ewmh._NET_FRAME_EXTENTS || atom == gtkFrameExtents) {
+      bit = atom == gtkFrameExtents ? kMargins : kExtents;
       ++geometryEpoch;
     }
     it->second.stale |= bit;
@@ -348,6 +353,8 @@ class X11WindowSystem::State {
       get(kClass, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, x11text::kClassFetchBytes / 4);
       get(kNetPid, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
       get(kExtents, ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+      get(kMargins, gtkFrameExtents, XCB_ATOM_CARDINAL, 4);
+      get(kSizeHints, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
       if ((stale & kClientPid) && clientIds) {
         xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         clientIdRequests.push_back({w, xcb_res_query_client_ids(c, 1, &spec)});
@@ -495,13 +502,15 @@ class X11WindowSystem::State {
         t.netPid = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
         return;
       }
-      case kExtents: {
-        const auto values = PropertyCardinals(reply);
-        t.extents = values.size() >= 4 ? Extents{static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
-                                                 static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])}
-                                       : Extents{};
+      case kExtents:
+        t.extents = x11frame::DecorationsFromCardinals(PropertyCardinals(reply));
         return;
-      }
+      case kMargins:
+        t.margins = x11frame::MarginsFromCardinals(PropertyCardinals(reply));
+        return;
+      case kSizeHints:
+        t.limits = x11frame::SizeLimitsFromNormalHints(PropertyCardinals(reply));
+        return;
       default:
         return;
     }
@@ -570,15 +579,15 @@ class X11WindowSystem::State {
     Message(w, ewmh._NET_ACTIVE_WINDOW, kSourcePager, XCB_CURRENT_TIME, active);
   }
 
-  void SendMove(WindowHandle w, const Rect& outer, const Extents& e) {
-    // Gravity NorthWest stated explicitly: x and y are the outer frame's; the size is the client's.
-    const std::int32_t width = std::max(1, outer.Width() - e.left - e.right);
-    const std::int32_t height = std::max(1, outer.Height() - e.top - e.bottom);
+  void SendMove(WindowHandle w, const Rect& outer, const Tracked& t) {
+    // Gravity NorthWest stated explicitly: x and y are the window manager's frame's; the size is
+    // the client's.
+    const x11frame::MoveRequest r = x11frame::MoveFor(outer, t.frame(), t.limits);
     const std::uint32_t flags = std::uint32_t{XCB_GRAVITY_NORTH_WEST} | XCB_EWMH_MOVERESIZE_WINDOW_X |
                                 XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
                                 XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (kSourcePager << 12);
-    Message(w, ewmh._NET_MOVERESIZE_WINDOW, flags, static_cast<std::uint32_t>(outer.left),
-            static_cast<std::uint32_t>(outer.top), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    Message(w, ewmh._NET_MOVERESIZE_WINDOW, flags, static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
+            static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height));
   }
 
   void RecheckPendingMoves() {
@@ -593,7 +602,7 @@ class X11WindowSystem::State {
         p = pendingMoves.erase(p);
         continue;
       }
-      needRefresh = needRefresh || (it->second.stale & kExtents);
+      needRefresh = needRefresh || (it->second.stale & kFrame);
       ++p;
     }
     if (needRefresh) Refresh();
@@ -602,9 +611,9 @@ class X11WindowSystem::State {
       auto it = windows.find(w);
       if (it == windows.end()) continue;
       Tracked& t = it->second;
-      if (!t.pending || t.existence != Existence::Alive || t.extents == t.pending->sentWith) continue;
-      SendMove(w, t.pending->outer, t.extents);
-      t.pending->sentWith = t.extents;
+      if (!t.pending || t.existence != Existence::Alive || t.frame() == t.pending->sentWith) continue;
+      SendMove(w, t.pending->outer, t);
+      t.pending->sentWith = t.frame();
       sent = true;
     }
     if (sent) Flush();
@@ -645,15 +654,18 @@ class X11WindowSystem::State {
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c, &ewmh);
     const auto wmStateCookie = xcb_intern_atom(c, 0, 8, "WM_STATE");
     const auto compoundCookie = xcb_intern_atom(c, 0, 13, "COMPOUND_TEXT");
+    const auto gtkFrameCookie = xcb_intern_atom(c, 0, 18, "_GTK_FRAME_EXTENTS");
     const auto treeCookie = xcb_query_tree(c, root);
     ++roundTrips;
     ewmhReady = xcb_ewmh_init_atoms_replies(&ewmh, ewmhCookies, nullptr) != 0;
     Owned<xcb_intern_atom_reply_t> wmState(xcb_intern_atom_reply(c, wmStateCookie, nullptr));
     Owned<xcb_intern_atom_reply_t> compound(xcb_intern_atom_reply(c, compoundCookie, nullptr));
+    Owned<xcb_intern_atom_reply_t> gtkFrame(xcb_intern_atom_reply(c, gtkFrameCookie, nullptr));
     Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
-    if (!ewmhReady || !wmState || !compound || !tree) return false;
+    if (!ewmhReady || !wmState || !compound || !gtkFrame || !tree) return false;
     wmStateAtom = wmState->atom;
     compoundText = compound->atom;
+    gtkFrameExtents = gtkFrame->atom;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     rootChildren = {children, children + xcb_query_tree_children_length(tree.get())};
 
@@ -751,14 +763,11 @@ Rect X11WindowSystem::GetWindowRect(WindowHandle w) {
   State& s = *state_;
   if (s.lost || w == 0) return {};
   Tracked& tracked = s.Track(w);
-  if (tracked.existence == Existence::Unknown || (tracked.stale & kExtents) || tracked.geometryEpoch != s.geometryEpoch)
+  if (tracked.existence == Existence::Unknown || (tracked.stale & kFrame) || tracked.geometryEpoch != s.geometryEpoch)
     s.Refresh(w);
   auto it = s.windows.find(w);
   if (it == s.windows.end() || it->second.existence != Existence::Alive || it->second.geometryEpoch == 0) return {};
-  const Tracked& t = it->second;
-  const Geometry& g = t.geometry;
-  return Rect{g.x - g.border - t.extents.left, g.y - g.border - t.extents.top,
-              g.x + g.width + g.border + t.extents.right, g.y + g.height + g.border + t.extents.bottom};
+  return x11frame::VisibleRect(it->second.geometry, it->second.frame());
 }
 
 std::optional<std::uint32_t> X11WindowSystem::GetWindowProcessId(WindowHandle w) {
@@ -772,13 +781,13 @@ std::optional<std::uint32_t> X11WindowSystem::GetWindowProcessId(WindowHandle w)
 void X11WindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height) {
   State& s = *state_;
-  Tracked* t = s.Known(w, kNetState | kExtents);
+  Tracked* t = s.Known(w, kNetState | kFrame | kSizeHints);
   if (!t) return;
   // A maximised window ignores moves on most window managers.
   if (t->maxVert || t->maxHorz) s.LeaveMaximised(w);
   const Rect outer{x, y, x + width, y + height};
-  s.SendMove(w, outer, t->extents);
-  t->pending = PendingMove{outer, t->extents, Clock::now() + kPendingMoveTime};
+  s.SendMove(w, outer, *t);
+  t->pending = PendingMove{outer, t->frame(), Clock::now() + kPendingMoveTime};
   s.pendingMoves.insert(w);
   t->geometryEpoch = 0;
   s.Flush();

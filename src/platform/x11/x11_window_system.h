@@ -5,10 +5,17 @@
 // root properties (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST), the top-level windows (created,
 // destroyed, reparented, moved) and, for each window it was asked about, the properties that
 // answer the questions (_NET_WM_STATE, WM_STATE, titles, WM_CLASS, _NET_WM_PID,
-// _NET_FRAME_EXTENTS). Events are collected in BeginTick(); whatever they made stale is fetched
+// _NET_FRAME_EXTENTS, _GTK_FRAME_EXTENTS, WM_NORMAL_HINTS). Events are collected in BeginTick(); whatever they made stale is fetched
 // again, all in one batch of requests whose replies are collected together, when a question
 // needs it. A tick whose windows did not change costs no round trip to the server; the first
 // question about a window the layer has not seen yet costs one. To be used from one thread.
+//
+// A window's outer rectangle is the one the user sees, in root coordinates: a window the window
+// manager frames is its client widened by _NET_FRAME_EXTENTS; a window that draws its own title
+// bar and shadow and has no frame is its X window shrunk by the invisible margin it announces in
+// _GTK_FRAME_EXTENTS. A move and size in one step makes that rectangle exactly the one asked
+// for; a window whose WM_NORMAL_HINTS forbid the size gets the position and the nearest size it
+// accepts.
 #pragma once
 
 #include <cstdint>
