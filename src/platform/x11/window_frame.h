@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "watch/window_system.h"
+#include "core/window_system.h"
 
 namespace tarvik::x11frame {
 
