@@ -28,6 +28,7 @@ struct ProgramState {
   int OffsetLeft = 0;
   int OffsetTop = 0;
   std::array<Text, 10> SetNames;  // 1..9
+  Text DocName;  // the document the viewer shows next
 };
 
 // "設定  n　に変更": the name of set n wherever no name is stored.
