@@ -48,3 +48,32 @@ TEST(DocumentViewer, AMissingDocumentIsNamedInTheMessageAndTheViewerOpensEmpty) 
 
 }  // namespace
 }  // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+// The manual and the history lie beside the built program, and the manual explains what the user
+// needs: the entry format with its pattern forms, the command line, the files and the keys.
+TEST(ShippedDocuments, LieBesideTheProgramAndTheManualCoversItsTopics) {
+  PosixFiles files;
+  testing::FakeMessageBoxes boxes;
+  const DocumentView manual = LoadDocument(files, TARVIK_PROGRAM_DIR, kManualName, boxes);
+  const DocumentView history = LoadDocument(files, TARVIK_PROGRAM_DIR, kHistoryName, boxes);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_GT(history.lines.size(), 5u);
+  Text all;
+  for (const Text& line : manual.lines) {
+    EXPECT_EQ(line.find(U'\uFFFD'), Text::npos) << text::ToUtf8(line);
+    all += line + U"\n";
+  }
+  for (const char32_t* topic : {U"wwww,hhhh,xxxx,yyyy:", U"*?*", U"CN=", U"*******************:", U"/f=", U"/s",
+                                U"~/.config/tarvik/", U"share/tarvik32/", U"QuickMove", U"TK_ALARM.WAV",
+                                U"SCRNSAVE.EXE", U"フォント設定...", U"遅延時間設定...", U"設定名称変更...",
+                                U"ｳｨﾝﾄﾞｳｽﾞﾚ設定...", U"起動時ｱｲｺﾝ化", U"ｱｲｺﾝの非表示", U"ﾀｽｸﾄﾚｲの表示",
+                                U"時刻表示機能", U"最大化の解除", U"ｻｲｽﾞ位置の取込み"}) {
+    EXPECT_NE(all.find(topic), Text::npos) << text::ToUtf8(topic);
+  }
+}
+
+}  // namespace
+}  // namespace tarvik
