@@ -224,5 +224,19 @@ TEST_F(Dialogs, OffsetCancelAfterChangingEverythingKeepsAllValues) {
   EXPECT_TRUE(writes.empty());
 }
 
+// The font dialog's OK without a face leaves the program face empty until the next start, which
+// then takes the default face; dialogs opened before then take that face already.
+TEST_F(Dialogs, AnEmptyProgramFaceStandsForTheDefaultFace) {
+  int delay = 5;
+  context.fontFace.clear();
+  context.fontSize = 11;
+  Form7Dialog dialog(context, delay, Writer());
+  auto* text1 = Find<QLineEdit>(dialog, "Text1");
+  EXPECT_EQ(text1->font().family(), QStringLiteral("ＭＳ ゴシック"));
+  EXPECT_EQ(text1->font().pointSize(), 11);
+  EXPECT_EQ(text1->height(), 19);  // 285 twips
+  EXPECT_EQ(Find<QLabel>(dialog, "Label1")->height(), 15);  // 220 twips
+}
+
 }  // namespace
 }  // namespace tarvik::testing
