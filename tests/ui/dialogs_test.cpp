@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_message_boxes.h"
+#include "platform/posix_files.h"
 #include "platform/qt_text.h"
 #include "qt_test_app.h"
 #include "ui/dialogs/form4_font_dialog.h"
+#include "ui/dialogs/form6_document_viewer.h"
 #include "ui/dialogs/form7_delay_dialog.h"
 #include "ui/dialogs/form8_offset_dialog.h"
 
@@ -222,6 +226,30 @@ TEST_F(Dialogs, OffsetCancelAfterChangingEverythingKeepsAllValues) {
   EXPECT_EQ(right, U"OFF");
   EXPECT_EQ(below, U"ON");
   EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(Dialogs, DialogsOpenCentredOverTheMainWindowAndTheViewerOnTheScreen) {
+  QWidget main;
+  main.setGeometry(300, 200, 400, 360);
+  main.show();
+  context.mainWindow = &main;
+  int delay = 5;
+  Form7Dialog delayDialog(context, delay, Writer());
+  EXPECT_EQ(delayDialog.size(), QSize(156, 110));  // 2340 x 1650 twips
+  EXPECT_EQ(delayDialog.geometry().topLeft(), QPoint(300 + (400 - 156) / 2, 200 + (360 - 110) / 2));
+  EXPECT_TRUE(delayDialog.isModal());
+
+  // Near the screen's edge the dialog stays on the screen.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  main.setGeometry(area.right() - 100, area.bottom() - 50, 400, 360);
+  Form7Dialog edgeDialog(context, delay, Writer());
+  EXPECT_TRUE(area.contains(edgeDialog.geometry())) << edgeDialog.geometry().x() << "," << edgeDialog.geometry().y();
+
+  PosixFiles files;
+  Form6Dialog viewer(context, files, "/nonexistent/", U"TARVIK32.DOC", boxes);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(viewer.geometry().topLeft(),
+            QPoint((screen.width() - viewer.width()) / 2, (screen.height() - viewer.height()) / 2));
 }
 
 // The font dialog's OK without a face leaves the program face empty until the next start, which
