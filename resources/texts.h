@@ -103,6 +103,7 @@ inline constexpr char32_t kFontTakesEffectNextStartTitle[] = U"フォント設�
 inline constexpr char32_t kForm7Caption[] = U"待機時間 設定";
 inline constexpr char32_t kForm7Label1[] = U"移動開始までの待機時間";
 inline constexpr char32_t kForm7Label3[] = U"1～60";
+inline constexpr char32_t kForm7Text1[] = U"1";
 inline constexpr char32_t kForm7Label2[] = U"(秒)";
 inline constexpr char32_t kForm7Command1[] = U"設定";
 inline constexpr char32_t kForm7Command2[] = U"Cancel";
@@ -128,6 +129,8 @@ inline constexpr char32_t kForm9Command1[] = U"セット";
 inline constexpr char32_t kForm9Command2[] = U"Cancel";
 
 // Document viewer (Form6): its caption is "Tarvik ' " + the document's name + " '".
+inline constexpr char32_t kManualDocName[] = U"TARVIK32.DOC";   // menu item DOC
+inline constexpr char32_t kHistoryDocName[] = U"TARVIK32.HIS";  // menu item HIST
 inline constexpr char32_t kViewerCaptionBefore[] = U"Tarvik ' ";
 inline constexpr char32_t kViewerCaptionAfter[] = U" '";
 inline constexpr char32_t kForm6Command1[] = U"閉じる";

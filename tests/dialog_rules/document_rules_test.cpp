@@ -4,6 +4,7 @@
 
 #include "fakes/fake_message_boxes.h"
 #include "platform/posix_files.h"
+#include "resources/texts.h"
 #include "settings/temp_dir.h"
 
 namespace tarvik {
@@ -19,25 +20,25 @@ struct Viewer {
 TEST(DocumentViewer, ShowsEachLineAsReadWithEmptyLinesAndALastLineWithoutEnd) {
   Viewer v;
   v.dir.Write("TARVIK32.DOC", "first\r\n\r\n\tindented  \r\nlast without end");
-  const DocumentView view = v.Open(kManualName);
+  const DocumentView view = v.Open(texts::kManualDocName);
   EXPECT_EQ(view.caption, U"Tarvik ' TARVIK32.DOC '");
   EXPECT_EQ(view.lines, (std::vector<Text>{U"first", U"", U"\tindented  ", U"last without end"}));
   EXPECT_TRUE(v.boxes.shown.empty());
 
   v.dir.Write("TARVIK32.HIS", "");  // an empty document: no lines, no message
-  EXPECT_TRUE(v.Open(kHistoryName).lines.empty());
+  EXPECT_TRUE(v.Open(texts::kHistoryDocName).lines.empty());
   EXPECT_TRUE(v.boxes.shown.empty());
 }
 
 TEST(DocumentViewer, ReadsCodePage932AndFindsTheFileInAnyLetterCase) {
   Viewer v;
   v.dir.Write("tarvik32.doc", "\x8e\xe6\x88\xb5\x82\xa2\x90\xe0\x96\xbe \xb1\xb2\xb3\r\n\x93\xf1\x8ds\x96\xda\r\n");
-  EXPECT_EQ(v.Open(kManualName).lines, (std::vector<Text>{U"取扱い説明 ｱｲｳ", U"二行目"}));
+  EXPECT_EQ(v.Open(texts::kManualDocName).lines, (std::vector<Text>{U"取扱い説明 ｱｲｳ", U"二行目"}));
 }
 
 TEST(DocumentViewer, AMissingDocumentIsNamedInTheMessageAndTheViewerOpensEmpty) {
   Viewer v;
-  const DocumentView view = v.Open(kHistoryName);
+  const DocumentView view = v.Open(texts::kHistoryDocName);
   EXPECT_EQ(view.caption, U"Tarvik ' TARVIK32.HIS '");
   EXPECT_TRUE(view.lines.empty());
   ASSERT_EQ(v.boxes.shown.size(), 1u);
@@ -57,8 +58,8 @@ namespace {
 TEST(ShippedDocuments, LieBesideTheProgramAndTheManualCoversItsTopics) {
   PosixFiles files;
   testing::FakeMessageBoxes boxes;
-  const DocumentView manual = LoadDocument(files, TARVIK_PROGRAM_DIR, kManualName, boxes);
-  const DocumentView history = LoadDocument(files, TARVIK_PROGRAM_DIR, kHistoryName, boxes);
+  const DocumentView manual = LoadDocument(files, TARVIK_PROGRAM_DIR, texts::kManualDocName, boxes);
+  const DocumentView history = LoadDocument(files, TARVIK_PROGRAM_DIR, texts::kHistoryDocName, boxes);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_GT(history.lines.size(), 5u);
   Text all;

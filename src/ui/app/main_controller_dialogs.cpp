@@ -2,13 +2,14 @@
 // the main window and destroyed when it closes; what it confirms goes into the program-wide
 // values and the profile at once.
 #include "ui/app/main_controller.h"
+
+#include "resources/texts.h"
 #include "ui/dialogs/form4_font_dialog.h"
 #include "ui/dialogs/form5_version_dialog.h"
 #include "ui/dialogs/form6_document_viewer.h"
 #include "ui/dialogs/form7_delay_dialog.h"
 #include "ui/dialogs/form8_offset_dialog.h"
 #include "ui/dialogs/form9_set_names_dialog.h"
-#include "ui/dialogs/rules/document_rules.h"
 
 namespace tarvik {
 
@@ -43,7 +44,7 @@ bool MainController::OpenDialog(Form1Window::MenuItem item) {
     }
     case Item::DOC:
     case Item::HIST: {
-      state_.DocName = item == Item::DOC ? kManualName : kHistoryName;
+      state_.DocName = item == Item::DOC ? texts::kManualDocName : texts::kHistoryDocName;
       Form6Dialog dialog(context, services_.files, services_.programDir, state_.DocName, boxes_);
       dialog.exec();
       return true;

@@ -15,7 +15,7 @@ Form7Dialog::Form7Dialog(const DialogContext& context, int& delaySeconds, KeyWri
       rules_(delaySeconds) {
   AddLabel("Label1", texts::kForm7Label1, 180, 180, 2475, 255);
   AddLabel("Label3", texts::kForm7Label3, 300, 780, 735, 195);
-  text1_ = AddTextBox("Text1", U"1", 960, 720, 495, 285);
+  text1_ = AddTextBox("Text1", texts::kForm7Text1, 960, 720, 495, 285);
   vscroll1_ = AddScrollBar("VScroll1", kDelayMin, kDelayMax, 1, 1500, 690, 240, 360);
   AddLabel("Label2", texts::kForm7Label2, 1800, 780, 375, 195);
   QPushButton* set = AddButton("Command1", texts::kForm7Command1, 360, 1200, 735, 315);

@@ -1,11 +1,12 @@
 #include "ui/dialogs/rules/delay_offset_rules.h"
 
+#include "resources/texts.h"
 #include "settings/profile_keys.h"
 
 namespace tarvik {
 
 DelayDialogRules::DelayDialogRules(int delaySeconds)
-    : text1_(kDelayMin, kDelayMax, NumberBox::Correction::OutOfRangeOnly, U"1", 1) {
+    : text1_(kDelayMin, kDelayMax, NumberBox::Correction::OutOfRangeOnly, texts::kForm7Text1, 1) {
   text1_.SetText(NumberText(delaySeconds));
 }
 

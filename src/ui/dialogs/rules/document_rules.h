@@ -10,9 +10,6 @@
 
 namespace tarvik {
 
-inline constexpr char32_t kManualName[] = U"TARVIK32.DOC";
-inline constexpr char32_t kHistoryName[] = U"TARVIK32.HIS";
-
 struct DocumentView {
   Text caption;
   std::vector<Text> lines;  // one list row per line, as read and without its line end
