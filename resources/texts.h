@@ -106,6 +106,59 @@ inline constexpr char32_t kLegacyFileKeptTitle[] = U"旧形式の設定ファイ
 // The name of a settings set wherever no name is stored: these two around the set's digit.
 inline constexpr char32_t kDefaultSetNameBefore[] = U"設定  ";
 inline constexpr char32_t kDefaultSetNameAfter[] = U"\u3000に変更";
+// Font dialog (Form4).
+inline constexpr char32_t kForm4Caption[] = U"フォント設定";
+inline constexpr char32_t kForm4Label2[] = U"フォントサイズ";
+inline constexpr char32_t kForm4Text1[] = U"9";
+inline constexpr char32_t kForm4Label1[] = U"フォントを選んで下さい。";
+inline constexpr char32_t kForm4Label3[] = U" サンプル文字です。";
+inline constexpr char32_t kForm4Command1[] = U"O K";
+inline constexpr char32_t kForm4Command2[] = U"Cancel";
+inline constexpr char32_t kFontTakesEffectNextStart[] = U"この設定は、次回起動時より有効です。";
+inline constexpr char32_t kFontTakesEffectNextStartTitle[] = U"フォント設定";
+
+// Delay dialog (Form7).
+inline constexpr char32_t kForm7Caption[] = U"待機時間 設定";
+inline constexpr char32_t kForm7Label1[] = U"移動開始までの待機時間";
+inline constexpr char32_t kForm7Label3[] = U"1～60";
+inline constexpr char32_t kForm7Text1[] = U"1";
+inline constexpr char32_t kForm7Label2[] = U"(秒)";
+inline constexpr char32_t kForm7Command1[] = U"設定";
+inline constexpr char32_t kForm7Command2[] = U"Cancel";
+
+// Offset dialog (Form8).
+inline constexpr char32_t kForm8Caption[] = U"ｳｨﾝﾄﾞｳｽﾞﾚの設定";
+inline constexpr char32_t kForm8Label1[] = U"同じ設定タイトルのウィンドウのときに";
+inline constexpr char32_t kForm8Label2[] = U"位置をずらして表示する為のズレ量。";
+inline constexpr char32_t kForm8Label3[] = U"Left ズレ";
+inline constexpr char32_t kForm8Label4[] = U"Top ズレ";
+inline constexpr char32_t kForm8Check1[] = U"右に並べる";
+inline constexpr char32_t kForm8Check2[] = U"下に並べる";
+inline constexpr char32_t kForm8Command1[] = U"設 定";
+inline constexpr char32_t kForm8Command2[] = U"Cancel";
+
+// Set names dialog (Form9).
+inline constexpr char32_t kForm9Caption[] = U"設定切替メニュー表示名変更";
+inline constexpr char32_t kForm9Label2[] = U"設定切替メニューの表示名を入力して下さい。";
+inline constexpr const char32_t* kForm9Label1[9] = {
+    U"設定 １", U"設定 ２", U"設定 ３", U"設定 ４", U"設定 ５", U"設定 ６", U"設定 ７", U"設定 ８", U"設定 ９",
+};
+inline constexpr char32_t kForm9Command1[] = U"セット";
+inline constexpr char32_t kForm9Command2[] = U"Cancel";
+
+// Document viewer (Form6): its caption is "Tarvik ' " + the document's name + " '".
+inline constexpr char32_t kManualDocName[] = U"TARVIK32.DOC";   // menu item DOC
+inline constexpr char32_t kHistoryDocName[] = U"TARVIK32.HIS";  // menu item HIST
+inline constexpr char32_t kViewerCaptionBefore[] = U"Tarvik ' ";
+inline constexpr char32_t kViewerCaptionAfter[] = U" '";
+inline constexpr char32_t kForm6Command1[] = U"閉じる";
+inline constexpr char32_t kDocumentNotFound[] = U" ﾌｧｲﾙ が見つかりません！";  // after the document's name
+inline constexpr char32_t kDocumentNotFoundTitle[] = U"File Viewer";
+
+// Version dialog (Form5).
+inline constexpr char32_t kForm5Caption[] = U"バージョン情報";
+inline constexpr char32_t kForm5Label1[] = U" Tarvik 32  Ver 2.5";
+inline constexpr char32_t kForm5Command1[] = U"OK";
 
 // Default program font.
 inline constexpr char32_t kDefaultFontFace[] = U"ＭＳ ゴシック";

@@ -2,22 +2,10 @@
 
 #include <string_view>
 
+#include "core/text_lines.h"
+
 namespace tarvik {
 namespace {
-
-// Splits at CR LF, a lone CR or a lone LF. A last line without an end still counts; an empty
-// text has no lines.
-template <typename Visit>
-void ForEachLine(const Text& content, Visit visit) {
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = start;
-    while (end < content.size() && content[end] != U'\r' && content[end] != U'\n') ++end;
-    if (!visit(content.substr(start, end - start))) return;
-    if (end < content.size() && content[end] == U'\r' && end + 1 < content.size() && content[end + 1] == U'\n') ++end;
-    start = end + 1;
-  }
-}
 
 bool HasGoodSeparators(const Text& place) {
   if (place.size() < 15) return false;
@@ -39,7 +27,7 @@ bool LoadPlacementList(Files& files, const std::string& programDir, const std::s
   list.Rows.clear();
   const auto bytes = files.ReadFile(SetFilePath(files, programDir, setFileName));
   if (!bytes) return false;
-  ForEachLine(text::DecodeFileBytes(*bytes), [&](const Text& line) {
+  text::ForEachLine(text::DecodeFileBytes(*bytes), [&](const Text& line) {
     auto parts = SplitLoadedLine(line);
     const auto i = static_cast<std::size_t>(list.EntryCount);
     list.EntryPlace[i] = std::move(parts.place);

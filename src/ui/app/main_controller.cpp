@@ -141,7 +141,7 @@ void MainController::OnMenu(Form1Window::MenuItem item, int index) {
     case Item::popresize: trayRules_.ClickPopresize(); break;
     case Item::owari:
     case Item::popexit: Unload(); return;
-    default: break;  // the dialogs and the chime come with their own windows
+    default: OpenDialog(item); break;
   }
   Render();
 }

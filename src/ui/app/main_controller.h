@@ -65,6 +65,8 @@ class MainController : public QObject,
   void Render();
   void Connect();
   void OnMenu(Form1Window::MenuItem item, int index);
+  // Opens the dialog of a menu item modally; false when the item opens none.
+  bool OpenDialog(Form1Window::MenuItem item);
   void Unload();
 
   // StartUpHost

@@ -6,6 +6,7 @@
 
 #include "core/texts.h"
 #include "resources/texts.h"
+#include "settings/default_set_name.h"
 
 namespace tarvik {
 
@@ -29,11 +30,8 @@ struct ProgramState {
   int OffsetLeft = 0;
   int OffsetTop = 0;
   std::array<Text, 10> SetNames;  // 1..9
+  Text DocName;  // the document the viewer shows next
 };
 
-// "設定  n　に変更": the name of set n wherever no name is stored.
-inline Text DefaultSetName(int n) {
-  return texts::kDefaultSetNameBefore + Text(1, static_cast<char32_t>(U'0' + n)) + texts::kDefaultSetNameAfter;
-}
 
 }  // namespace tarvik

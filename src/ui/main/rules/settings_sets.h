@@ -4,7 +4,7 @@
 
 #include "core/moved_register.h"
 #include "ui/main/rules/entry_editor.h"
-#include "ui/main/rules/key_writer.h"
+#include "settings/key_writer.h"
 
 namespace tarvik {
 

@@ -1,7 +1,7 @@
 // The tray icon, the minimised and normal states of the main window and the two pop-up menus.
 #pragma once
 
-#include "ui/main/rules/key_writer.h"
+#include "settings/key_writer.h"
 #include "ui/main/rules/program_state.h"
 #include "platform/message_boxes.h"
 #include "ui/main/rules/form1_model.h"

@@ -5,7 +5,7 @@
 
 #include "platform/message_boxes.h"
 #include "ui/main/rules/form1_model.h"
-#include "ui/main/rules/key_writer.h"
+#include "settings/key_writer.h"
 
 namespace tarvik {
 

@@ -1,0 +1,86 @@
+#include "ui/dialogs/form4_font_dialog.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "platform/qt_text.h"
+#include "resources/texts.h"
+
+namespace tarvik {
+
+std::vector<Text> ScreenFontFamilies() {
+  std::vector<Text> names;
+  for (const QString& family : QFontDatabase::families()) names.push_back(FromQString(family));
+  return names;
+}
+
+Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<Text>& screenFonts, ProgramFont font,
+                         KeyWriter write, MessageBoxes& boxes)
+    : DialogForm(context, "Form4", texts::kForm4Caption, 2850, 3240),
+      font_(font),
+      write_(std::move(write)),
+      boxes_(boxes) {
+  const Hourglass hourglass;
+  AddSizedLabel("Label2", texts::kForm4Label2, 360, 180);
+  text1_ = AddTextBox("Text1", texts::kForm4Text1, 1800, 120, 495, 285);
+  vscroll1_ = AddScrollBar("VScroll1", kFontSizeMin, kFontSizeMax, 9, 2340, 90, 240, 360);
+  AddSizedLabel("Label1", texts::kForm4Label1, 360, 600);
+  list1_ = new QListWidget(this);
+  list1_->setObjectName(QStringLiteral("List1"));
+  list1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list1_->setSortingEnabled(false);
+  TwipsScale().Place(*list1_, 360, 840, 2235, 1320);
+  label3_ = AddLabel("Label3", texts::kForm4Label3, 370, 2350, 2225, 285);
+  label3_->setFrameShape(QFrame::Box);
+  label3_->setFrameShadow(QFrame::Plain);
+  QPushButton* ok = AddButton("Command1", texts::kForm4Command1, 420, 2760, 1035, 315);
+  QPushButton* cancel = AddButton("Command2", texts::kForm4Command2, 1560, 2760, 975, 315);
+
+  SelectAllOnFocus(*text1_);
+  connect(text1_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    size_.SetText(FromQString(typed));
+    Render();
+  });
+  vscroll1_->OnChange([this](int value) {
+    size_.SetScroll(value);
+    Render();
+  });
+  // The face rule: the sample shows the selected face.
+  connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0) return;
+    QFont sample = label3_->font();
+    sample.setFamilies({list1_->item(row)->text()});
+    label3_->setFont(sample);
+  });
+  connect(ok, &QPushButton::clicked, this, &Form4Dialog::Confirm);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  // Load.
+  size_.SetText(NumberText(font_.FormFontSize));
+  Render();
+  const FaceList faces = BuildFaceList(screenFonts, font_.FormFontName);
+  for (const Text& name : faces.names) list1_->addItem(ToQString(name));
+  if (faces.selected >= 0) list1_->setCurrentRow(faces.selected);
+  CentreOverMainWindow();
+  ApplyProgramFont(kFontDialogFontHeights);
+}
+
+void Form4Dialog::Render() {
+  ShowText(*text1_, size_.GetText());
+  vscroll1_->ShowValue(size_.Scroll());
+  QFont sample = label3_->font();
+  sample.setPointSizeF(size_.Value());
+  label3_->setFont(sample);
+}
+
+void Form4Dialog::Confirm() {
+  QListWidgetItem* selected = list1_->currentItem();
+  const Text face = selected && selected->isSelected() ? FromQString(selected->text()) : Text();
+  ConfirmFont(FromQString(text1_->text()), face, font_.FormFontName, font_.FormFontSize, write_, boxes_);
+  accept();
+}
+
+}  // namespace tarvik

@@ -1,0 +1,41 @@
+// The font dialog: the program font's size and face, stored for the next start.
+#pragma once
+
+#include <vector>
+
+#include "ui/dialogs/dialog_form.h"
+#include "ui/dialogs/rules/font_dialog_rules.h"
+
+class QListWidget;
+
+namespace tarvik {
+
+struct ProgramFont {
+  Text& FormFontName;
+  int& FormFontSize;
+};
+
+class Form4Dialog : public DialogForm {
+ public:
+  // `screenFonts` are the screen's face names in the platform's order (ScreenFontFamilies()).
+  Form4Dialog(const DialogContext& context, const std::vector<Text>& screenFonts, ProgramFont font,
+              KeyWriter write, MessageBoxes& boxes);
+
+ private:
+  void Render();
+  void Confirm();
+
+  ProgramFont font_;
+  KeyWriter write_;
+  MessageBoxes& boxes_;
+  NumberBox size_ = FontSizeBox();
+  QLineEdit* text1_ = nullptr;
+  UpwardScrollBar* vscroll1_ = nullptr;
+  QListWidget* list1_ = nullptr;
+  QLabel* label3_ = nullptr;
+};
+
+// The faces the screen offers, in the font database's order.
+std::vector<Text> ScreenFontFamilies();
+
+}  // namespace tarvik

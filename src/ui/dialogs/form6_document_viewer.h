@@ -1,0 +1,24 @@
+// The document viewer: a plain-text document of the program, one line per list row.
+#pragma once
+
+#include <string>
+
+#include "core/files.h"
+#include "platform/message_boxes.h"
+#include "ui/dialogs/dialog_form.h"
+
+class QListWidget;
+
+namespace tarvik {
+
+class Form6Dialog : public DialogForm {
+ public:
+  // Reads `docName` from the program's files while it loads.
+  Form6Dialog(const DialogContext& context, Files& files, const std::string& programDir, const Text& docName,
+              MessageBoxes& boxes);
+
+ private:
+  QListWidget* list1_ = nullptr;
+};
+
+}  // namespace tarvik

@@ -1,0 +1,23 @@
+#include "ui/dialogs/rules/document_rules.h"
+
+#include "core/text_lines.h"
+#include "resources/texts.h"
+
+namespace tarvik {
+
+Text ViewerCaption(const Text& docName) { return Text(texts::kViewerCaptionBefore) + docName + texts::kViewerCaptionAfter; }
+
+DocumentView LoadDocument(Files& files, const std::string& programDir, const Text& docName, MessageBoxes& boxes) {
+  DocumentView view{ViewerCaption(docName), {}};
+  // The document is one of the program's files: looked up as every other one is.
+  const std::string path = ResolveInDirectory(files, programDir, text::ToUtf8(docName));
+  const auto bytes = files.ReadFile(path);
+  if (!bytes) {
+    boxes.Show(docName + texts::kDocumentNotFound, texts::kDocumentNotFoundTitle, MessageStyle::Exclamation);
+    return view;
+  }
+  view.lines = text::SplitLines(text::DecodeFileBytes(*bytes));
+  return view;
+}
+
+}  // namespace tarvik

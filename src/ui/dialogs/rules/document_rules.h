@@ -1,0 +1,26 @@
+// The rules of the document viewer: which file it reads and what it shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/texts.h"
+#include "platform/message_boxes.h"
+
+namespace tarvik {
+
+struct DocumentView {
+  Text caption;
+  std::vector<Text> lines;  // one list row per line, as read and without its line end
+};
+
+// "Tarvik ' " + name + " '".
+Text ViewerCaption(const Text& docName);
+
+// Reads `docName` from the program's files afresh (UTF-8, or code page 932 when the bytes are
+// not UTF-8). A file that cannot be read is reported in a message box naming it, and the viewer
+// shows no lines.
+DocumentView LoadDocument(Files& files, const std::string& programDir, const Text& docName, MessageBoxes& boxes);
+
+}  // namespace tarvik

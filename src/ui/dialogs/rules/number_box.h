@@ -1,0 +1,46 @@
+// A number box paired with a vertical scroll bar that steps it. Setting the box's text runs the
+// box's change rule; setting the scroll bar to a new value writes that value into the box, which
+// runs the change rule again. Setting either to what it already holds runs nothing, as with the
+// controls themselves.
+#pragma once
+
+#include "core/texts.h"
+
+namespace tarvik {
+
+// The number a box holds: the number its text begins with, blanks ignored; 0 when none.
+double BoxValue(const Text& text);
+// A number as the box shows it: decimal, without blanks, a fraction only when it has one.
+Text NumberText(double value);
+
+class NumberBox {
+ public:
+  // How the change rule treats a value inside the range.
+  enum class Correction {
+    OutOfRangeOnly,  // an in-range text stays as typed ("2.5", letters reading 0)
+    Always,          // the text always becomes the value as a number
+  };
+
+  NumberBox(int lo, int hi, Correction correction, Text text, int scroll);
+
+  void SetText(const Text& text);
+  void SetScroll(int value);
+
+  const Text& GetText() const { return text_; }
+  int Scroll() const { return scroll_; }
+  // The value the change rule took last (the size of the font dialog's sample).
+  double Value() const { return value_; }
+  int Lo() const { return lo_; }
+  int Hi() const { return hi_; }
+
+ private:
+  void Changed();
+
+  int lo_, hi_;
+  Correction correction_;
+  Text text_;
+  int scroll_;
+  double value_ = 0;
+};
+
+}  // namespace tarvik
