@@ -55,6 +55,10 @@ class WindowSystem {
   // Moves and sizes the outer rectangle in one step; the stacking order is kept.
   virtual void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                             std::int32_t height) = 0;
+  // Normal restores a minimised, hidden or maximised window. A maximised window is restored by
+  // the window manager in its own time: the call returns once that is done (or after a short
+  // bound), so that GetWindowRect then answers the restored rectangle. The program's events may
+  // be handled while it waits.
   virtual void ShowWindow(WindowHandle w, ShowCommand command) = 0;
   // Exact search among top-level windows; an absent criterion matches every window.
   virtual WindowHandle FindWindow(const std::optional<Text>& className,

@@ -210,6 +210,19 @@ TEST_F(PlaceWindowTest, UndoMaximiseRestoresEvenWhenNotMoved) {
   EXPECT_EQ(ws[registered].restores, 1);
 }
 
+// The window manager restores in its own time; the entry's 0 fields take the restored size.
+TEST_F(PlaceWindowTest, UndoMaximisePlacesTheRestoredWindow) {
+  list = MakeList({{U"0000,0000,0100,0100", U"Editor"}});
+  auto opts = Screen1024();
+  opts.MaxResetMode = U"ON";
+  const auto w = Window(At(0, 0, 1024, 768));
+  ws[w].maximised = true;
+  ws[w].restoredRect = At(400, 300, 300, 200);
+  Place(w, 0, opts);
+  EXPECT_EQ(ws[w].rect, At(100, 100, 300, 200));
+  EXPECT_FALSE(ws[w].maximised);
+}
+
 TEST_F(PlaceWindowTest, GoneWindowIsSkipped) {
   const auto w = Window(At(0, 0, 300, 200));
   ws.Destroy(w);

@@ -72,7 +72,7 @@ class CaptureOnX11 : public ::testing::Test {
     AppServices services{*windows, files, *profile, boxes, tray, dir, dir + "windows/", Text(),
                          [] { return false; },
                          [](QWidget&, bool) {},
-                         [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },
+                         [this](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                          [] {}};
     controller = std::make_unique<MainController>(std::move(services), *window);
     ASSERT_TRUE(controller->Start());
