@@ -3,6 +3,7 @@
 // "not a window", with an empty title and class and a zero rectangle.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 
@@ -18,9 +19,16 @@ struct Rect {
   std::int32_t top = 0;
   std::int32_t right = 0;
   std::int32_t bottom = 0;
-  std::int32_t Width() const { return right - left; }
-  std::int32_t Height() const { return bottom - top; }
+  // Computed in 64 bits and clamped: a rectangle from outside input may span more than 32 bits.
+  std::int32_t Width() const { return Span(left, right); }
+  std::int32_t Height() const { return Span(top, bottom); }
   friend bool operator==(const Rect&, const Rect&) = default;
+
+ private:
+  static std::int32_t Span(std::int32_t from, std::int32_t to) {
+    const std::int64_t span = std::int64_t{to} - from;
+    return static_cast<std::int32_t>(span > INT32_MAX ? INT32_MAX : span < INT32_MIN ? INT32_MIN : span);
+  }
 };
 
 struct Point {

@@ -109,6 +109,11 @@ std::string_view PropertyBytes(const xcb_get_property_reply_t* reply) {
           static_cast<std::size_t>(xcb_get_property_value_length(reply))};
 }
 
+// X11 coordinates are 16-bit: a position or size asked for beyond them is clamped (in 64 bits,
+// so that no sum of two 32-bit values wraps on the way).
+std::int32_t ClampCoordinate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
+std::int32_t ClampSize(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 1, 32767)); }
+
 std::vector<std::uint32_t> PropertyCardinals(const xcb_get_property_reply_t* reply) {
   if (!reply || reply->format != 32) return {};
   const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -527,9 +532,10 @@ class X11WindowSystem::State {
       }
       case kExtents: {
         const auto values = PropertyCardinals(reply);
-        t.extents = values.size() >= 4 ? Extents{static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
-                                                 static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])}
-                                       : Extents{};
+        // Any client can set the property on its own window: a frame wider than the screen's
+        // coordinates is not believed.
+        auto extent = [&](std::size_t i) { return static_cast<std::int32_t>(std::min<std::uint32_t>(values[i], 32767)); };
+        t.extents = values.size() >= 4 ? Extents{extent(0), extent(1), extent(2), extent(3)} : Extents{};
         return;
       }
       default:
@@ -853,7 +859,8 @@ void X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t 
   if (!t) return;
   // A maximised window ignores moves on most window managers.
   if (t->maxVert || t->maxHorz) s.LeaveMaximised(w);
-  const Rect outer{x, y, x + width, y + height};
+  const std::int32_t left = ClampCoordinate(x), top = ClampCoordinate(y);
+  const Rect outer{left, top, left + ClampSize(width), top + ClampSize(height)};
   s.SendMove(w, outer, t->extents);
   t->pending = PendingMove{outer, t->extents, Clock::now() + kPendingMoveTime};
   s.pendingMoves.insert(w);
