@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
                                                 ? qEnvironmentVariable("DISPLAY").toStdString()
                                                 : std::string());
 
+  if (!lock.Held() && !lock.AnotherInstance()) {
+    std::fprintf(stderr, "tarvik32: running without the single-instance guard: %s\n", lock.Error().c_str());
+  }
+
   Form1Window window(TwipsPerPixelOf());
   QtMessageBoxes boxes(&window);
   TrayIcon tray(ProgramIcon());
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
                        ProgramDirectory(),
                        windowsDir,
                        CommandLineOf(argc, argv),
-                       [&] { return !lock.Held(); },
+                       [&] { return lock.AnotherInstance(); },
                        [&](QWidget&, bool show) { taskbar.Set(show); },
                        [&](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                        [] { ExitNow(); }};
