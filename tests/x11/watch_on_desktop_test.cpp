@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/list_builder.h"
 #include "core/moved_register.h"
 #include "fakes/fake_watch_controls.h"
 #include "support/window_process.h"
@@ -28,13 +29,6 @@ class WatchOnDesktop : public DesktopTest {
     for (auto& p : processes) p->Stop();
     processes.clear();
     DesktopTest::TearDown();
-  }
-  void AddEntry(const Text& place, const Text& title) {
-    auto& list = state.List;
-    const auto i = static_cast<std::size_t>(list.EntryCount++);
-    list.EntryPlace[i] = place;
-    list.EntryTitle[i] = title;
-    list.Rows.push_back(EntryLine(place, title));
   }
   WindowProcess& Start(const std::string& title, int width, int height, int x, int y) {
     processes.push_back(std::make_unique<WindowProcess>(display(), title, width, height, x, y));
@@ -67,7 +61,7 @@ class WatchOnDesktop : public DesktopTest {
 // window's register row goes, and neither "first time only" nor "ignore the same application"
 // takes it for the one that closed.
 TEST_P(WatchOnDesktop, WindowWithAReusedIdIsPlaced) {
-  AddEntry(U"0400,0300,0050,0060", U"Reuse");
+  state.List = MakeList({{U"0400,0300,0050,0060", U"Reuse"}});
   const Rect place = At(50, 60, 400, 300);
   struct Case {
     const char* name;
@@ -101,7 +95,7 @@ TEST_P(WatchOnDesktop, WindowWithAReusedIdIsPlaced) {
 // Undo maximise: the window is restored before it is placed, so a 0 field keeps the restored
 // size, not the maximised one.
 TEST_P(WatchOnDesktop, MaximisedWindowIsPlacedWithItsRestoredSize) {
-  AddEntry(U"0000,0000,0100,0100", U"Maxi");
+  state.List = MakeList({{U"0000,0000,0100,0100", U"Maxi"}});
   controls.maxResetMode = U"ON";
   WindowProcess& p = Start("Maxi", 300, 200, 400, 300);
   ASSERT_TRUE(p.ok());
