@@ -41,13 +41,13 @@ printf '0640,0400,0100,0080:Tarvik demo\r\n' >"$scratch/TARVIK_1.INI"
 mkdir -p "$scratch/windows"
 printf '[Tarvik]\nFile_No=1\nMainWin=ON\n' >"$scratch/windows/WIN.INI"
 export WINDIR="$scratch/windows"
-# The outer rectangle of a client window: its geometry widened by the frame extents.
+# The outer rectangle of a client window: its geometry widened by the frame extents. The geometry
+# is read in one call, so that its four numbers come from one moment.
 outer_rect() {
   local id=$1 x y w h ext l r t b
-  x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
-  y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
-  w=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
-  h=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+  read -r x y w h < <(xwininfo -id "$id" | awk '
+    /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
   ext=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
   IFS=, read -r l r t b <<<"${ext:-0,0,0,0}"
   echo "left $((x - l)), top $((y - t)), width $((w + l + r)), height $((h + t + b))"
@@ -77,11 +77,25 @@ echo "Tarvik 32 runs on $DISPLAY from $scratch"
 [ -n "$(find_window "Tarvik 32")" ] || { echo "the program's window did not appear"; exit 1; }
 # The demo window comes to the front: the next watch cycle places it.
 xdotool windowactivate "$id" 2>/dev/null || true
+# Waits until the window has moved and then stays where it is for half a second: a move is
+# under way for a while (the window manager moves, then sizes, then the frame follows).
 after="$before"
 for _ in $(seq 50); do
   sleep 0.2
   after=$(outer_rect "$id")
   [ "$after" != "$before" ] && break
+done
+settled=0
+for _ in $(seq 50); do
+  sleep 0.1
+  now=$(outer_rect "$id")
+  if [ "$now" = "$after" ]; then
+    settled=$((settled + 1))
+    [ "$settled" -ge 5 ] && break
+  else
+    after="$now"
+    settled=0
+  fi
 done
 echo "after:  $after   (the entry asks for 100, 80, 640 × 400; openbox rounds xterm down to whole 6 × 13 character cells)"
 sleep 1

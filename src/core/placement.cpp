@@ -32,8 +32,9 @@ PlacementRect ComputePlacement(const EntryFields& fields, const Rect& own, const
     r.x = fields.left > 0 ? fields.left : std::floor((options.ScreenWidth - r.width) / 2);
     r.y = fields.top > 0 ? fields.top : std::floor((options.ScreenHeight - r.height) / 2);
   } else if (previous) {
-    r.x = previous->left + (IsOn(options.BesideRight) ? previous->Width() : options.OffsetLeft);
-    r.y = previous->top + (IsOn(options.BesideBelow) ? previous->Height() : options.OffsetTop);
+    // In double, as the rest: a left edge near the 32-bit limit plus an offset does not wrap.
+    r.x = static_cast<double>(previous->left) + (IsOn(options.BesideRight) ? previous->Width() : options.OffsetLeft);
+    r.y = static_cast<double>(previous->top) + (IsOn(options.BesideBelow) ? previous->Height() : options.OffsetTop);
   } else {
     r.x = fields.left + static_cast<double>(stackRank) * options.OffsetLeft;
     r.y = fields.top + static_cast<double>(stackRank) * options.OffsetTop;

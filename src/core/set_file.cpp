@@ -43,7 +43,8 @@ std::string SetFileBytes(const PlacementList& list) {
   std::string bytes;
   for (int i = 0; i < list.EntryCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    bytes += text::ToUtf8(EntryLine(list.EntryPlace[k], list.EntryTitle[k]));
+    // An entry is one line, whatever put a line break into it.
+    bytes += text::ToUtf8(text::FlattenLineBreaks(EntryLine(list.EntryPlace[k], list.EntryTitle[k])));
     bytes += "\r\n";
   }
   return bytes;

@@ -33,7 +33,7 @@ struct BadLineReport {
 };
 
 // The bytes of the set file for `list`: place field + ":" + title pattern and CR LF per entry,
-// in UTF-8. An empty list gives no bytes.
+// in UTF-8; a line break inside an entry is written as a space. An empty list gives no bytes.
 std::string SetFileBytes(const PlacementList& list);
 
 // Writes every entry, well-formed or not, and reports malformed place fields in `report`. The

@@ -161,6 +161,27 @@ Text Trim(const Text& t) {
   return t.substr(first, last - first + 1);
 }
 
+namespace {
+
+bool IsLineBreak(char32_t c) {
+  return c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || IsLineBreak(c); }
+
+template <typename Test>
+Text SpacesFor(Text t, Test test) {
+  for (char32_t& c : t)
+    if (test(c)) c = U' ';
+  return t;
+}
+
+}  // namespace
+
+Text FlattenControls(const Text& t) { return SpacesFor(t, IsControl); }
+
+Text FlattenLineBreaks(const Text& t) { return SpacesFor(t, IsLineBreak); }
+
 double ReadNumber(const Text& t) {
   auto isBlank = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; };
   std::size_t i = 0;

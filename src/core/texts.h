@@ -33,6 +33,14 @@ bool ContainsFrom(const Text& t, const Text& q, std::size_t from);
 // Removes leading and trailing space characters (U+0020) and nothing else.
 Text Trim(const Text& t);
 
+// A window title (outside input) made fit to be entry text: line breaks and the other control
+// characters (C0, DEL, U+0085, U+2028, U+2029) become one space each, so that an entry stays one
+// line of its set file.
+Text FlattenControls(const Text& t);
+// Only the line breaks (CR, LF, VT, FF, U+0085, U+2028, U+2029) become spaces: what the set-file
+// writer does to every entry, whatever put it into the list.
+Text FlattenLineBreaks(const Text& t);
+
 // Reads a number the way the program reads a place field or a profile number: blanks are
 // skipped, an optional sign, digits with an optional fraction; reading stops at the first
 // character that cannot continue the number. A text that does not begin with a number reads 0.

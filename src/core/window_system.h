@@ -3,6 +3,7 @@
 // "not a window", with an empty title and class and a zero rectangle.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 
@@ -18,9 +19,16 @@ struct Rect {
   std::int32_t top = 0;
   std::int32_t right = 0;
   std::int32_t bottom = 0;
-  std::int32_t Width() const { return right - left; }
-  std::int32_t Height() const { return bottom - top; }
+  // Computed in 64 bits and clamped: a rectangle from outside input may span more than 32 bits.
+  std::int32_t Width() const { return Span(left, right); }
+  std::int32_t Height() const { return Span(top, bottom); }
   friend bool operator==(const Rect&, const Rect&) = default;
+
+ private:
+  static std::int32_t Span(std::int32_t from, std::int32_t to) {
+    const std::int64_t span = std::int64_t{to} - from;
+    return static_cast<std::int32_t>(span > INT32_MAX ? INT32_MAX : span < INT32_MIN ? INT32_MIN : span);
+  }
 };
 
 struct Point {
@@ -55,6 +63,10 @@ class WindowSystem {
   // Moves and sizes the outer rectangle in one step; the stacking order is kept.
   virtual void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                             std::int32_t height) = 0;
+  // Normal restores a minimised, hidden or maximised window. A maximised window is restored by
+  // the window manager in its own time: the call returns once that is done (or after a short
+  // bound), so that GetWindowRect then answers the restored rectangle. The program's events may
+  // be handled while it waits.
   virtual void ShowWindow(WindowHandle w, ShowCommand command) = 0;
   // Exact search among top-level windows; an absent criterion matches every window.
   virtual WindowHandle FindWindow(const std::optional<Text>& className,

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace tarvik {
 
@@ -23,20 +26,44 @@ std::string InstanceLock::PathFor(const std::string& display) {
   return dir + "/tarvik32-" + std::to_string(::getuid()) + "-" + name + ".lock";
 }
 
+InstanceLock InstanceLock::Failed(std::string error) {
+  InstanceLock lock(-1);
+  lock.error_ = std::move(error);
+  return lock;
+}
+
 InstanceLock InstanceLock::Acquire(const std::string& display) {
   const std::string path = PathFor(display);
   // O_NOFOLLOW: a link planted in a shared /tmp must not make the program open another file.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return InstanceLock(-1);
+  if (fd < 0) return Failed("cannot open " + path + ": " + std::strerror(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    return InstanceLock(-1);
+    return Failed("cannot read " + path + ": " + std::strerror(error));
+  }
+  if (st.st_uid != ::getuid()) {
+    ::close(fd);
+    return Failed(path + " belongs to another user");
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      InstanceLock other(-1);
+      other.anotherInstance_ = true;
+      return other;
+    }
+    return Failed("cannot lock " + path + ": " + std::strerror(error));
   }
   return InstanceLock(fd);
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(other.fd_), anotherInstance_(other.anotherInstance_), error_(std::move(other.error_)) {
+  other.fd_ = -1;
+}
 
 InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);

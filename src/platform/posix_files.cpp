@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <linux/fs.h>
 
@@ -39,6 +40,22 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// The file a path names once symbolic links are followed (the path itself when it is none). A
+// link may point to a file that does not exist yet; a chain that never ends stays as it is.
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(n));
+    current = target.front() == '/' ? target : ParentOf(current) + "/" + target;
+  }
+  return path;
 }
 
 }  // namespace
@@ -81,7 +98,9 @@ std::optional<std::string> PosixFiles::ReadFile(const std::string& path) {
   return content;
 }
 
-bool PosixFiles::ReplaceFile(const std::string& path, std::string_view bytes) {
+bool PosixFiles::ReplaceFile(const std::string& name, std::string_view bytes) {
+  // A link to the file stays a link: its target is what is replaced, from beside it.
+  const std::string path = FollowLinks(name);
   const std::string dir = ParentOf(path);
   if (!MakeDirectories(dir)) return false;
   std::string temp = path + ".XXXXXX";

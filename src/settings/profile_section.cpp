@@ -35,6 +35,10 @@ std::int32_t ProfileSection::ReadDelaySeconds() {
   return std::clamp(ReadNumber(profile_key::SetTime), std::int32_t{0}, std::int32_t{60});
 }
 
+std::int32_t ProfileSection::ReadOffset(const NumberKey& key) {
+  return std::clamp(ReadNumber(key), std::int32_t{0}, std::int32_t{1000});
+}
+
 HideIconSetting ProfileSection::ReadHideIcon() {
   const bool hide = ReadFlag(profile_key::HideIco).on;
   return {OnOff(hide), hide};

@@ -40,6 +40,8 @@ class ProfileSection {
 
   // SetTime as the start delay: clamped to 0..60.
   std::int32_t ReadDelaySeconds();
+  // WinLeft or Win_Top as a cascade offset: clamped to 0..1000, the range the offsets have.
+  std::int32_t ReadOffset(const NumberKey& key);
   HideIconSetting ReadHideIcon();
 
   // Writers return false when the value was not stored; the program goes on either way.

@@ -26,7 +26,14 @@ WatchCycle::WatchCycle(WindowSystem& windows, WatchState& state, WatchControls& 
     : windows_(windows), state_(state), controls_(controls), hooks_(std::move(hooks)) {}
 
 void WatchCycle::OnTimer1() {
-  if (inChimeStep_) return;
+  // A cycle can wait while the message loop runs (the chime, a window's restore); a firing
+  // meanwhile is skipped rather than run inside it.
+  if (inChimeStep_ || inCycle_) return;
+  inCycle_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{inCycle_};
   RunCycle();
 }
 

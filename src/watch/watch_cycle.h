@@ -48,8 +48,8 @@ class WatchCycle {
 
   void SetHooks(WatchHooks hooks) { hooks_ = std::move(hooks); }
 
-  // Timer1: one watch cycle. A firing that comes while an earlier cycle is still inside the
-  // hourly chime's wait is skipped.
+  // Timer1: one watch cycle. A firing that comes while an earlier cycle still runs (inside the
+  // hourly chime's wait, or a wait of the window system) is skipped.
   void OnTimer1();
   // Timer2: the start delay has run out; Timer2 stops, so it fires once per start of the delay.
   void OnTimer2();
@@ -69,6 +69,7 @@ class WatchCycle {
   WatchControls& controls_;
   WatchHooks hooks_;
   bool inChimeStep_ = false;
+  bool inCycle_ = false;
 };
 
 }  // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/list_builder.h"
 #include "fakes/fake_window_system.h"
 
@@ -67,6 +69,12 @@ TEST(Placement, Rectangle) {
        {132, 104, 800, 600}},
       {"no previous window: the fields plus rank times the offsets, 0 not centred", U"0800,0600,0000,0050", own, {}, 2,
        Beside(Screen1024(20, 10), U"ON", U"ON"), {40, 70, 800, 600}},
+      // Numbers at the 32-bit limits (hand-edited files, windows far off the screen) do not wrap.
+      {"offset added to a left edge at the limit", U"9999,9999,9999,9999", own, Rect{INT32_MAX, INT32_MIN, INT32_MAX, 0}, 1,
+       Screen1024(1000, -1000), {2147484647.0, -2147484648.0, 9999, 9999}},
+      {"beside a window wider than 32 bits", U"0000,0000,0000,0000", Rect{INT32_MIN, 0, INT32_MAX, 10},
+       Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 1, Beside(Screen1024(1, 1), U"ON", U"ON"),
+       {-1.0, -1.0, INT32_MAX, 10}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ComputePlacement(ReadEntryFields(c.place), c.own, c.previous, c.rank, c.options), c.expected) << c.what;
@@ -208,6 +216,32 @@ TEST_F(PlaceWindowTest, UndoMaximiseRestoresEvenWhenNotMoved) {
   ws[registered].maximised = true;
   Place(registered, 0, opts);
   EXPECT_EQ(ws[registered].restores, 1);
+}
+
+// The window manager restores in its own time; the entry's 0 fields take the restored size.
+TEST_F(PlaceWindowTest, UndoMaximisePlacesTheRestoredWindow) {
+  list = MakeList({{U"0000,0000,0100,0100", U"Editor"}});
+  auto opts = Screen1024();
+  opts.MaxResetMode = U"ON";
+  const auto w = Window(At(0, 0, 1024, 768));
+  ws[w].maximised = true;
+  ws[w].restoredRect = At(400, 300, 300, 200);
+  Place(w, 0, opts);
+  EXPECT_EQ(ws[w].rect, At(100, 100, 300, 200));
+  EXPECT_FALSE(ws[w].maximised);
+}
+
+TEST_F(PlaceWindowTest, NumbersAtTheLimitsAreClampedWhereTheyMeetTheWindowSystem) {
+  list = MakeList({{U"9999,9999,9999,9999", U"Editor"}});
+  auto opts = Screen1024(INT32_MAX, INT32_MIN);
+  const auto a = Window(Rect{INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 5});
+  const auto b = Window(At(0, 0, 300, 200));
+  Place(a, 0, opts);
+  EXPECT_EQ(ws[a].rect, At(9999, 9999, 9999, 9999));
+  ws[a].rect = Rect{INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 5};
+  Place(b, 0, opts);
+  EXPECT_EQ(ws[b].rect.left, INT32_MAX);
+  EXPECT_EQ(ws[b].rect.top, INT32_MIN);
 }
 
 TEST_F(PlaceWindowTest, GoneWindowIsSkipped) {

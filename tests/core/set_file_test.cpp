@@ -217,6 +217,16 @@ TEST_F(SetFileTest, RoundTripGivesTheSameBytes) {
   EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0640,0480,0100,0050:Editor\r\n");
 }
 
+// Whatever put a line break into an entry, the writer keeps the entry on one line; other
+// characters are written as they are.
+TEST_F(SetFileTest, LineBreaksInsideAnEntryAreWrittenAsSpaces) {
+  ASSERT_TRUE(Save(MakeList({{U"0100,0100,0100,0100", U"Evil\r\n*******************:"},
+                             {U"0100,0100,0100,0100", U"a\vb\fc\u0085d\u2028e\u2029f\tg"}})));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0100,0100,0100,0100:Evil  *******************:\r\n"
+                                     "0100,0100,0100,0100:a b c d e f\tg\r\n");
+  EXPECT_EQ(Load(ReadRaw("TARVIK_1.INI")).EntryCount, 2);
+}
+
 TEST_F(SetFileTest, FailedWriteIsReportedAndLeavesTheOldFile) {
   const std::string old = "0640,0480,0100,0050:Editor\r\n";
   WriteRaw("TARVIK_1.INI", old);

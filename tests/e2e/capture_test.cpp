@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "fakes/fake_message_boxes.h"
@@ -21,6 +23,7 @@
 #include "settings/ini_profile_store.h"
 #include "support/child_process.h"
 #include "support/wait.h"
+#include "support/window_process.h"
 #include "support/x_client.h"
 #include "support/x_session.h"
 #include "ui/app/main_controller.h"
@@ -75,7 +78,7 @@ class CaptureOnX11 : public ::testing::TestWithParam<Behind> {
     AppServices services{*windows, files, *profile, boxes, tray, dir, dir + "windows/", Text(),
                          [] { return false; },
                          [](QWidget&, bool) {},
-                         [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },
+                         [this](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                          [] {}};
     controller = std::make_unique<MainController>(std::move(services), *window);
     ASSERT_TRUE(controller->Start());
@@ -174,6 +177,52 @@ std::string BehindName(const ::testing::TestParamInfo<Behind>& behind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsBehind, CaptureOnX11, ::testing::Values(Behind::Framed, Behind::OwnShadow), BehindName);
+
+// A title may hold line breaks (any program can set them). Captured, saved and loaded again, it
+// is one entry, and windows are still placed: no empty non-target entry comes out of it.
+class CaptureTitleOnX11 : public CaptureOnX11 {};
+
+TEST_F(CaptureTitleOnX11, TitleWithLineBreaksStaysOneEntry) {
+  XClient x(display());
+  ASSERT_TRUE(x.ok());
+  xcb_window_t main = 0;
+  ASSERT_TRUE(Eventually([&] { return (main = x.FindClientByTitle("Tarvik 32")) != 0 && x.WmState(main) == 1; }));
+  WindowProcess evil(display(), "Evil\r\n*******************:", 320, 240, 150, 120);
+  ASSERT_TRUE(evil.ok());
+  ASSERT_TRUE(WaitUntil([&] { return x.FrameRect(evil.window()).left == 150; }));
+  const Rect frame = x.FrameRect(evil.window());
+
+  x.Activate(evil.window());
+  ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == evil.window(); }));
+  window->activateWindow();
+  ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == main && window->isActiveWindow(); }));
+  auto* list1 = Find<QListWidget>("List1");
+  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualItemRect(list1->item(0)).center());
+  QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton);
+  char place[64];
+  std::snprintf(place, sizeof place, "%04d,%04d,%04d,%04d:", frame.Width(), frame.Height(), frame.left, frame.top);
+  const std::string line = std::string(place) + "Evil  *******************:";
+  EXPECT_EQ(Find<QLineEdit>("Text1")->text().toStdString(), line);
+
+  ASSERT_TRUE(Eventually([&] { return Find<QPushButton>("Command4")->isEnabled(); }, 3000));
+  QTest::mouseClick(Find<QPushButton>("Command4"), Qt::LeftButton);
+  std::ifstream in(dir + "TARVIK_1.INI", std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved, line + "\r\n");
+
+  // Another set and back: the list is loaded again from the file.
+  QTest::mouseClick(Find<QRadioButton>("Option1_1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("Option1_0"), Qt::LeftButton);
+  ASSERT_EQ(list1->count(), 1);
+  EXPECT_EQ(list1->item(0)->text().toStdString(), line);
+
+  // A window whose title holds the entry's pattern is placed at the captured place.
+  WindowProcess other(display(), "Evil  *******************: two", 200, 150, 600, 500);
+  ASSERT_TRUE(other.ok());
+  x.Activate(other.window());
+  EXPECT_TRUE(Eventually([&] { return x.FrameRect(other.window()) == frame; }, 5000))
+      << x.FrameRect(other.window()).left << "," << x.FrameRect(other.window()).top;
+}
 
 }  // namespace
 }  // namespace tarvik::testing

@@ -1,7 +1,12 @@
 // A window system held in memory: a test sets up windows and reads back what was done to them.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,9 @@ struct FakeWindow {
   Rect rect;
   bool minimised = false;
   bool maximised = false;
+  // The rectangle the window manager gives back when the window leaves the maximised state;
+  // nullopt keeps `rect`.
+  std::optional<Rect> restoredRect;
   bool visible = true;
   std::optional<std::uint32_t> process;
   // What was done to it.
@@ -22,6 +30,7 @@ struct FakeWindow {
   int restores = 0;
   int hides = 0;
   int foregroundRequests = 0;
+  bool restoreRequested = false;  // asked to leave the maximised state; the answer is due
 };
 
 class FakeWindowSystem : public WindowSystem {
@@ -42,8 +51,27 @@ class FakeWindowSystem : public WindowSystem {
   int ticks = 0;
   // Every operation by name, in order, for tests of sequence.
   std::vector<std::string> calls;
+  // As with a real window manager, leaving the maximised state takes effect only when the
+  // window manager's answer comes in, at the next delivery of events: ShowWindow waits for that
+  // (as the real layer does) unless the window manager does not answer in time.
+  bool windowManagerAnswersRestore = true;
+  // Handled by ShowWindow while it waits.
+  std::function<void()> waitHandler;
 
-  void BeginTick() override { ++ticks; }
+  // The window manager's answers so far come in.
+  void DeliverEvents() {
+    for (auto& [h, w] : windows_) {
+      if (!w.restoreRequested) continue;
+      w.restoreRequested = false;
+      w.maximised = false;
+      if (w.restoredRect) w.rect = *w.restoredRect;
+    }
+  }
+
+  void BeginTick() override {
+    ++ticks;
+    DeliverEvents();
+  }
   WindowHandle GetForegroundWindow() override {
     calls.push_back("GetForegroundWindow");
     return foreground;
@@ -85,7 +113,7 @@ class FakeWindowSystem : public WindowSystem {
     calls.push_back("SetWindowPos");
     if (!Has(w)) return;
     auto& win = windows_[w];
-    win.rect = Rect{x, y, x + width, y + height};
+    win.rect = Rect{x, y, Clamped(std::int64_t{x} + width), Clamped(std::int64_t{y} + height)};
     ++win.moves;
   }
   void ShowWindow(WindowHandle w, ShowCommand command) override {
@@ -94,9 +122,13 @@ class FakeWindowSystem : public WindowSystem {
     auto& win = windows_[w];
     if (command == ShowCommand::Normal) {
       win.minimised = false;
-      win.maximised = false;
       win.visible = true;
       ++win.restores;
+      if (win.maximised) {
+        win.restoreRequested = true;
+        if (waitHandler) waitHandler();
+        if (windowManagerAnswersRestore) DeliverEvents();
+      }
     } else {
       win.visible = false;
       ++win.hides;
@@ -131,6 +163,10 @@ class FakeWindowSystem : public WindowSystem {
   }
 
  private:
+  static std::int32_t Clamped(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  }
+
   std::map<WindowHandle, FakeWindow> windows_;
   WindowHandle next_ = 0x100;
 };

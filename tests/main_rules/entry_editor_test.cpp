@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "core/matcher.h"
+
 namespace tarvik::testing {
 namespace {
 
@@ -83,7 +85,7 @@ struct EntryEditorTest : MainWindowFixture {
     ExpectInStep("after selecting row " + std::to_string(row));
   }
   void Type(const Text& text) {
-    editor.SetText1(text);
+    editor.Text1Edited(text);
     ExpectInStep("after typing " + text::ToUtf8(text));
   }
   void Capture() {
@@ -307,6 +309,8 @@ TEST_F(EntryEditorTest, CaptureTakesTheForegroundWindowsPlace) {
       {"wider than four digits", {10, 20, 12355, 520}, U"Wide", false, true, U"2345,0500,0010,0020:Wide"},
       {"left and top 0 become 1", {0, 0, 301, 201}, U" Blanks kept ", false, true, U"0300,0200,0001,0001: Blanks kept "},
       {"title cut at a NUL", {5, 5, 105, 105}, Text(U"Term\0inal", 9), false, true, U"0100,0100,0005,0005:Term"},
+      {"line breaks and controls become spaces", {5, 5, 105, 105}, U"Evil\r\n*******************:\t\x7f\u0085\u2028\u2029\x1b.",
+       false, true, U"0100,0100,0005,0005:Evil  *******************:      ."},
       {"minimised", {0, 0, 100, 100}, U"Editor", true, true, U"", kNoActiveWindow},
       {"invisible", {0, 0, 100, 100}, U"Editor", false, false, U"", kNoActiveWindow},
       {"without a title", {0, 0, 100, 100}, U"", false, true, U"", kInvalidWindow},
@@ -385,6 +389,26 @@ TEST_F(EntryEditorTest, DeleteOfTheOnlyLineLeavesNothingSelected) {
   EXPECT_EQ(state.ListChanged, U"ON");
   ASSERT_TRUE(editor.Save());
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "");
+}
+
+// A title with a line break, captured and saved, is one entry when the list is loaded again;
+// no empty non-target entry comes out of it to keep every titled window from being placed.
+TEST_F(EntryEditorTest, CapturedOrPastedLineBreaksStayInOneEntry) {
+  Load({"0100,0200,0300,0400:Old", "0100,0200,0300,0400:Other"});
+  Select(0);
+  FakeWindow fw;
+  fw.title = U"Evil\r\n*******************:";
+  fw.rect = {5, 5, 105, 105};
+  windows.foreground = windows.Add(fw);
+  Capture();
+  Select(1);
+  Type(U"0100,0200,0300,0400:Pasted\n*******************:\u2028x");
+  ASSERT_TRUE(editor.Save());
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"),
+            "0100,0100,0005,0005:Evil  *******************:\r\n0100,0200,0300,0400:Pasted *******************: x\r\n");
+  ASSERT_TRUE(LoadPlacementList(files, setFile.programDir, setFile.setFileName, list));
+  EXPECT_EQ(list.EntryCount, 2);
+  EXPECT_EQ(MatchWindow(list, U"Evil  *******************:", U"app.App"), 0) << "no entry cancels every title";
 }
 
 TEST_F(EntryEditorTest, TypedBlanksAroundATitleStayUntilADeleteRebuildsTheEntries) {

@@ -110,6 +110,15 @@ TEST_F(StartUp, EveryOptionOnKeepsTheExclusions) {
   EXPECT_TRUE(boxes.shown.empty());  // no explanation of the corner during start-up
 }
 
+TEST_F(StartUp, OffsetsOutOfTheirRangeAreClamped) {
+  WriteFile("TARVIK_1.INI", "");
+  profile.Set("WinLeft", "2147483647");
+  profile.Set("Win_Top", "-2147483648");
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_EQ(state.OffsetLeft, 1000);
+  EXPECT_EQ(state.OffsetTop, 0);
+}
+
 TEST_F(StartUp, FirstTimeOnlyWithReturnFromIconAndSlashS) {
   WriteFile("TARVIK_1.INI", "");
   profile.Set("Only1st", "ON");

@@ -1,6 +1,7 @@
 #include "platform/instance_lock.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ TEST_F(InstanceLockTest, OnePerDisplayAndReleasedWhenTheHolderDies) {
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
   EXPECT_FALSE(InstanceLock::Acquire(":5").Held()) << "a second instance on the same display";
+  EXPECT_TRUE(InstanceLock::Acquire(":5").AnotherInstance());
   EXPECT_FALSE(InstanceLock::Acquire(":5.0").Held()) << "screen 0 of display :5 is that display";
   EXPECT_TRUE(InstanceLock::Acquire(":6").Held()) << "another display is another instance";
 
@@ -45,6 +47,25 @@ TEST_F(InstanceLockTest, OnePerDisplayAndReleasedWhenTheHolderDies) {
   ::close(ready[0]);
   ::close(ready[1]);
   EXPECT_TRUE(InstanceLock::Acquire(":5").Held()) << "a crash must not block the next start";
+}
+
+// A lock file that cannot be opened or is not this user's is no other instance: the program is
+// told what failed and goes on without the guard.
+TEST_F(InstanceLockTest, FailureOtherThanARunningInstanceIsNoOtherInstance) {
+  const std::string path = InstanceLock::PathFor(":7");
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << "a directory where the file belongs cannot be opened for writing";
+  const InstanceLock lock = InstanceLock::Acquire(":7");
+  EXPECT_FALSE(lock.Held());
+  EXPECT_FALSE(lock.AnotherInstance());
+  EXPECT_NE(lock.Error().find(path), std::string::npos) << lock.Error();
+  ::rmdir(path.c_str());
+
+  const std::string other = InstanceLock::PathFor(":8");
+  ASSERT_EQ(::symlink("/nonexistent", other.c_str()), 0);
+  const InstanceLock planted = InstanceLock::Acquire(":8");
+  EXPECT_FALSE(planted.Held());
+  EXPECT_FALSE(planted.AnotherInstance());
+  EXPECT_FALSE(planted.Error().empty());
 }
 
 }  // namespace

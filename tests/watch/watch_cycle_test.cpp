@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "fakes/fake_watch_controls.h"
 #include "fakes/fake_window_system.h"
 #include "resources/texts.h"
 
@@ -14,46 +15,7 @@ namespace {
 using testing::FakeWindow;
 using testing::FakeWindowSystem;
 
-// The main window as the cycle sees it.
-struct Controls : WatchControls {
-  std::array<bool, 7> checks{};  // 1..6
-  Text maxResetMode = U"OFF";
-  Text listChanged = U"OFF";
-  int delaySeconds = 0;
-  std::int32_t offsetLeft = 0, offsetTop = 0;
-  Text besideRight = U"OFF", besideBelow = U"OFF";
-  bool text1Enabled = false;
-  bool list1RowSelected = false;
-  bool command3 = false, command4 = false, command5 = true;
-  Text command5Caption = texts::kCommand5Target;
-  Text label6 = U"-", label8 = U"-";
-  int timer2Interval = 0;
-  int timer2Arms = 0;  // times it was started or started again
-
-  bool CheckTicked(int n) const override { return checks.at(static_cast<std::size_t>(n)); }
-  Text MaxResetMode() const override { return maxResetMode; }
-  Text ListChanged() const override { return listChanged; }
-  int DelaySeconds() const override { return delaySeconds; }
-  std::int32_t OffsetLeft() const override { return offsetLeft; }
-  std::int32_t OffsetTop() const override { return offsetTop; }
-  Text BesideRight() const override { return besideRight; }
-  Text BesideBelow() const override { return besideBelow; }
-  std::int32_t ScreenWidth() const override { return 1024; }
-  std::int32_t ScreenHeight() const override { return 768; }
-  bool Text1Enabled() const override { return text1Enabled; }
-  bool List1RowSelected() const override { return list1RowSelected; }
-  bool Command5Enabled() const override { return command5; }
-  void SetCommand3Enabled(bool e) override { command3 = e; }
-  void SetCommand4Enabled(bool e) override { command4 = e; }
-  void SetCommand5Enabled(bool e) override { command5 = e; }
-  void SetCommand5Caption(const Text& c) override { command5Caption = c; }
-  void SetLabel6(const Text& t) override { label6 = t; }
-  void SetLabel8(const Text& t) override { label8 = t; }
-  void SetTimer2Interval(int ms) override {
-    timer2Interval = ms;
-    if (ms > 0) ++timer2Arms;
-  }
-};
+using Controls = testing::FakeWatchControls;
 
 Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
 
@@ -169,6 +131,23 @@ TEST_F(WatchCycleTest, MaximisedWindowIsSkippedUnlessUndoMaximise) {
   Cycle(w);
   EXPECT_TRUE(Called("chime"));
   EXPECT_EQ(ws[w].restores, 1);
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+}
+
+// While the restore is waited for, the program's events go on, Timer1 among them.
+TEST_F(WatchCycleTest, FiringDuringTheWaitForARestoreIsSkipped) {
+  controls.maxResetMode = U"ON";
+  const auto w = Window(U"Editor");
+  ws[w].maximised = true;
+  int firings = 0;
+  ws.waitHandler = [&] {
+    ++firings;
+    cycle.OnTimer1();
+  };
+  Cycle(w);
+  EXPECT_EQ(firings, 1);
+  EXPECT_EQ(ws.ticks, 1) << "no cycle ran inside the first";
+  EXPECT_EQ(ws[w].moves, 1);
   EXPECT_EQ(ws[w].rect, kEditorPlace);
 }
 

@@ -1,6 +1,7 @@
 // Moving and sizing other programs' windows: the outer rectangle lands where it was asked, to
 // the pixel, on every window manager.
 #include <algorithm>
+#include <climits>
 
 #include "x11/desktop_fixture.h"
 
@@ -35,6 +36,19 @@ TEST_P(WindowMoves, OuterRectangleLandsExactlyAndStackingStays) {
   }
   EXPECT_EQ(client->StackingOrder(), stacking) << "the move restacked windows";
   EXPECT_TRUE(MovedTo(upper, {5, 5, 205, 105})) << Show(client->FrameRect(upper));
+}
+
+// Numbers from hand-edited files reach the layer at the 32-bit limits: they are clamped to
+// what X11 coordinates hold, with no sum that wraps on the way, and the window can be placed again.
+TEST_P(WindowMoves, MovesAtThe32BitLimitsAreClamped) {
+  const xcb_window_t w = Managed(WindowSpec{});
+  ws->BeginTick();
+  ws->SetWindowPos(w, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX);
+  ws->SetWindowPos(w, INT32_MIN, INT32_MAX, INT32_MIN, 0);
+  client->Sync();
+  ws->BeginTick();
+  EXPECT_TRUE(ws->IsWindow(w));
+  EXPECT_TRUE(MovedTo(w, {40, 50, 440, 350})) << Show(client->FrameRect(w));
 }
 
 TEST_P(WindowMoves, StaticGravityWindowLandsExactly) {

@@ -30,8 +30,10 @@ std::int32_t Limited(std::int64_t size, std::int32_t min, std::int32_t max) {
 
 Extents DecorationsFromCardinals(const std::vector<std::uint32_t>& values) {
   if (values.size() < 4) return {};
-  return {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
-          static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
+  // Any client can set the property on its own window: a frame wider than the screen's
+  // coordinates is not believed.
+  const auto extent = [&](std::size_t i) { return static_cast<std::int32_t>(std::min<std::uint32_t>(values[i], 32767)); };
+  return {extent(0), extent(1), extent(2), extent(3)};
 }
 
 Extents MarginsFromCardinals(const std::vector<std::uint32_t>& values) {

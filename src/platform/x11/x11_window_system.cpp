@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/x11/window_frame.h"
+#include "platform/x11/window_handles.h"
 #include "platform/x11/x11_text.h"
 
 namespace tarvik {
@@ -91,9 +92,14 @@ struct Tracked {
   Geometry geometry;
   std::optional<PendingMove> pending;
   std::uint64_t lastUse = 0;
+  std::uint64_t configures = 0;  // ConfigureNotify events of the window itself
 };
 
 constexpr std::size_t kMaxTracked = 4096;
+// How long a restore from the maximised state is waited for, and how often the program's own
+// events are handled meanwhile.
+constexpr auto kRestoreWait = std::chrono::milliseconds(500);
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 constexpr std::uint32_t kMaxClientList = 16384;  // windows read of _NET_CLIENT_LIST
 constexpr std::uint32_t kMaxStateAtoms = 64;
 constexpr std::uint32_t kOwnEventMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -105,6 +111,11 @@ std::string_view PropertyBytes(const xcb_get_property_reply_t* reply) {
   return {static_cast<const char*>(xcb_get_property_value(reply)),
           static_cast<std::size_t>(xcb_get_property_value_length(reply))};
 }
+
+// X11 coordinates are 16-bit: a position or size asked for beyond them is clamped (in 64 bits,
+// so that no sum of two 32-bit values wraps on the way).
+std::int32_t ClampCoordinate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
+std::int32_t ClampSize(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 1, 32767)); }
 
 std::vector<std::uint32_t> PropertyCardinals(const xcb_get_property_reply_t* reply) {
   if (!reply || reply->format != 32) return {};
@@ -133,16 +144,19 @@ class X11WindowSystem::State {
   bool lost = false;
   bool eventLoopWatches = false;
   std::function<void()> lostHandler;
+  std::function<void()> waitHandler;
+  int waiting = 0;  // depth of waits for the window manager under way
   std::uint64_t roundTrips = 0;
 
   bool activeStale = true;
-  WindowHandle active = 0;
+  XWindowId active = 0;
   bool clientsStale = true;
-  std::vector<WindowHandle> clients;
-  std::unordered_set<WindowHandle> clientSet;
-  std::unordered_set<WindowHandle> rootChildren;
-  std::unordered_map<WindowHandle, Tracked> windows;
-  std::unordered_set<WindowHandle> pendingMoves;
+  std::vector<XWindowId> clients;
+  std::unordered_set<XWindowId> clientSet;
+  std::unordered_set<XWindowId> rootChildren;
+  std::unordered_map<XWindowId, Tracked> windows;  // by X id
+  WindowHandles handles;
+  std::unordered_set<XWindowId> pendingMoves;
   std::uint64_t geometryEpoch = 1;
   std::uint64_t useCounter = 0;
   ScreenSize screen;
@@ -194,7 +208,8 @@ class X11WindowSystem::State {
     CheckLost();
   }
 
-  void MarkGone(WindowHandle w) {
+  void MarkGone(XWindowId w) {
+    handles.Retire(w);
     auto it = windows.find(w);
     if (it == windows.end()) return;
     Tracked gone;
@@ -206,12 +221,31 @@ class X11WindowSystem::State {
   }
 
   // A window id that comes back as a new top-level window is a new window.
-  void ForgetIfGone(WindowHandle w) {
+  void ForgetIfGone(XWindowId w) {
     auto it = windows.find(w);
     if (it != windows.end() && it->second.existence == Existence::Gone) windows.erase(it);
   }
 
-  void PropertyChanged(WindowHandle w, xcb_atom_t atom) {
+  // The handle of the window `w` (0: none). The window is followed from now on: its events are
+  // selected at once, so that its end is seen (a DestroyNotify, or an error if it is gone
+  // already) before any window that gets its id later is created.
+  WindowHandle HandleFor(XWindowId w) {
+    if (w == 0 || lost) return 0;
+    Tracked& t = Track(w);
+    if (t.existence == Existence::Unknown && !t.selected) {
+      xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &kOwnEventMask);
+      t.selected = true;
+    }
+    return handles.Issue(w);
+  }
+
+  // The X id behind a handle the layer gave out; nullopt once that window is gone.
+  std::optional<XWindowId> XidOf(WindowHandle h) {
+    if (lost) return std::nullopt;
+    return handles.Resolve(h);
+  }
+
+  void PropertyChanged(XWindowId w, xcb_atom_t atom) {
     if (w == root) {
       if (atom == ewmh._NET_ACTIVE_WINDOW) activeStale = true;
       if (atom == ewmh._NET_CLIENT_LIST) clientsStale = true;
@@ -275,6 +309,7 @@ class X11WindowSystem::State {
       case XCB_CONFIGURE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         if (e->window == root) screen = {e->width, e->height};
+        if (auto it = windows.find(e->window); it != windows.end()) ++it->second.configures;
         ++geometryEpoch;
         return;
       }
@@ -292,7 +327,7 @@ class X11WindowSystem::State {
 
   // ---- fetching ----
 
-  Tracked& Track(WindowHandle w) {
+  Tracked& Track(XWindowId w) {
     Tracked& t = windows[w];
     t.lastUse = ++useCounter;
     return t;
@@ -300,19 +335,19 @@ class X11WindowSystem::State {
 
   // Sends, in one batch, every request that stale state needs (and the geometry of `geometryOf`),
   // then collects the replies: one round trip at most.
-  void Refresh(WindowHandle geometryOf = 0) {
+  void Refresh(XWindowId geometryOf = 0) {
     if (lost) return;
     struct PropertyRequest {
-      WindowHandle w;
+      XWindowId w;
       std::uint32_t what;
       xcb_get_property_cookie_t cookie;
     };
     struct Probe {
-      WindowHandle w;
+      XWindowId w;
       xcb_get_window_attributes_cookie_t cookie;
     };
     struct ClientIdRequest {
-      WindowHandle w;
+      XWindowId w;
       xcb_res_query_client_ids_cookie_t cookie;
     };
     std::vector<Probe> probes;
@@ -373,7 +408,7 @@ class X11WindowSystem::State {
 
     ++roundTrips;
     const std::uint64_t epoch = geometryEpoch;
-    auto failed = [&](WindowHandle w, xcb_generic_error_t* error) {
+    auto failed = [&](XWindowId w, xcb_generic_error_t* error) {
       if (error && (error->error_code == kBadWindow || error->error_code == kBadDrawable)) MarkGone(w);
       std::free(error);
     };
@@ -518,11 +553,19 @@ class X11WindowSystem::State {
 
   // The window, with `needed` up to date; nullptr when it is not a window. One lookup: a
   // refresh never removes an entry, so the pointer stays good.
-  Tracked* Known(WindowHandle w, std::uint32_t needed) {
+  Tracked* Known(XWindowId w, std::uint32_t needed) {
     if (lost || w == 0) return nullptr;
     Tracked* t = &Track(w);
     if (t->existence == Existence::Unknown || (t->existence == Existence::Alive && (t->stale & needed))) Refresh();
     return !lost && t->existence == Existence::Alive ? t : nullptr;
+  }
+
+  // The same for a handle; `xid` gets the window's X id.
+  Tracked* KnownHandle(WindowHandle h, std::uint32_t needed, XWindowId* xid = nullptr) {
+    const auto w = XidOf(h);
+    if (!w) return nullptr;
+    if (xid) *xid = *w;
+    return Known(*w, needed);
   }
 
   void EnsureClients() {
@@ -531,13 +574,13 @@ class X11WindowSystem::State {
 
   // Every top-level window: the window manager's clients first, then the children of the root
   // (the program's own hidden windows among them), with class and title up to date.
-  std::vector<WindowHandle> TopLevels() {
+  std::vector<XWindowId> TopLevels() {
     EnsureClients();
-    std::vector<WindowHandle> all = clients;
-    for (WindowHandle w : rootChildren)
+    std::vector<XWindowId> all = clients;
+    for (XWindowId w : rootChildren)
       if (!clientSet.count(w)) all.push_back(w);
     bool refresh = false;
-    for (WindowHandle w : all) {
+    for (XWindowId w : all) {
       Tracked& t = Track(w);
       refresh = refresh || t.existence == Existence::Unknown ||
                 (t.existence == Existence::Alive && (t.stale & (kClass | kTitles)));
@@ -548,6 +591,38 @@ class X11WindowSystem::State {
 
   Text Title(const Tracked& t) const { return t.hasNetName ? t.netName : t.wmName; }
 
+  // ---- waiting for the window manager ----
+
+  // Asks the window manager to take the maximised state off `w` and waits, at most
+  // kRestoreWait, until it has: the state is gone and the window's geometry has changed. The
+  // program's events are handled meanwhile (the wait handler), so its windows keep being drawn.
+  void LeaveMaximisedAndWait(XWindowId w) {
+    auto it = windows.find(w);
+    if (it == windows.end()) return;
+    const std::uint64_t configuresBefore = it->second.configures;
+    LeaveMaximised(w);
+    Flush();
+    ++waiting;
+    const auto deadline = Clock::now() + kRestoreWait;
+    for (;;) {
+      Drain(true);
+      // Events may have replaced the entry: it is looked up again each time.
+      it = windows.find(w);
+      if (lost || it == windows.end() || it->second.existence == Existence::Gone) break;
+      if (it->second.stale & kNetState) Refresh();
+      const Tracked& t = it->second;
+      if (t.existence != Existence::Alive) break;
+      if (!t.maxVert && !t.maxHorz && t.configures != configuresBefore) break;
+      const auto now = Clock::now();
+      if (now >= deadline) break;
+      if (waitHandler) waitHandler();
+      const auto slice = std::min<Clock::duration>(deadline - now, kWaitSlice);
+      pollfd socket{xcb_get_file_descriptor(c), POLLIN, 0};
+      ::poll(&socket, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
+    }
+    --waiting;
+  }
+
   // ---- requests to the window manager ----
 
   void SendToRoot(const xcb_client_message_event_t& event) {
@@ -555,7 +630,7 @@ class X11WindowSystem::State {
                    reinterpret_cast<const char*>(&event));
   }
 
-  void Message(WindowHandle w, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
+  void Message(XWindowId w, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
                std::uint32_t d3 = 0, std::uint32_t d4 = 0) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -570,16 +645,16 @@ class X11WindowSystem::State {
     SendToRoot(event);
   }
 
-  void LeaveMaximised(WindowHandle w) {
+  void LeaveMaximised(XWindowId w) {
     Message(w, ewmh._NET_WM_STATE, XCB_EWMH_WM_STATE_REMOVE, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
             ewmh._NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager);
   }
 
-  void Activate(WindowHandle w) {
+  void Activate(XWindowId w) {
     Message(w, ewmh._NET_ACTIVE_WINDOW, kSourcePager, XCB_CURRENT_TIME, active);
   }
 
-  void SendMove(WindowHandle w, const Rect& outer, const Tracked& t) {
+  void SendMove(XWindowId w, const Rect& outer, const Tracked& t) {
     // Gravity NorthWest stated explicitly: x and y are the window manager's frame's; the size is
     // the client's.
     const x11frame::MoveRequest r = x11frame::MoveFor(outer, t.frame(), t.limits);
@@ -607,7 +682,7 @@ class X11WindowSystem::State {
     }
     if (needRefresh) Refresh();
     bool sent = false;
-    for (WindowHandle w : pendingMoves) {
+    for (XWindowId w : pendingMoves) {
       auto it = windows.find(w);
       if (it == windows.end()) continue;
       Tracked& t = it->second;
@@ -621,15 +696,18 @@ class X11WindowSystem::State {
 
   void Evict() {
     if (windows.size() <= kMaxTracked) return;
-    std::vector<std::pair<std::uint64_t, WindowHandle>> order;
+    std::vector<std::pair<std::uint64_t, XWindowId>> order;
     for (const auto& [w, t] : windows) order.push_back({t.existence == Existence::Gone ? 0 : t.lastUse, w});
     std::sort(order.begin(), order.end());
     for (std::size_t i = 0; i < order.size() - kMaxTracked / 2; ++i) {
-      const WindowHandle w = order[i].second;
+      const XWindowId w = order[i].second;
       if (windows[w].existence != Existence::Gone && windows[w].selected) {
         const std::uint32_t none = 0;
         xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &none);
       }
+      // Its end would go unseen from now on: its handle ends here.
+      handles.Retire(w);
+      pendingMoves.erase(w);
       windows.erase(w);
     }
   }
@@ -720,48 +798,51 @@ void X11WindowSystem::BeginTick() {
   s.Drain(!s.eventLoopWatches);
   if (s.lost) return;
   s.RecheckPendingMoves();
-  s.Evict();
+  // Not while a wait further up holds entries.
+  if (s.waiting == 0) s.Evict();
 }
 
 WindowHandle X11WindowSystem::GetForegroundWindow() {
   State& s = *state_;
   if (s.lost) return 0;
   if (s.activeStale) s.Refresh();
-  return s.active;
+  return s.HandleFor(s.active);
 }
 
-bool X11WindowSystem::IsWindow(WindowHandle w) { return state_->Known(w, 0) != nullptr; }
+bool X11WindowSystem::IsWindow(WindowHandle w) { return state_->KnownHandle(w, 0) != nullptr; }
 
 bool X11WindowSystem::IsIconic(WindowHandle w) {
-  const Tracked* t = state_->Known(w, kStates);
+  const Tracked* t = state_->KnownHandle(w, kStates);
   return t && (t->hidden || t->wmState == 3);
 }
 
 bool X11WindowSystem::IsZoomed(WindowHandle w) {
-  const Tracked* t = state_->Known(w, kNetState);
+  const Tracked* t = state_->KnownHandle(w, kNetState);
   return t && t->maxVert && t->maxHorz;
 }
 
 bool X11WindowSystem::IsWindowVisible(WindowHandle w) {
-  const Tracked* t = state_->Known(w, kWmState);
+  const Tracked* t = state_->KnownHandle(w, kWmState);
   // Managed and not withdrawn (the window manager's WM_STATE is Normal or Iconic): a minimised
   // window counts as visible.
   return t && (t->wmState == 1 || t->wmState == 3);
 }
 
 Text X11WindowSystem::GetClassName(WindowHandle w) {
-  const Tracked* t = state_->Known(w, kClass);
+  const Tracked* t = state_->KnownHandle(w, kClass);
   return t ? t->className : Text();
 }
 
 Text X11WindowSystem::GetWindowText(WindowHandle w) {
-  const Tracked* t = state_->Known(w, kTitles);
+  const Tracked* t = state_->KnownHandle(w, kTitles);
   return t ? state_->Title(*t) : Text();
 }
 
-Rect X11WindowSystem::GetWindowRect(WindowHandle w) {
+Rect X11WindowSystem::GetWindowRect(WindowHandle h) {
   State& s = *state_;
-  if (s.lost || w == 0) return {};
+  const auto xid = s.XidOf(h);
+  if (!xid) return {};
+  const XWindowId w = *xid;
   Tracked& tracked = s.Track(w);
   if (tracked.existence == Existence::Unknown || (tracked.stale & kFrame) || tracked.geometryEpoch != s.geometryEpoch)
     s.Refresh(w);
@@ -771,21 +852,23 @@ Rect X11WindowSystem::GetWindowRect(WindowHandle w) {
 }
 
 std::optional<std::uint32_t> X11WindowSystem::GetWindowProcessId(WindowHandle w) {
-  const Tracked* t = state_->Known(w, kNetPid | kClientPid);
+  const Tracked* t = state_->KnownHandle(w, kNetPid | kClientPid);
   if (!t) return std::nullopt;
   // The X-Resource extension knows the process behind the connection; _NET_WM_PID is what the
   // client says of itself.
   return t->clientPid ? t->clientPid : t->netPid;
 }
 
-void X11WindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+void X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height) {
   State& s = *state_;
-  Tracked* t = s.Known(w, kNetState | kFrame | kSizeHints);
+  XWindowId w = 0;
+  Tracked* t = s.KnownHandle(h, kNetState | kFrame | kSizeHints, &w);
   if (!t) return;
   // A maximised window ignores moves on most window managers.
   if (t->maxVert || t->maxHorz) s.LeaveMaximised(w);
-  const Rect outer{x, y, x + width, y + height};
+  const std::int32_t left = ClampCoordinate(x), top = ClampCoordinate(y);
+  const Rect outer{left, top, left + ClampSize(width), top + ClampSize(height)};
   s.SendMove(w, outer, *t);
   t->pending = PendingMove{outer, t->frame(), Clock::now() + kPendingMoveTime};
   s.pendingMoves.insert(w);
@@ -793,9 +876,10 @@ void X11WindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t 
   s.Flush();
 }
 
-void X11WindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
+void X11WindowSystem::ShowWindow(WindowHandle h, ShowCommand command) {
   State& s = *state_;
-  Tracked* t = s.Known(w, kStates);
+  XWindowId w = 0;
+  Tracked* t = s.KnownHandle(h, kStates, &w);
   if (!t) return;
   if (command == ShowCommand::Hide) {
     // Withdrawn as ICCCM asks a client to: unmapped, and a synthetic UnmapNotify to the root.
@@ -810,9 +894,16 @@ void X11WindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
     return;
   }
   const bool maximised = t->maxVert || t->maxHorz;
+  if (maximised) {
+    // Complete before the call returns: the caller reads the restored rectangle next.
+    s.LeaveMaximisedAndWait(w);
+    if (s.lost) return;
+    auto again = s.windows.find(w);
+    if (again == s.windows.end() || again->second.existence != Existence::Alive) return;
+    t = &again->second;
+  }
   const bool iconic = t->hidden || t->wmState == 3;
   const bool withdrawn = t->wmState != 1 && t->wmState != 3;
-  if (maximised) s.LeaveMaximised(w);
   // Mapping is how a client leaves the withdrawn and the iconic state (some window managers
   // leave WM_STATE Iconic on a window that was withdrawn while minimised); an activation request
   // is how a pager brings an iconified window back.
@@ -824,26 +915,28 @@ void X11WindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
 WindowHandle X11WindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
   State& s = *state_;
   if (s.lost) return 0;
-  for (WindowHandle w : s.TopLevels()) {
+  for (XWindowId w : s.TopLevels()) {
     auto it = s.windows.find(w);
     if (it == s.windows.end() || it->second.existence != Existence::Alive) continue;
     if (className && it->second.className != *className) continue;
     if (title && s.Title(it->second) != *title) continue;
-    return w;
+    return s.HandleFor(w);
   }
   return 0;
 }
 
-void X11WindowSystem::SetForegroundWindow(WindowHandle w) {
+void X11WindowSystem::SetForegroundWindow(WindowHandle h) {
   State& s = *state_;
-  if (s.lost || w == 0) return;
-  s.Activate(w);
+  const auto w = s.XidOf(h);
+  if (!w) return;
+  s.Activate(*w);
   s.Flush();
 }
 
-void X11WindowSystem::SetWindowText(WindowHandle w, const Text& title) {
+void X11WindowSystem::SetWindowText(WindowHandle h, const Text& title) {
   State& s = *state_;
-  Tracked* t = s.Known(w, kTitles);
+  XWindowId w = 0;
+  Tracked* t = s.KnownHandle(h, kTitles, &w);
   if (!t) return;
   const Text bounded = x11text::Bounded(title, x11text::kMaxTitleChars);
   std::string utf8 = text::ToUtf8(bounded);
@@ -886,7 +979,7 @@ bool X11WindowSystem::IsScreenSaverRunning() {
   if (s.lost) return false;
   if (s.serverSaverOn) return true;
   static const Text kSaverClass = U"WindowsScreenSaverClass";
-  for (WindowHandle w : s.TopLevels()) {
+  for (XWindowId w : s.TopLevels()) {
     auto it = s.windows.find(w);
     if (it == s.windows.end() || it->second.existence != Existence::Alive) continue;
     const auto& parts = it->second.classParts;
@@ -903,23 +996,28 @@ void X11WindowSystem::SetConnectionLostHandler(std::function<void()> handler) {
   state_->CheckLost();
 }
 
+void X11WindowSystem::SetWaitHandler(std::function<void()> handler) { state_->waitHandler = std::move(handler); }
+
 void X11WindowSystem::SetEventLoopWatchesConnection(bool watches) { state_->eventLoopWatches = watches; }
 
 void X11WindowSystem::ReadEvents() { state_->Drain(true); }
 
 int X11WindowSystem::ConnectionFd() const { return state_->lost ? -1 : xcb_get_file_descriptor(state_->c); }
 
-void X11WindowSystem::SetSkipTaskbar(WindowHandle w, bool skip) {
+void X11WindowSystem::SetSkipTaskbar(WindowHandle h, bool skip) {
   State& s = *state_;
-  if (s.lost || w == 0) return;
-  s.Message(w, s.ewmh._NET_WM_STATE, skip ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+  const auto xid = s.XidOf(h);
+  if (!xid) return;
+  s.Message(*xid, s.ewmh._NET_WM_STATE, skip ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
             s.ewmh._NET_WM_STATE_SKIP_TASKBAR, 0, kSourcePager);
   s.Flush();
 }
 
-void X11WindowSystem::SetSkipTaskbarBeforeMap(WindowHandle w, bool skip) {
+void X11WindowSystem::SetSkipTaskbarBeforeMap(WindowHandle h, bool skip) {
   State& s = *state_;
-  if (s.lost || w == 0) return;
+  const auto xid = s.XidOf(h);
+  if (!xid) return;
+  const XWindowId w = *xid;
   ++s.roundTrips;
   xcb_generic_error_t* error = nullptr;
   Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
@@ -938,6 +1036,10 @@ void X11WindowSystem::SetSkipTaskbarBeforeMap(WindowHandle w, bool skip) {
                       static_cast<std::uint32_t>(atoms.size()), atoms.data());
   s.Flush();
 }
+
+WindowHandle X11WindowSystem::HandleOf(std::uint32_t xid) { return state_->HandleFor(xid); }
+
+std::uint32_t X11WindowSystem::XidOf(WindowHandle h) { return state_->XidOf(h).value_or(0); }
 
 ScreenSize X11WindowSystem::GetScreenSize() { return state_->screen; }
 

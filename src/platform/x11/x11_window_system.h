@@ -16,6 +16,8 @@
 // _GTK_FRAME_EXTENTS. A move and size in one step makes that rectangle exactly the one asked
 // for; a window whose WM_NORMAL_HINTS forbid the size gets the position and the nearest size it
 // accepts.
+// Handles name one window for its whole life and are never given to another window, although
+// X ids are (see window_handles.h); every operation maps its handle back to the X id.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +78,10 @@ class X11WindowSystem final : public WindowSystem {
   void SetEventLoopWatchesConnection(bool watches);
   // Reads and handles the events that wait on the connection (notices a lost connection too).
   void ReadEvents();
+  // Called about every 10 ms while the layer waits for the window manager (ShowWindow(Normal)
+  // of a maximised window waits up to 500 ms for the restore), so that the program can handle
+  // its own events meanwhile. It may call the layer again.
+  void SetWaitHandler(std::function<void()> handler);
 
   // Hides (skip) or shows the taskbar button of a mapped window: asks the window manager to
   // change the window's skip-taskbar state.
@@ -85,6 +91,10 @@ class X11WindowSystem final : public WindowSystem {
   // window managers drop the state when a window is withdrawn: the program's own windows repeat
   // this before every show.
   void SetSkipTaskbarBeforeMap(WindowHandle w, bool skip);
+  // The handle of one of the program's own windows, from the X id its toolkit gives it.
+  WindowHandle HandleOf(std::uint32_t xid);
+  // The X id of the window with handle `h`; 0 once that window is gone.
+  std::uint32_t XidOf(WindowHandle h);
   // The screen (the root window) in X11 pixels; follows changes of the screen size.
   ScreenSize GetScreenSize();
 

@@ -1,6 +1,7 @@
 // Tarvik 32: the process does nothing but load and show the main window.
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <cstdio>
@@ -50,7 +51,7 @@ class TaskbarButton : public QObject {
   }
   void Set(bool show) {
     show_ = show;
-    const auto id = static_cast<WindowHandle>(window_.winId());
+    const WindowHandle id = windows_.HandleOf(static_cast<std::uint32_t>(window_.winId()));
     if (window_.isVisible()) {
       windows_.SetSkipTaskbar(id, !show_);
     } else {
@@ -61,7 +62,7 @@ class TaskbarButton : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &window_ && event->type() == QEvent::Show && !show_) {
-      windows_.SetSkipTaskbarBeforeMap(static_cast<WindowHandle>(window_.winId()), true);
+      windows_.SetSkipTaskbarBeforeMap(windows_.HandleOf(static_cast<std::uint32_t>(window_.winId())), true);
     }
     return false;
   }
@@ -93,6 +94,11 @@ int main(int argc, char** argv) {
   windows->SetEventLoopWatchesConnection(true);
   QSocketNotifier connectionWatch(windows->ConnectionFd(), QSocketNotifier::Read);
   QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] { windows->ReadEvents(); });
+  // While the layer waits for the window manager (a restore), the windows keep being drawn; the
+  // user's input and the connection's own events wait until it is done.
+  windows->SetWaitHandler([] {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  });
 
   PosixFiles files;
   const std::string windowsDir = WindowsDirectory();
@@ -100,6 +106,10 @@ int main(int argc, char** argv) {
   InstanceLock lock = InstanceLock::Acquire(QGuiApplication::platformName() == QLatin1String("xcb")
                                                 ? qEnvironmentVariable("DISPLAY").toStdString()
                                                 : std::string());
+
+  if (!lock.Held() && !lock.AnotherInstance()) {
+    std::fprintf(stderr, "tarvik32: running without the single-instance guard: %s\n", lock.Error().c_str());
+  }
 
   Form1Window window(TwipsPerPixelOf());
   QtMessageBoxes boxes(&window);
@@ -114,9 +124,9 @@ int main(int argc, char** argv) {
                        ProgramDirectory(),
                        windowsDir,
                        CommandLineOf(argc, argv),
-                       [&] { return !lock.Held(); },
+                       [&] { return lock.AnotherInstance(); },
                        [&](QWidget&, bool show) { taskbar.Set(show); },
-                       [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },
+                       [&](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                        [] { ExitNow(); }};
   MainController controller(std::move(services), window);
   if (!controller.Start()) ExitNow();

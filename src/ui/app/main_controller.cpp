@@ -84,7 +84,7 @@ void MainController::Render() {
 
 void MainController::Connect() {
   connect(&window_, &Form1Window::text1Edited, this, [this](const Text& text) {
-    editor_.SetText1(text);
+    editor_.Text1Edited(text);
     Render();
   });
   connect(&window_, &Form1Window::text1GotFocus, this, [this] {

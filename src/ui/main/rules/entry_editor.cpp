@@ -31,6 +31,8 @@ void EntryEditor::SetText1(const Text& text) {
   ChangeRule();
 }
 
+void EntryEditor::Text1Edited(const Text& text) { SetText1(text::FlattenControls(text)); }
+
 void EntryEditor::ChangeRule() {
   const int i = form_.list1Selected;
   if (i < 0 || i >= static_cast<int>(list_.Rows.size())) return;
@@ -156,7 +158,9 @@ void EntryEditor::Capture(WindowSystem& windows, CaptureHost& host) {
     boxes_.Show(texts::kNoActiveWindow, texts::kCaptureTitle, MessageStyle::Exclamation);
   } else {
     Text title = windows.GetWindowText(w);
-    title = title.substr(0, title.find(U'\0'));
+    // A title may hold line breaks and other control characters (any program can set them);
+    // as entry text they would split the entry in two when the list is saved.
+    title = text::FlattenControls(title.substr(0, title.find(U'\0')));
     if (text::Trim(title).empty()) {
       boxes_.Show(texts::kActiveWindowInvalid, texts::kCaptureTitle, MessageStyle::Exclamation);
     } else {

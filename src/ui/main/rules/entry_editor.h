@@ -40,6 +40,9 @@ class EntryEditor {
 
   // Sets the edit field's text; when it differs, the change rule runs (as for the user's typing).
   void SetText1(const Text& text);
+  // What the user typed or pasted into the edit field: line breaks and other control characters
+  // become spaces, then as SetText1.
+  void Text1Edited(const Text& text);
   void Text1GotFocus();
   void Text1KeyDown(int virtualKey);  // 38 Up, 40 Down; other keys are left alone
   // Selects row `index` (-1: nothing) and runs the selection rule.

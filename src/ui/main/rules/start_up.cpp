@@ -84,8 +84,8 @@ void ReadOptions(MainWindowParts& p) {
   auto on = [&](const FlagKey& key) { return profile.ReadFlag(key).on; };
   using namespace profile_key;
   p.state.DelaySeconds = profile.ReadDelaySeconds();
-  p.state.OffsetLeft = profile.ReadNumber(WinLeft);
-  p.state.OffsetTop = profile.ReadNumber(Win_Top);
+  p.state.OffsetLeft = profile.ReadOffset(WinLeft);
+  p.state.OffsetTop = profile.ReadOffset(Win_Top);
   p.state.BesideRight = profile.ReadFlag(WinPosL).text;
   p.state.BesideBelow = profile.ReadFlag(WinPosT).text;
   if (on(AllTime)) p.options.Set(OptionBox::Check2, true);
