@@ -69,7 +69,7 @@ class CaptureOnX11 : public ::testing::Test {
     ASSERT_TRUE(windows);
     profile = std::make_unique<IniProfileStore>(files, dir + "windows/WIN.INI");
     window = std::make_unique<Form1Window>(15.0);
-    AppServices services{*windows, files, *profile, boxes, tray, dir, dir + "windows/", Text(),
+    AppServices services{*windows, files, *profile, boxes, tray, ProgramLayout{false, dir, {dir}}, dir + "windows/", Text(),
                          [] { return false; },
                          [](QWidget&, bool) {},
                          [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },

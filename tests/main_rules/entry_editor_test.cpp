@@ -47,7 +47,7 @@ struct EntryEditorTest : MainWindowFixture {
     std::string bytes;
     for (const auto& l : lines) bytes += l + "\r\n";
     WriteFile("TARVIK_1.INI", bytes);
-    ASSERT_TRUE(LoadPlacementList(files, setFile.programDir, setFile.setFileName, list));
+    ASSERT_TRUE(LoadPlacementList(files, setFile.dir, setFile.setFileName, list));
     editor.ShowNothingSelected();
     editor.SetText1(texts::kPromptText);
     ExpectInStep("after loading");
@@ -455,7 +455,7 @@ TEST_F(EntryEditorTest, SaveFromTheExitPromptShowsNoSuccess) {
 TEST_F(EntryEditorTest, SaveThatCannotWriteSaysSoAndKeepsTheChanges) {
   Load({"0100,0100,0100,0100:A", "0200.0200,0200,0200:Bad"});
   // Nothing can be created here, not even by root.
-  setFile.programDir = "/proc/self/tarvik/";
+  setFile.dir = "/proc/self/tarvik/";
   for (const char32_t* tag : {U"", U"END"}) {
     SCOPED_TRACE(text::ToUtf8(tag));
     state.MainWindowTag = tag;
@@ -472,7 +472,7 @@ TEST_F(EntryEditorTest, SaveThatCannotWriteSaysSoAndKeepsTheChanges) {
   }
   // The failed saves found the bad line too; once it is mended, nothing of their report is left.
   state.MainWindowTag.clear();
-  setFile.programDir = dir.string() + "/";
+  setFile.dir = dir.string() + "/";
   Select(1);
   Type(U"0200,0200,0200,0200:Good");
   boxes.shown.clear();

@@ -15,10 +15,10 @@ int ChooseSetAtStartUp(int fromProfile, const Text& commandLine) {
 }
 
 bool SettingsSets::CreateMissingSetFile() {
-  if (files_.FindInDirectory(setFile_.programDir, setFile_.setFileName)) return true;
+  if (files_.FindInDirectory(setFile_.dir, setFile_.setFileName)) return true;
   BadLineReport unused;
-  if (!SavePlacementList(files_, setFile_.programDir, setFile_.setFileName, list_, unused)) {
-    boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)),
+  if (!SavePlacementList(files_, setFile_.dir, setFile_.setFileName, list_, unused)) {
+    boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.dir, setFile_.setFileName)),
                 texts::kFirstRunTitle, MessageStyle::Exclamation);
     return false;
   }
@@ -50,8 +50,8 @@ bool SettingsSets::Select(int index) {
   if (!CreateMissingSetFile()) {
     // Nothing to load; a later Save tries the file again.
     listChanged_ = U"ON";
-  } else if (!LoadPlacementList(files_, setFile_.programDir, setFile_.setFileName, list_)) {
-    boxes_.Show(U"設定ファイル " + text::FromUtf8(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)) +
+  } else if (!LoadPlacementList(files_, setFile_.dir, setFile_.setFileName, list_)) {
+    boxes_.Show(U"設定ファイル " + text::FromUtf8(SetFilePath(files_, setFile_.dir, setFile_.setFileName)) +
                     U" を読み込めませんでした。",
                 texts::kFirstRunTitle, MessageStyle::Exclamation);
   }
