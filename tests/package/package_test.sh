@@ -106,6 +106,11 @@ check "no display: one line that says what is needed" \
   sh -c "test \"\$(wc -l <'$scratch/err')\" -eq 1 && grep -q 'DISPLAY is not set' '$scratch/err' && test ! -s '$scratch/out'"
 sed 's/^/  stderr: /' "$scratch/err"
 status=0
+run_as_user "${user_env[@]}" DISPLAY="$scratch/no-server:0" "$program" >"$scratch/out" 2>"$scratch/err" || status=$?
+check "a display that cannot be opened: exit status 1 and one line" \
+  sh -c "test $status -eq 1 && test \"\$(wc -l <'$scratch/err')\" -eq 1 && grep -q 'cannot open the X display' '$scratch/err'"
+sed 's/^/  stderr: /' "$scratch/err"
+status=0
 run_as_user "${user_env[@]}" WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland "$program" 2>"$scratch/err" || status=$?
 check "Wayland without X11: exit status 1 and one line" \
   sh -c "test $status -eq 1 && test \"\$(wc -l <'$scratch/err')\" -eq 1 && grep -q 'Wayland session has no X11' '$scratch/err'"
