@@ -61,7 +61,8 @@ run_as_user() { "${as_user[@]}" "$@"; }
 chmod 644 "$deb"
 cp "$deb" "$scratch/"
 deb="$scratch/$(basename "$deb")"
-if run_as_user lintian --fail-on error --display-info "$deb" >"$scratch/lintian.log" 2>&1; then
+mkdir -m 777 "$scratch/lintian-home"
+if run_as_user env HOME="$scratch/lintian-home" lintian --fail-on error --display-info "$deb" >"$scratch/lintian.log" 2>&1; then
   pass "lintian reports no errors"
 else
   fail "lintian"
