@@ -17,10 +17,7 @@ std::string ProgramDirectory() {
   return WithTrailingSlash(exe.parent_path().string());
 }
 
-std::string WindowsDirectory() {
-  if (const char* windir = std::getenv("WINDIR"); windir != nullptr && *windir != '\0') {
-    return WithTrailingSlash(windir);
-  }
+std::string UserConfigDirectory() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
     return WithTrailingSlash(config) + "tarvik/";
   }
@@ -31,5 +28,26 @@ std::string WindowsDirectory() {
   }
   return WithTrailingSlash(home) + ".config/tarvik/";
 }
+
+std::string WindowsDirectory() {
+  if (const char* windir = std::getenv("WINDIR"); windir != nullptr && *windir != '\0') {
+    return WithTrailingSlash(windir);
+  }
+  return UserConfigDirectory();
+}
+
+ProgramLayout DecideProgramLayout(const std::string& programDir, const std::string& userConfigDir) {
+  const std::filesystem::path dir = std::filesystem::path(programDir).parent_path();  // without the "/"
+  if (dir.filename() == "bin") {
+    const std::filesystem::path shipped = dir.parent_path() / "share" / "tarvik32";
+    std::error_code error;
+    if (std::filesystem::is_directory(shipped, error)) {
+      return ProgramLayout{true, userConfigDir, {userConfigDir, WithTrailingSlash(shipped.string())}};
+    }
+  }
+  return ProgramLayout{false, programDir, {programDir}};
+}
+
+ProgramLayout CurrentProgramLayout() { return DecideProgramLayout(ProgramDirectory(), UserConfigDirectory()); }
 
 }  // namespace tarvik

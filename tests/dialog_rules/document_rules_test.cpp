@@ -14,7 +14,7 @@ struct Viewer {
   testing::TempDir dir;
   PosixFiles files;
   testing::FakeMessageBoxes boxes;
-  DocumentView Open(const Text& name) { return LoadDocument(files, dir.Path(), name, boxes); }
+  DocumentView Open(const Text& name) { return LoadDocument(files, ProgramLayout{false, dir.Path(), {dir.Path()}}, name, boxes); }
 };
 
 TEST(DocumentViewer, ShowsEachLineAsReadWithEmptyLinesAndALastLineWithoutEnd) {
@@ -55,11 +55,14 @@ namespace {
 
 // The manual and the history lie beside the built program, and the manual explains what the user
 // needs: the entry format with its pattern forms, the command line, the files and the keys.
+// The build tree: everything beside the program.
+const ProgramLayout kBuildTree{false, TARVIK_PROGRAM_DIR, {TARVIK_PROGRAM_DIR}};
+
 TEST(ShippedDocuments, LieBesideTheProgramAndTheManualCoversItsTopics) {
   PosixFiles files;
   testing::FakeMessageBoxes boxes;
-  const DocumentView manual = LoadDocument(files, TARVIK_PROGRAM_DIR, texts::kManualDocName, boxes);
-  const DocumentView history = LoadDocument(files, TARVIK_PROGRAM_DIR, texts::kHistoryDocName, boxes);
+  const DocumentView manual = LoadDocument(files, kBuildTree, texts::kManualDocName, boxes);
+  const DocumentView history = LoadDocument(files, kBuildTree, texts::kHistoryDocName, boxes);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_GT(history.lines.size(), 5u);
   Text all;

@@ -75,7 +75,7 @@ class CaptureOnX11 : public ::testing::TestWithParam<Behind> {
     ASSERT_TRUE(windows);
     profile = std::make_unique<IniProfileStore>(files, dir + "windows/WIN.INI");
     window = std::make_unique<Form1Window>(15.0);
-    AppServices services{*windows, files, *profile, boxes, tray, dir, dir + "windows/", Text(),
+    AppServices services{*windows, files, *profile, boxes, tray, ProgramLayout{false, dir, {dir}}, dir + "windows/", Text(),
                          [] { return false; },
                          [](QWidget&, bool) {},
                          [this](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },

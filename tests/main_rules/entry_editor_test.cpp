@@ -49,7 +49,7 @@ struct EntryEditorTest : MainWindowFixture {
     std::string bytes;
     for (const auto& l : lines) bytes += l + "\r\n";
     WriteFile("TARVIK_1.INI", bytes);
-    ASSERT_TRUE(LoadPlacementList(files, setFile.programDir, setFile.setFileName, list));
+    ASSERT_TRUE(LoadPlacementList(files, setFile.dir, setFile.setFileName, list));
     editor.ShowNothingSelected();
     editor.SetText1(texts::kPromptText);
     ExpectInStep("after loading");
@@ -406,7 +406,7 @@ TEST_F(EntryEditorTest, CapturedOrPastedLineBreaksStayInOneEntry) {
   ASSERT_TRUE(editor.Save());
   EXPECT_EQ(ReadFile("TARVIK_1.INI"),
             "0100,0100,0005,0005:Evil  *******************:\r\n0100,0200,0300,0400:Pasted *******************: x\r\n");
-  ASSERT_TRUE(LoadPlacementList(files, setFile.programDir, setFile.setFileName, list));
+  ASSERT_TRUE(LoadPlacementList(files, setFile.dir, setFile.setFileName, list));
   EXPECT_EQ(list.EntryCount, 2);
   EXPECT_EQ(MatchWindow(list, U"Evil  *******************:", U"app.App"), 0) << "no entry cancels every title";
 }
@@ -479,7 +479,7 @@ TEST_F(EntryEditorTest, SaveFromTheExitPromptShowsNoSuccess) {
 TEST_F(EntryEditorTest, SaveThatCannotWriteSaysSoAndKeepsTheChanges) {
   Load({"0100,0100,0100,0100:A", "0200.0200,0200,0200:Bad"});
   // Nothing can be created here, not even by root.
-  setFile.programDir = "/proc/self/tarvik/";
+  setFile.dir = "/proc/self/tarvik/";
   for (const char32_t* tag : {U"", U"END"}) {
     SCOPED_TRACE(text::ToUtf8(tag));
     state.MainWindowTag = tag;
@@ -496,7 +496,7 @@ TEST_F(EntryEditorTest, SaveThatCannotWriteSaysSoAndKeepsTheChanges) {
   }
   // The failed saves found the bad line too; once it is mended, nothing of their report is left.
   state.MainWindowTag.clear();
-  setFile.programDir = dir.string() + "/";
+  setFile.dir = dir.string() + "/";
   Select(1);
   Type(U"0200,0200,0200,0200:Good");
   boxes.shown.clear();

@@ -32,7 +32,7 @@ class FakeStartUpHost : public StartUpHost {
   Form1Model* form = nullptr;
 
   int MainWindowHeightTwips() override { return kForm1ClientHeightTwips; }
-  std::string ProgramDir() override { return programDir; }
+  ProgramLayout Layout() override { return ProgramLayout{false, programDir, {programDir}}; }
   std::string WindowsDir() override { return programDir + "windows/"; }
   bool AnotherInstanceRunning() override { return anotherInstance; }
   Text RawCommandLine() override { return commandLine; }
@@ -88,7 +88,7 @@ struct MainWindowFixture : ::testing::Test {
   void SetUp() override {
     host.programDir = dir.string() + "/";
     host.form = &form;
-    setFile.programDir = host.programDir;
+    setFile.dir = host.programDir;
   }
   void TearDown() override {
     std::filesystem::remove_all(dir);

@@ -6,9 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "platform/posix_files.h"
+#include "support/child_process.h"
 
 namespace tarvik {
 namespace {
@@ -62,6 +66,70 @@ TEST(ProgramPaths, WindowsDirectoryRules) {
 TEST(ProgramPaths, ProgramDirectoryIsThatOfTheExecutable) {
   const auto exe = std::filesystem::canonical("/proc/self/exe");
   EXPECT_EQ(ProgramDirectory(), exe.parent_path().string() + "/");
+}
+
+// Installed means: the program lies in a "bin/" directory with a sibling "share/tarvik32/".
+TEST(ProgramLayout, InstalledOnlyInBinBesideShare) {
+  testing::TempDir root;
+  const std::string r = root.path() + "/";
+  for (const char* dir : {"usr/bin", "usr/share/tarvik32", "opt/t/bin", "opt/t/share", "build/bin", "portable",
+                          "x/bin", "x/share/tarvik32x", "y/bin2", "y/share/tarvik32", "z/bin", "z/share"}) {
+    std::filesystem::create_directories(r + dir);
+  }
+  std::ofstream(r + "z/share/tarvik32");  // a file, not a directory
+  const std::string config = "/home/u/.config/tarvik/";
+  struct Case {
+    const char* programDir;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"usr/bin/", true},  {"opt/t/bin/", false}, {"build/bin/", false}, {"portable/", false},
+      {"x/bin/", false},   {"y/bin2/", false},    {"z/bin/", false},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = r + c.programDir;
+    const ProgramLayout layout = DecideProgramLayout(dir, config);
+    EXPECT_EQ(layout.installed, c.installed) << c.programDir;
+    if (c.installed) {
+      EXPECT_EQ(layout.userFilesDir, config);
+      EXPECT_EQ(layout.shippedFileDirs, (std::vector<std::string>{config, r + "usr/share/tarvik32/"}));
+    } else {
+      EXPECT_EQ(layout.userFilesDir, dir) << c.programDir;
+      EXPECT_EQ(layout.shippedFileDirs, std::vector<std::string>{dir}) << c.programDir;
+    }
+  }
+}
+
+// A shipped file is taken from the user's directory first, then from the shipped directory,
+// in either under its own letter case.
+TEST(ProgramLayout, ShippedFilesUserDirectoryFirstAnyLetterCase) {
+  testing::TempDir root;
+  const std::string user = root.path() + "/user/", shipped = root.path() + "/share/";
+  std::filesystem::create_directories(user);
+  std::filesystem::create_directories(shipped);
+  std::ofstream(shipped + "TARVIK32.DOC") << "shipped";
+  std::ofstream(shipped + "tk_alarm.wav") << "shipped";
+  std::ofstream(shipped + "TARVIK32.HIS") << "shipped";
+  std::ofstream(user + "Tarvik32.his") << "own";
+  const ProgramLayout layout{true, user, {user, shipped}};
+  PosixFiles files;
+  struct Case {
+    const char* name;
+    std::string dir;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"TARVIK32.DOC", shipped, "TARVIK32.DOC"},
+      {"TK_ALARM.WAV", shipped, "tk_alarm.wav"},
+      {"TARVIK32.HIS", user, "Tarvik32.his"},
+  };
+  for (const Case& c : cases) {
+    const auto found = FindShippedFile(files, layout, c.name);
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(found->dir, c.dir) << c.name;
+    EXPECT_EQ(found->name, c.found) << c.name;
+  }
+  EXPECT_FALSE(FindShippedFile(files, layout, "MISSING.TXT"));
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ class ControllerFixture : public ::testing::Test {
   // Builds the window and its controller and runs the load step; `started` tells its result.
   void StartController() {
     window = std::make_unique<Form1Window>(twipsPerPixel);
-    AppServices services{windows, files, *profile, boxes, tray, dir.string() + "/", (dir / "windows").string() + "/",
+    AppServices services{windows, files, *profile, boxes, tray,
+                         ProgramLayout{false, dir.string() + "/", {dir.string() + "/"}},
+                         (dir / "windows").string() + "/",
                          commandLine,
                          [this] { return anotherInstance; },
                          [this](QWidget&, bool show) { taskbarButton = show; },

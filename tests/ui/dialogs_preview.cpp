@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     } else if (which == QLatin1String("Form5")) {
       dialog = std::make_unique<Form5Dialog>(context, window.windowIcon());
     } else if (which == QLatin1String("Form6")) {
-      dialog = std::make_unique<Form6Dialog>(context, files, dir, texts::kManualDocName, boxes);
+      dialog = std::make_unique<Form6Dialog>(context, files, ProgramLayout{false, dir, {dir}}, texts::kManualDocName, boxes);
     } else if (which == QLatin1String("Form7")) {
       dialog = std::make_unique<Form7Dialog>(context, state.DelaySeconds, write);
     } else if (which == QLatin1String("Form8")) {

@@ -246,7 +246,7 @@ TEST_F(Dialogs, DialogsOpenCentredOverTheMainWindowAndTheViewerOnTheScreen) {
   EXPECT_TRUE(area.contains(edgeDialog.geometry())) << edgeDialog.geometry().x() << "," << edgeDialog.geometry().y();
 
   PosixFiles files;
-  Form6Dialog viewer(context, files, "/nonexistent/", U"TARVIK32.DOC", boxes);
+  Form6Dialog viewer(context, files, ProgramLayout{false, "/nonexistent/", {"/nonexistent/"}}, U"TARVIK32.DOC", boxes);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(viewer.geometry().topLeft(),
             QPoint((screen.width() - viewer.width()) / 2, (screen.height() - viewer.height()) / 2));

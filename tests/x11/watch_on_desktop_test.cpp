@@ -103,7 +103,10 @@ TEST_P(WatchOnDesktop, MaximisedWindowIsPlacedWithItsRestoredSize) {
   const Rect before = client->FrameRect(w);
   client->ChangeNetState(w, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
   ASSERT_TRUE(WaitUntil([&] {
-    return client->HasNetState(w, "_NET_WM_STATE_MAXIMIZED_VERT") && client->FrameRect(w).Width() > 600;
+    // Both states (some window managers set them one after the other) and the maximised size.
+    return client->HasNetState(w, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           client->HasNetState(w, "_NET_WM_STATE_MAXIMIZED_HORZ") && client->FrameRect(w).Width() > 600 &&
+           client->FrameRect(w).Height() > 600;
   }));
   EXPECT_TRUE(PlacedAt(w, At(100, 100, before.Width(), before.Height())))
       << "frame " << client->FrameRect(w).left << "," << client->FrameRect(w).top << " "

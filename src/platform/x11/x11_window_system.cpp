@@ -93,6 +93,7 @@ struct Tracked {
   std::optional<PendingMove> pending;
   std::uint64_t lastUse = 0;
   std::uint64_t configures = 0;  // ConfigureNotify events of the window itself
+  std::int32_t configuredWidth = 0, configuredHeight = 0;  // the size the last of them gave
 };
 
 constexpr std::size_t kMaxTracked = 4096;
@@ -309,7 +310,14 @@ class X11WindowSystem::State {
       case XCB_CONFIGURE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         if (e->window == root) screen = {e->width, e->height};
-        if (auto it = windows.find(e->window); it != windows.end()) ++it->second.configures;
+        // Only the server's own notices count: a window manager's synthetic one can announce a
+        // size before the window has it.
+        const bool synthetic = (e->response_type & 0x80) != 0;
+        if (auto it = windows.find(e->window); it != windows.end() && !synthetic) {
+          ++it->second.configures;
+          it->second.configuredWidth = e->width;
+          it->second.configuredHeight = e->height;
+        }
         ++geometryEpoch;
         return;
       }
@@ -597,9 +605,13 @@ class X11WindowSystem::State {
   // kRestoreWait, until it has: the state is gone and the window's geometry has changed. The
   // program's events are handled meanwhile (the wait handler), so its windows keep being drawn.
   void LeaveMaximisedAndWait(XWindowId w) {
+    // The maximised size, read now: some window managers move the window back before they give
+    // it its restored size, so only a configure to another size answers the request.
+    Refresh(w);
     auto it = windows.find(w);
-    if (it == windows.end()) return;
+    if (it == windows.end() || it->second.geometryEpoch == 0) return;
     const std::uint64_t configuresBefore = it->second.configures;
+    const std::int32_t maximisedWidth = it->second.geometry.width, maximisedHeight = it->second.geometry.height;
     LeaveMaximised(w);
     Flush();
     ++waiting;
@@ -612,7 +624,9 @@ class X11WindowSystem::State {
       if (it->second.stale & kNetState) Refresh();
       const Tracked& t = it->second;
       if (t.existence != Existence::Alive) break;
-      if (!t.maxVert && !t.maxHorz && t.configures != configuresBefore) break;
+      if (!t.maxVert && !t.maxHorz && t.configures != configuresBefore &&
+          (t.configuredWidth != maximisedWidth || t.configuredHeight != maximisedHeight))
+        break;
       const auto now = Clock::now();
       if (now >= deadline) break;
       if (waitHandler) waitHandler();

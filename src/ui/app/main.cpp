@@ -12,6 +12,7 @@
 #include "platform/posix_files.h"
 #include "platform/program_paths.h"
 #include "platform/instance_lock.h"
+#include "platform/start_checks.h"
 #include "platform/qt_japanese.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_text.h"
@@ -76,6 +77,32 @@ class TaskbarButton : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Where the files lie: decided once, before anything is read or written.
+  const ProgramLayout layout = CurrentProgramLayout();
+  const std::string windowsDir = WindowsDirectory();
+  switch (FindInfoRequest(argc, argv)) {
+    case InfoRequest::Help:
+      std::fputs(UsageText(layout, windowsDir).c_str(), stdout);
+      return 0;
+    case InfoRequest::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case InfoRequest::None:
+      break;
+  }
+
+  // Without an X11 display nothing can be placed: say so in one line before Qt or any file is
+  // touched (Qt would abort on a display it cannot open).
+  const DisplayEnvironment session = DisplayEnvironment::FromProcess();
+  std::unique_ptr<X11WindowSystem> windows = session.display.empty() ? nullptr : X11WindowSystem::Open();
+  const DisplayVerdict verdict = CheckDisplay(session, windows != nullptr);
+  if (!verdict.usable) {
+    std::fprintf(stderr, "%s\n", verdict.error.c_str());
+    return 1;
+  }
+  if (!verdict.note.empty()) std::fprintf(stderr, "%s\n", verdict.note.c_str());
+  // Qt runs on the same X11 display, in a Wayland session too.
+  qputenv("QT_QPA_PLATFORM", "xcb");
   // The program places windows in X11 pixels; its own windows are laid out in them too.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
@@ -84,11 +111,6 @@ int main(int argc, char** argv) {
   InstallJapaneseQtTranslation(app);
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
 
-  std::unique_ptr<X11WindowSystem> windows = X11WindowSystem::Open();
-  if (!windows) {
-    std::fprintf(stderr, "tarvik32: cannot connect to the X display\n");
-    return 1;
-  }
   windows->SetConnectionLostHandler([] { ExitNow(); });
   // The event loop tells when the layer's connection has events, so ticks need not ask.
   windows->SetEventLoopWatchesConnection(true);
@@ -101,7 +123,6 @@ int main(int argc, char** argv) {
   });
 
   PosixFiles files;
-  const std::string windowsDir = WindowsDirectory();
   IniProfileStore profile(files, windowsDir + "WIN.INI");
   InstanceLock lock = InstanceLock::Acquire(QGuiApplication::platformName() == QLatin1String("xcb")
                                                 ? qEnvironmentVariable("DISPLAY").toStdString()
@@ -121,7 +142,7 @@ int main(int argc, char** argv) {
                        profile,
                        boxes,
                        tray,
-                       ProgramDirectory(),
+                       layout,
                        windowsDir,
                        CommandLineOf(argc, argv),
                        [&] { return lock.AnotherInstance(); },

@@ -30,7 +30,7 @@ struct AppServices {
   ProfileStore& profile;
   MessageBoxes& boxes;
   TrayIcon& tray;
-  std::string programDir;
+  ProgramLayout layout;
   std::string windowsDir;
   Text commandLine;
   std::function<bool()> anotherInstanceRunning;
@@ -71,7 +71,7 @@ class MainController : public QObject,
 
   // StartUpHost
   int MainWindowHeightTwips() override;
-  std::string ProgramDir() override { return services_.programDir; }
+  ProgramLayout Layout() override { return services_.layout; }
   std::string WindowsDir() override { return services_.windowsDir; }
   bool AnotherInstanceRunning() override { return services_.anotherInstanceRunning(); }
   Text RawCommandLine() override { return services_.commandLine; }

@@ -45,7 +45,7 @@ bool MainController::OpenDialog(Form1Window::MenuItem item) {
     case Item::DOC:
     case Item::HIST: {
       state_.DocName = item == Item::DOC ? texts::kManualDocName : texts::kHistoryDocName;
-      Form6Dialog dialog(context, services_.files, services_.programDir, state_.DocName, boxes_);
+      Form6Dialog dialog(context, services_.files, services_.layout, state_.DocName, boxes_);
       dialog.exec();
       return true;
     }

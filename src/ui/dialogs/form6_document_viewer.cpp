@@ -9,7 +9,7 @@
 
 namespace tarvik {
 
-Form6Dialog::Form6Dialog(const DialogContext& context, Files& files, const std::string& programDir,
+Form6Dialog::Form6Dialog(const DialogContext& context, Files& files, const ProgramLayout& layout,
                          const Text& docName, MessageBoxes& boxes)
     : DialogForm(context, "Form6", ViewerCaption(docName), 7875, 5745) {
   const Hourglass hourglass;
@@ -23,7 +23,7 @@ Form6Dialog::Form6Dialog(const DialogContext& context, Files& files, const std::
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   CentreOnScreen();
-  const DocumentView view = LoadDocument(files, programDir, docName, boxes);
+  const DocumentView view = LoadDocument(files, layout, docName, boxes);
   setWindowTitle(ToQString(view.caption));
   // Rows are plain text: a list row never interprets what the document holds.
   for (const Text& line : view.lines) list1_->addItem(ToQString(line));

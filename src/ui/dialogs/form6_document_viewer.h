@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/files.h"
+#include "core/program_layout.h"
 #include "platform/message_boxes.h"
 #include "ui/dialogs/dialog_form.h"
 
@@ -14,7 +15,7 @@ namespace tarvik {
 class Form6Dialog : public DialogForm {
  public:
   // Reads `docName` from the program's files while it loads.
-  Form6Dialog(const DialogContext& context, Files& files, const std::string& programDir, const Text& docName,
+  Form6Dialog(const DialogContext& context, Files& files, const ProgramLayout& layout, const Text& docName,
               MessageBoxes& boxes);
 
  private:

@@ -7,11 +7,11 @@ namespace tarvik {
 
 Text ViewerCaption(const Text& docName) { return Text(texts::kViewerCaptionBefore) + docName + texts::kViewerCaptionAfter; }
 
-DocumentView LoadDocument(Files& files, const std::string& programDir, const Text& docName, MessageBoxes& boxes) {
+DocumentView LoadDocument(Files& files, const ProgramLayout& layout, const Text& docName, MessageBoxes& boxes) {
   DocumentView view{ViewerCaption(docName), {}};
-  // The document is one of the program's files: looked up as every other one is.
-  const std::string path = ResolveInDirectory(files, programDir, text::ToUtf8(docName));
-  const auto bytes = files.ReadFile(path);
+  // The document is one of the files the program ships: looked up as every other one is.
+  const auto found = FindShippedFile(files, layout, text::ToUtf8(docName));
+  const auto bytes = found ? files.ReadFile(found->Path()) : std::nullopt;
   if (!bytes) {
     boxes.Show(docName + texts::kDocumentNotFound, texts::kDocumentNotFoundTitle, MessageStyle::Exclamation);
     return view;

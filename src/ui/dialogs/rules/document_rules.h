@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/program_layout.h"
 #include "core/texts.h"
 #include "platform/message_boxes.h"
 
@@ -21,6 +22,6 @@ Text ViewerCaption(const Text& docName);
 // Reads `docName` from the program's files afresh (UTF-8, or code page 932 when the bytes are
 // not UTF-8). A file that cannot be read is reported in a message box naming it, and the viewer
 // shows no lines.
-DocumentView LoadDocument(Files& files, const std::string& programDir, const Text& docName, MessageBoxes& boxes);
+DocumentView LoadDocument(Files& files, const ProgramLayout& layout, const Text& docName, MessageBoxes& boxes);
 
 }  // namespace tarvik

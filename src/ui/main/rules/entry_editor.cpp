@@ -205,9 +205,9 @@ void EntryEditor::ToggleNonTarget() {
 }
 
 bool EntryEditor::Save() {
-  if (!SavePlacementList(files_, setFile_.programDir, setFile_.setFileName, list_, badLines_)) {
+  if (!SavePlacementList(files_, setFile_.dir, setFile_.setFileName, list_, badLines_)) {
     badLines_.BadLineFound = false;
-    boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)),
+    boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.dir, setFile_.setFileName)),
                 texts::kSetFileNotWrittenTitle, MessageStyle::Exclamation);
     listChanged_ = kOn;
     return false;

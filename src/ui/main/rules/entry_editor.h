@@ -25,9 +25,10 @@ class CaptureHost {
   virtual void WaitOneSecond() = 0;
 };
 
-// Where the active list is saved: the program directory and the active set file's name.
+// Where the active list is saved: the directory of the set files (the program directory, or the
+// user's configuration directory for an installed program) and the active set file's name.
 struct ActiveSetFile {
-  std::string programDir;
+  std::string dir;
   std::string setFileName;
 };
 

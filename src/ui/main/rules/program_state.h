@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/program_layout.h"
 #include "core/texts.h"
 #include "resources/texts.h"
 #include "settings/default_set_name.h"
@@ -22,6 +23,8 @@ struct ProgramState {
   Text ListChanged;
   Text MainWindowTag;
   std::string WindowsDir;  // ends in "/"
+  // ProgramDir: where the set files lie and where shipped files (documents, chime) are looked up.
+  ProgramLayout Layout;
   Text FormFontName;
   int FormFontSize = 0;
   int ScreenWidth = 0;  // pixels

@@ -16,10 +16,10 @@ int ChooseSetAtStartUp(int fromProfile, const Text& commandLine) {
 }
 
 bool SettingsSets::CreateMissingSetFile() {
-  if (files_.FindInDirectory(setFile_.programDir, setFile_.setFileName)) return true;
+  if (files_.FindInDirectory(setFile_.dir, setFile_.setFileName)) return true;
   BadLineReport unused;
-  if (!SavePlacementList(files_, setFile_.programDir, setFile_.setFileName, list_, unused)) {
-    boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)),
+  if (!SavePlacementList(files_, setFile_.dir, setFile_.setFileName, list_, unused)) {
+    boxes_.Show(SetFileNotWrittenMessage(SetFilePath(files_, setFile_.dir, setFile_.setFileName)),
                 texts::kSetFileNotWrittenTitle, MessageStyle::Exclamation);
     return false;
   }
@@ -51,9 +51,9 @@ bool SettingsSets::Select(int index) {
   if (!CreateMissingSetFile()) {
     // Nothing to load; a later Save tries the file again.
     listChanged_ = kOn;
-  } else if (!LoadPlacementList(files_, setFile_.programDir, setFile_.setFileName, list_)) {
+  } else if (!LoadPlacementList(files_, setFile_.dir, setFile_.setFileName, list_)) {
     boxes_.Show(texts::kSetFileNotReadBefore +
-                    text::FromUtf8(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)) +
+                    text::FromUtf8(SetFilePath(files_, setFile_.dir, setFile_.setFileName)) +
                     texts::kSetFileNotReadAfter,
                 texts::kSetFileNotReadTitle, MessageStyle::Exclamation);
   }

@@ -66,7 +66,7 @@ void ShowScreenSize(MainWindowParts& p) {
 }
 
 void TakeOverLegacySetFile(MainWindowParts& p) {
-  const std::string& dir = p.setFile.programDir;
+  const std::string& dir = p.setFile.dir;
   const auto legacy = p.files.FindInDirectory(dir, "TARVIK.INI");
   if (!legacy) return;
   if (const auto existing = p.files.FindInDirectory(dir, p.setFile.setFileName)) {
@@ -134,7 +134,8 @@ void RunFontStep(ProfileStore& store, StartUpHost& host, ProgramState& state) {
 
 bool RunLoadStep(MainWindowParts p) {
   p.state.InitialHeight = p.host.MainWindowHeightTwips();
-  p.setFile.programDir = p.host.ProgramDir();
+  p.state.Layout = p.host.Layout();
+  p.setFile.dir = p.state.Layout.userFilesDir;
   if (!CheckSingleInstance(p)) return false;
   p.state.CommandLine = LowerAscii(text::Trim(p.host.RawCommandLine()));
   RunTrayStep(p);
@@ -156,7 +157,7 @@ bool RunLoadStep(MainWindowParts p) {
   p.state.WindowsDir = p.host.WindowsDir();
   TakeOverLegacySetFile(p);
 
-  const bool setFileExists = p.files.FindInDirectory(p.setFile.programDir, p.setFile.setFileName).has_value();
+  const bool setFileExists = p.files.FindInDirectory(p.setFile.dir, p.setFile.setFileName).has_value();
   // Without the set file, the switch creates it empty with the first-run message.
   p.sets.Select(number - 1);
   if (setFileExists) ReadOptions(p);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/program_layout.h"
 #include "settings/profile_store.h"
 #include "ui/main/rules/entry_editor.h"
 #include "ui/main/rules/program_state.h"
@@ -16,7 +17,8 @@ class StartUpHost {
  public:
   virtual ~StartUpHost() = default;
   virtual int MainWindowHeightTwips() = 0;
-  virtual std::string ProgramDir() = 0;  // ends in "/"
+  // Where the set files and the shipped files lie.
+  virtual ProgramLayout Layout() = 0;
   virtual std::string WindowsDir() = 0;  // ends in "/"
   virtual bool AnotherInstanceRunning() = 0;
   virtual Text RawCommandLine() = 0;

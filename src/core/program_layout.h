@@ -1,0 +1,32 @@
+// Where the program's own files lie: the user's files (set files, the legacy set file) and the
+// files the program ships (documents, chime sound).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+
+namespace tarvik {
+
+struct ProgramLayout {
+  // True for an installed program (its directory is not the user's to write).
+  bool installed = false;
+  // The set files and the legacy set file; ends in "/".
+  std::string userFilesDir;
+  // The directories searched for a shipped file, in this order; each ends in "/".
+  std::vector<std::string> shippedFileDirs;
+};
+
+// A file found in one of the layout's directories, under its own name there.
+struct FoundFile {
+  std::string dir;
+  std::string name;
+  std::string Path() const { return dir + name; }
+};
+
+// The first of the layout's shipped-file directories that holds `name` (any letter case).
+std::optional<FoundFile> FindShippedFile(Files& files, const ProgramLayout& layout, const std::string& name);
+
+}  // namespace tarvik
