@@ -128,8 +128,17 @@ void ChildProcess::Stop(std::chrono::milliseconds grace) {
   }
 }
 
-void EndProcessesTagged(const std::string& name, const std::string& value, std::chrono::milliseconds grace) {
+bool HasTag(pid_t pid, const std::string& name, const std::string& value) {
   const std::string wanted = name + "=" + value;
+  std::ifstream env("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::string entry;
+  while (env && std::getline(env, entry, '\0')) {
+    if (entry == wanted) return true;
+  }
+  return false;
+}
+
+void EndProcessesTagged(const std::string& name, const std::string& value, std::chrono::milliseconds grace) {
   auto tagged = [&] {
     std::vector<pid_t> pids;
     DIR* proc = ::opendir("/proc");
@@ -138,15 +147,8 @@ void EndProcessesTagged(const std::string& name, const std::string& value, std::
       char* end = nullptr;
       const long pid = std::strtol(e->d_name, &end, 10);
       if (*end != '\0' || pid <= 0 || pid == ::getpid()) continue;
-      std::ifstream env(std::string("/proc/") + e->d_name + "/environ", std::ios::binary);
-      if (!env) continue;
-      std::string entry;
-      while (std::getline(env, entry, '\0')) {
-        if (entry == wanted) {
-          if (Exists(static_cast<pid_t>(pid))) pids.push_back(static_cast<pid_t>(pid));
-          break;
-        }
-      }
+      if (HasTag(static_cast<pid_t>(pid), name, value) && Exists(static_cast<pid_t>(pid)))
+        pids.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(proc);
     return pids;

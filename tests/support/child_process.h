@@ -35,6 +35,9 @@ class ChildProcess {
   pid_t pid_ = 0;
 };
 
+// True when the environment of process `pid` holds `name`=`value` (false when it has gone).
+bool HasTag(pid_t pid, const std::string& name, const std::string& value);
+
 // Ends the processes (other than this one) whose environment holds `name`=`value`: SIGTERM, and
 // SIGKILL for those still there after `grace`. Used for daemons that a program leaves behind.
 void EndProcessesTagged(const std::string& name, const std::string& value,

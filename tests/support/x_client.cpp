@@ -3,6 +3,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -280,6 +281,17 @@ void XClient::ChangeNetState(xcb_window_t w, bool add, const std::string& atom1,
 void XClient::Iconify(xcb_window_t w) { SendToRoot(w, "WM_CHANGE_STATE", {XCB_ICCCM_WM_STATE_ICONIC}); }
 
 void XClient::Activate(xcb_window_t w) { SendToRoot(w, "_NET_ACTIVE_WINDOW", {2u}); }
+
+std::optional<pid_t> XClient::ProcessOf(xcb_window_t w) {
+  xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  auto reply = Own(xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr));
+  if (!reply) return std::nullopt;
+  for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem; xcb_res_client_id_value_next(&ids)) {
+    if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && ids.data->length >= 4)
+      return static_cast<pid_t>(*xcb_res_client_id_value_value(ids.data));
+  }
+  return std::nullopt;
+}
 
 xcb_window_t XClient::FindClientByTitle(const std::string& title) {
   for (xcb_window_t w : ClientList()) {

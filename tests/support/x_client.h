@@ -3,6 +3,7 @@
 // the program's own X11 layer.
 #pragma once
 
+#include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -96,6 +97,9 @@ class XClient {
   // The client window itself, its border included, in root coordinates.
   Rect WindowRect(xcb_window_t w);
   bool Exists(xcb_window_t w);
+  // The process of the connection that made the window, as the server knows it; nullopt when the
+  // window has gone or the server cannot tell.
+  std::optional<pid_t> ProcessOf(xcb_window_t w);
 
   // Requests a pager would send.
   void ChangeNetState(xcb_window_t w, bool add, const std::string& atom1, const std::string& atom2 = "");

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "support/wait.h"
 #include "support/x_client.h"
@@ -54,6 +56,16 @@ std::vector<std::string> CommandFor(const std::string& name) {
   return {};
 }
 
+// Settings the window manager reads at start, written into its fresh home directory.
+void PrepareHome(const std::string& name, const std::string& home) {
+  if (name == "fluxbox") {
+    // Without this, fluxbox hands the style's wallpaper to a helper that, finding no wallpaper
+    // program, opens a message window seconds after the start: a client nobody asked for.
+    std::filesystem::create_directories(home + "/.fluxbox");
+    std::ofstream(home + "/.fluxbox/overlay") << "background: unset\n";
+  }
+}
+
 }  // namespace
 
 XServer::XServer(int width, int height) {
@@ -80,6 +92,7 @@ WindowManager::WindowManager(const std::string& name, const std::string& display
     return;
   }
   const std::string home = home_.path();
+  PrepareHome(name, home);
   process_ = ChildProcess(command, {{"DISPLAY", display},
                                     {"HOME", home},
                                     {"XDG_CONFIG_HOME", home + "/.config"},
@@ -113,23 +126,28 @@ WindowManager::WindowManager(const std::string& name, const std::string& display
   }
   // A window mapped while the window manager is still starting can be passed over (openbox
   // drops it): probe with fresh windows until one gets managed.
-  WindowSpec probe;
-  probe.title = "window manager probe";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!ok_ && std::chrono::steady_clock::now() < deadline && process_.Running()) {
-    const xcb_window_t w = client.Create(probe);
-    ok_ = client.WaitManaged(w, std::chrono::milliseconds(1000));
-    client.Destroy(w);
-    // Wait until it has let go of the probe, so that tests start from a quiet desktop.
-    WaitUntil(
-        [&] {
-          const auto clients = client.ClientList();
-          return std::find(clients.begin(), clients.end(), w) == clients.end();
-        },
-        std::chrono::seconds(5));
-  }
+  while (!ok_ && std::chrono::steady_clock::now() < deadline && process_.Running())
+    ok_ = Settle(client, std::chrono::milliseconds(1000));
   if (!ok_) error_ = name + " did not manage a window";
 }
+
+bool WindowManager::Settle(XClient& client, std::chrono::milliseconds timeout) {
+  WindowSpec probe;
+  probe.title = "window manager probe";
+  const xcb_window_t w = client.Create(probe);
+  const bool managed = client.WaitManaged(w, timeout);
+  client.Destroy(w);
+  const bool released = WaitUntil(
+      [&] {
+        const auto clients = client.ClientList();
+        return std::find(clients.begin(), clients.end(), w) == clients.end();
+      },
+      std::chrono::seconds(5));
+  return managed && released;
+}
+
+bool WindowManager::Owns(pid_t pid) const { return HasTag(pid, kTagName, tag_); }
 
 WindowManager::~WindowManager() {
   // fluxbox has been seen to ignore SIGTERM: Stop goes on with SIGKILL after a grace time.

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "support/child_process.h"
 
 namespace tarvik::testing {
+
+class XClient;
 
 class XServer {
  public:
@@ -47,6 +50,12 @@ class WindowManager {
   const std::string& name() const { return name_; }
   // Why it is not ok.
   const std::string& error() const { return error_; }
+  // Maps a probe window and waits until it is managed and, once destroyed, let go of. Events reach
+  // the window manager in order, so it has then handled everything that came before (windows of
+  // connections closed earlier included): what it lists afterwards is settled.
+  bool Settle(XClient& client, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  // True for the window manager's own processes and the helpers they start.
+  bool Owns(pid_t pid) const;
 
  private:
   std::string name_;

@@ -1,5 +1,7 @@
 #include "x11/desktop_fixture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "support/wait.h"
@@ -10,6 +12,21 @@ namespace {
 std::map<std::string, std::unique_ptr<Desktop>>& Desktops() {
   static std::map<std::string, std::unique_ptr<Desktop>> desktops;
   return desktops;
+}
+
+bool Contains(const std::vector<xcb_window_t>& list, xcb_window_t w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+// Windows with their titles and processes, for messages.
+std::string Describe(XClient& client, const std::vector<xcb_window_t>& windows) {
+  std::string out = "[";
+  for (xcb_window_t w : windows) {
+    const auto pid = client.ProcessOf(w);
+    out += (out.size() > 1 ? ", " : "") + std::to_string(w) + " \"" + client.WmNameUtf8(w).value_or("") + "\" pid " +
+           (pid ? std::to_string(*pid) : "?");
+  }
+  return out + "]";
 }
 
 }  // namespace
@@ -30,20 +47,46 @@ std::string WindowManagerName(const ::testing::TestParamInfo<std::string>& info)
 void DesktopTest::SetUp() {
   desktop_ = &DesktopFor(wm());
   ASSERT_TRUE(desktop_->ok()) << desktop_->error();
+  {
+    XClient observer(display());
+    ASSERT_TRUE(observer.ok());
+    ASSERT_TRUE(desktop_->manager->Settle(observer)) << wm() << " did not settle";
+    initialClients_ = observer.ClientList();
+  }
   client = std::make_unique<XClient>(display());
   ASSERT_TRUE(client->ok());
   ws = X11WindowSystem::Open(display().c_str());
   ASSERT_TRUE(ws);
-  initialClients_ = client->ClientList();
 }
 
 void DesktopTest::TearDown() {
+  // The test's windows: listed now and not at the start, except those of the window manager's
+  // own helpers. Windows the test closed are among them while the window manager still lists them.
+  std::vector<xcb_window_t> own;
+  if (client && client->ok() && desktop_ && desktop_->ok()) {
+    for (xcb_window_t w : client->ClientList()) {
+      if (Contains(initialClients_, w)) continue;
+      const auto pid = client->ProcessOf(w);
+      if (pid && desktop_->manager->Owns(*pid)) {
+        std::fprintf(stderr, "note: %s opened a window of its own: %s\n", wm().c_str(), Describe(*client, {w}).c_str());
+        continue;
+      }
+      own.push_back(w);
+    }
+  }
   ws.reset();
   client.reset();
   if (!desktop_ || !desktop_->ok()) return;
   XClient observer(display());
-  EXPECT_TRUE(WaitUntil([&] { return observer.ClientList() == initialClients_; }, std::chrono::seconds(10)))
-      << "windows left behind";
+  std::vector<xcb_window_t> listed;
+  const bool gone = WaitUntil(
+      [&] {
+        listed = observer.ClientList();
+        return std::none_of(own.begin(), own.end(), [&](xcb_window_t w) { return Contains(listed, w); });
+      },
+      std::chrono::seconds(10));
+  EXPECT_TRUE(gone) << "windows left behind; listed at the start: " << Describe(observer, initialClients_)
+                    << "; the test's: " << Describe(observer, own) << "; listed now: " << Describe(observer, listed);
 }
 
 xcb_window_t DesktopTest::Managed(WindowSpec spec) {

@@ -19,9 +19,11 @@ Desktop& DesktopFor(const std::string& windowManager);
 
 class DesktopTest : public ::testing::TestWithParam<std::string> {
  protected:
+  // Lets the window manager settle before taking the list of clients the test starts from.
   void SetUp() override;
-  // Closes the test's connection and waits until the window manager has let go of its windows,
-  // so that the next test starts from the same desktop (window ids come back with new clients).
+  // Closes the test's connections and waits until the window manager has let go of the test's
+  // windows, so that the next test starts from a quiet desktop (window ids come back with new
+  // clients).
   void TearDown() override;
 
   const std::string& wm() const { return GetParam(); }
@@ -40,6 +42,7 @@ class DesktopTest : public ::testing::TestWithParam<std::string> {
   xcb_window_t Managed(WindowSpec spec);
 
   Desktop* desktop_ = nullptr;
+  // Listed once the window manager had settled, before the test began.
   std::vector<xcb_window_t> initialClients_;
   std::unique_ptr<XClient> client;
   std::unique_ptr<X11WindowSystem> ws;

@@ -161,8 +161,10 @@ TEST_P(WindowControl, SkipTaskbarOnMappedAndUnmappedWindows) {
   EXPECT_TRUE(WaitUntil([&] { return !client->HasNetState(w, "_NET_WM_STATE_SKIP_TASKBAR"); }));
 
   client->Withdraw(w);
-  ASSERT_TRUE(WaitUntil([&] { return client->WmState(w) != 1 && client->ClientList() == initialClients_; }))
-      << client->WmState(w) << " " << client->ClientList().size();
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto listed = client->ClientList();
+    return client->WmState(w) != 1 && std::find(listed.begin(), listed.end(), w) == listed.end();
+  })) << client->WmState(w) << " " << client->ClientList().size();
   ws->SetSkipTaskbarBeforeMap(w, true);
   client->Map(w);
   ASSERT_TRUE(client->WaitManaged(w));
