@@ -88,6 +88,10 @@ inline constexpr char32_t kHiconOn[] =
     U"アイコン化した時、タスクバーのアイコンを\r\n非表示にします。元のサイズに戻したい場合\r\nは再度 TARVIK.EXE の起動で復帰します。";
 inline constexpr char32_t kHiconOnTitle[] = U"アイコン非表示設定";
 
+// Hourly chime: the foreground window's title for three seconds, "hh 時 mm 分 だよ～".
+inline constexpr char32_t kChimeAfterHour[] = U" 時 ";
+inline constexpr char32_t kChimeAfterMinute[] = U" 分 だよ～";
+
 // Default program font.
 inline constexpr char32_t kDefaultFontFace[] = U"ＭＳ ゴシック";
 

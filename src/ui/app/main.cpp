@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include "platform/posix_files.h"
+#ifdef TARVIK_HAVE_SOUND
+#include "platform/canberra_sound_player.h"
+#endif
 #include "platform/program_paths.h"
 #include "platform/instance_lock.h"
 #include "platform/qt_japanese.h"
@@ -118,6 +121,10 @@ int main(int argc, char** argv) {
                        [&](QWidget&, bool show) { taskbar.Set(show); },
                        [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },
                        [] { ExitNow(); }};
+#ifdef TARVIK_HAVE_SOUND
+  CanberraSoundPlayer sound;
+  services.sound = &sound;
+#endif
   MainController controller(std::move(services), window);
   if (!controller.Start()) ExitNow();
   return app.exec();
