@@ -47,9 +47,9 @@ class ControllerFixture : public ::testing::Test {
                          [this](QWidget&, bool show) { taskbarButton = show; },
                          [](QWidget&) -> WindowHandle { return 0; },
                          [this] { exited = true; }};
-    services.clock = clock;
-    services.sound = sound;
-    services.starter = starter;
+    services.clock = extrasClock;
+    services.sound = extrasSound;
+    services.starter = extrasStarter;
     controller = std::make_unique<MainController>(std::move(services), *window);
     started = controller->Start();
   }
@@ -88,9 +88,9 @@ class ControllerFixture : public ::testing::Test {
   bool exited = false;
   bool started = false;
   // The extras' services; null ones are the system's own.
-  Clock* clock = nullptr;
-  SoundPlayer* sound = nullptr;
-  ProgramStarter* starter = nullptr;
+  Clock* extrasClock = nullptr;
+  SoundPlayer* extrasSound = nullptr;
+  ProgramStarter* extrasStarter = nullptr;
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<MainController> controller;
 };

@@ -41,9 +41,9 @@ TEST_F(Extras, ClockChimeAndCornerRideOnTheWatchCycle) {
   HourStrikesClock hourClock;
   RecordingSound recordingSound;
   RecordingStarter recordingStarter;
-  clock = &hourClock;
-  sound = &recordingSound;
-  starter = &recordingStarter;
+  extrasClock = &hourClock;
+  extrasSound = &recordingSound;
+  extrasStarter = &recordingStarter;
   WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:Other\r\n");
   WriteFile("TK_ALARM.WAV", "RIFF");
   std::filesystem::create_directories(dir / "windows");
