@@ -49,6 +49,7 @@ void HourlyChime::Announce() {
     s_.wait.HandleEventsFor(std::clamp(ms, 1, kAnnouncementSeconds * 1000));
   }
 
+  // What happened to the window during the wait is taken in before it is asked for.
   windows.BeginTick();
   if (windows.IsWindow(w)) windows.SetWindowText(w, saved);
 }
