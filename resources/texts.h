@@ -159,6 +159,9 @@ inline constexpr char32_t kDocumentNotFoundTitle[] = U"File Viewer";
 inline constexpr char32_t kForm5Caption[] = U"バージョン情報";
 inline constexpr char32_t kForm5Label1[] = U" Tarvik 32  Ver 2.5";
 inline constexpr char32_t kForm5Command1[] = U"OK";
+// Hourly chime: the foreground window's title for three seconds, "hh 時 mm 分 だよ～".
+inline constexpr char32_t kChimeAfterHour[] = U" 時 ";
+inline constexpr char32_t kChimeAfterMinute[] = U" 分 だよ～";
 
 // Default program font.
 inline constexpr char32_t kDefaultFontFace[] = U"ＭＳ ゴシック";

@@ -37,6 +37,7 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 
 # The program runs from the scratch directory: its set files lie beside it.
 cp "$program" "$scratch/tarvik32"
+cp "$build/bin/TK_ALARM.WAV" "$scratch/"
 printf '0640,0400,0100,0080:Tarvik demo\r\n' >"$scratch/TARVIK_1.INI"
 mkdir -p "$scratch/windows"
 printf '[Tarvik]\nFile_No=1\nMainWin=ON\n' >"$scratch/windows/WIN.INI"

@@ -94,5 +94,19 @@ TEST(CanberraSoundPlayer, PlaysWithoutWaitingAndStaysSilentWithoutADevice) {
   EXPECT_GE(PlayInChild(noDevice, dir.path() + "/missing.wav", ""), 0);
 }
 
+#ifdef TARVIK_CHIME_WAV
+// The chime the build puts beside the program is a sound the player can play.
+TEST(CanberraSoundPlayer, PlaysTheProgramsOwnChime) {
+  TempDir dir;
+  const std::string captured = dir.path() + "/played.raw";
+  const std::string toFile = dir.path() + "/to-file.conf";
+  std::ofstream(toFile) << "pcm.!default { type file slave.pcm \"null\" file \"" << captured
+                        << "\" format \"raw\" }\npcm.null { type null }\n";
+  ASSERT_GE(PlayInChild(toFile, TARVIK_CHIME_WAV, captured), 0);
+  ASSERT_TRUE(std::filesystem::exists(captured)) << "nothing was played";
+  EXPECT_GT(std::filesystem::file_size(captured), 4000u);
+}
+#endif
+
 }  // namespace
 }  // namespace tarvik

@@ -49,6 +49,9 @@ class ControllerFixture : public ::testing::Test {
                          [this](QWidget&, bool show) { taskbarButton = show; },
                          [](QWidget&) -> WindowHandle { return 0; },
                          [this] { exited = true; }};
+    services.clock = extrasClock;
+    services.sound = extrasSound;
+    services.starter = extrasStarter;
     controller = std::make_unique<MainController>(std::move(services), *window);
     started = controller->Start();
   }
@@ -86,6 +89,10 @@ class ControllerFixture : public ::testing::Test {
   bool taskbarButton = true;
   bool exited = false;
   bool started = false;
+  // The extras' services; null ones are the system's own.
+  Clock* extrasClock = nullptr;
+  SoundPlayer* extrasSound = nullptr;
+  ProgramStarter* extrasStarter = nullptr;
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<MainController> controller;
 };

@@ -395,5 +395,29 @@ TEST_F(Form1WindowTest, RenderShowsMinimisesAndHidesTheWindow) {
   EXPECT_EQ(reported, (std::vector<WindowShowState>{WindowShowState::Minimised, WindowShowState::Normal}));
 }
 
+// The clock line changes every second; a hidden or minimised window leaves it alone and shows
+// the latest time as soon as it can be seen again.
+TEST_F(Form1WindowTest, TheClockLineIsSetOnlyWhileTheWindowCanBeSeen) {
+  auto* label4 = Find<QLabel>("Label4");
+  Form1Model m;
+  m.hidden = true;
+  m.label4 = U"              2024-01-02  03:04:05 pm";
+  window.Render(m, {});
+  EXPECT_EQ(label4->text(), QString());
+  m.hidden = false;
+  window.Render(m, {});
+  EXPECT_EQ(label4->text(), ToQString(m.label4));
+
+  m.showState = WindowShowState::Minimised;
+  window.Render(m, {});
+  ASSERT_TRUE(window.isMinimized());
+  const QString minimisedAt = label4->text();
+  m.label4 = U"              2024-01-02  03:04:06 pm";
+  window.Render(m, {});
+  EXPECT_EQ(label4->text(), minimisedAt);
+  window.showNormal();  // restored by the window manager, before the next render
+  EXPECT_EQ(label4->text(), ToQString(m.label4));
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -1,6 +1,8 @@
 // What the layer reads of other programs' windows, on every window manager.
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "core/texts.h"
 #include "x11/desktop_fixture.h"
 
@@ -123,8 +125,17 @@ TEST_P(WindowQueries, ForegroundFollowsActivation) {
   second.title = "second";
   const xcb_window_t a = Managed(first);
   const xcb_window_t b = Managed(second);
+  // The X server's input focus too: a window manager that announces the active window before it
+  // has moved the focus can otherwise take the focus back to the first window after the second.
+  const auto focused = [&](xcb_window_t w) {
+    xcb_connection_t* c = client->connection();
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool on = r && r->focus == w;
+    std::free(r);
+    return on;
+  };
   ws->SetForegroundWindow(a);
-  EXPECT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == a; })) << client->ActiveWindow();
+  EXPECT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == a && focused(a); })) << client->ActiveWindow();
   ws->SetForegroundWindow(b);
   EXPECT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == b; })) << client->ActiveWindow();
   EXPECT_EQ(client->ActiveWindow(), b);

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "platform/posix_files.h"
+#ifdef TARVIK_HAVE_SOUND
+#include "platform/canberra_sound_player.h"
+#endif
 #include "platform/program_paths.h"
 #include "platform/instance_lock.h"
 #include "platform/start_checks.h"
@@ -149,6 +152,10 @@ int main(int argc, char** argv) {
                        [&](QWidget&, bool show) { taskbar.Set(show); },
                        [&](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                        [] { ExitNow(); }};
+#ifdef TARVIK_HAVE_SOUND
+  CanberraSoundPlayer sound;
+  services.sound = &sound;
+#endif
   MainController controller(std::move(services), window);
   if (!controller.Start()) ExitNow();
   return app.exec();

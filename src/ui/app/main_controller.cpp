@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "core/on_off.h"
+#include "extras/clock_line.h"
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
 #include "resources/texts.h"
@@ -29,7 +30,13 @@ MainController::MainController(AppServices services, Form1Window& window)
       sets_(form_, watch_.List, watch_.Moved, watch_.MatchedEntry, state_.ListChanged, setFile_, editor_,
             boxes_, services_.files, writer_),
       trayRules_(form_, state_, boxes_, writer_, *this),
-      cycle_(services_.windows, watch_, *this) {
+      cycle_(services_.windows, watch_, *this),
+      clock_(services_.clock ? *services_.clock : systemClock_),
+      chime_(ChimeServices{services_.windows, services_.files, services_.sound ? *services_.sound : silence_, clock_,
+                           eventWait_},
+             services_.layout),
+      corner_(services_.windows, services_.files, services_.starter ? *services_.starter : detachedStarter_,
+              services_.windowsDir, [this] { return ScreenHeightTwips() / TwipsPerPixelY() - 1; }) {
   // The application window: a top-level window titled "TARVIK32" that is never shown; the taskbar
   // button it stands for is the main window's own.
   applicationWindow_ = std::make_unique<QWidget>();
@@ -52,9 +59,24 @@ MainController::MainController(AppServices services, Form1Window& window)
     Render();
   });
   Connect();
+  ConnectExtras();
 }
 
 MainController::~MainController() = default;
+
+void MainController::ConnectExtras() {
+  WatchHooks hooks;
+  hooks.ScreenSaverCorner = [this] { corner_.Step(); };
+  hooks.ClockLine = [this] { form_.label4 = ClockLineText(clock_.Now()); };
+  hooks.HourlyChime = [this] { chime_.Step(state_.ChimeMode); };
+  cycle_.SetHooks(std::move(hooks));
+}
+
+void MainController::QtEventWait::HandleEventsFor(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 MainWindowParts MainController::Parts() {
   return MainWindowParts{form_, state_, setFile_, options_, sets_, editor_, services_.profile, services_.files,
@@ -139,6 +161,7 @@ void MainController::OnMenu(Form1Window::MenuItem item, int index) {
     case Item::wintask: trayRules_.ClickWintask(); break;
     case Item::pop: sets_.ChooseFromMenu(index); break;
     case Item::popresize: trayRules_.ClickPopresize(); break;
+    case Item::JIHO: ClickJIHO(form_.JIHO.checked, state_.ChimeMode, writer_); break;
     case Item::owari:
     case Item::popexit: Unload(); return;
     default: OpenDialog(item); break;

@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "extras/hourly_chime.h"
+#include "extras/screen_saver_corner.h"
+#include "platform/detached_program_starter.h"
+#include "platform/system_clock.h"
 #include "settings/profile_store.h"
 #include "ui/main/form1_window.h"
 #include "ui/main/rules/entry_editor.h"
@@ -40,6 +44,10 @@ struct AppServices {
   std::function<WindowHandle(QWidget& window)> handleOf;
   // Ends the process at once.
   std::function<void()> exitNow;
+  // The extras' services; without one the system clock, a detached start and silence serve.
+  Clock* clock = nullptr;
+  SoundPlayer* sound = nullptr;
+  ProgramStarter* starter = nullptr;
 };
 
 class MainController : public QObject,
@@ -123,6 +131,18 @@ class MainController : public QObject,
   void SetTimer2Interval(int milliseconds) override;
 
   MainWindowParts Parts();
+  void ConnectExtras();
+
+  // The chime's three seconds: a nested event loop, so that clicks, menus and the other timers
+  // are handled meanwhile.
+  class QtEventWait : public EventWait {
+   public:
+    void HandleEventsFor(int milliseconds) override;
+  };
+  class Silence : public SoundPlayer {
+   public:
+    void PlayAsync(const std::string&) override {}
+  };
 
   // The rules' message boxes: the window shows what the rules have done so far before a box
   // waits for the user in front of it (the line a message speaks of is already on the screen).
@@ -153,6 +173,14 @@ class MainController : public QObject,
   SettingsSets sets_;
   TrayRules trayRules_;
   WatchCycle cycle_;
+
+  SystemClock systemClock_;
+  DetachedProgramStarter detachedStarter_;
+  Silence silence_;
+  QtEventWait eventWait_;
+  Clock& clock_;
+  HourlyChime chime_;
+  ScreenSaverCorner corner_;
 
   QTimer timer1_, timer2_, timer3_, timer4_;
   bool unloading_ = false;

@@ -429,7 +429,8 @@ void Form1Window::RenderControls(const Form1Model& model) {
   if (commands_[4]->text() != command5) commands_[4]->setText(command5);
 
   RenderLabel(label2_, model.label2);
-  RenderLabel(label4_, model.label4);
+  clockText_ = ToQString(model.label4);
+  RenderClock();
   RenderLabel(label6_, model.label6);
   RenderLabel(label8_, model.label8);
 
@@ -449,6 +450,13 @@ void Form1Window::RenderControls(const Form1Model& model) {
     for (QRadioButton* option : options_) SetChecked(option, false);
     optionGroup_->setExclusive(true);
   }
+}
+
+// The clock line changes every second: it is set only while the window can be seen, and catches
+// up when the window shows again, so that a hidden or minimised window costs no drawing.
+void Form1Window::RenderClock() {
+  if (!isVisible() || isMinimized()) return;
+  if (label4_->text() != clockText_) label4_->setText(clockText_);
 }
 
 void Form1Window::RenderMenus(const Form1Model& model) {
@@ -508,12 +516,16 @@ bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1Window::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) ReportWindowState();
+  if (event->type() == QEvent::WindowStateChange) {
+    RenderClock();
+    ReportWindowState();
+  }
 }
 
 // The first showing reports the state too, as every later change does.
 void Form1Window::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  RenderClock();
   if (!reportedState_) ReportWindowState();
 }
 

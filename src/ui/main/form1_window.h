@@ -88,6 +88,7 @@ class Form1Window : public QMainWindow {
   void RenderText1(const Form1Model& model);
   void RenderList1(const Form1Model& model, const std::vector<Text>& rows);
   void RenderControls(const Form1Model& model);
+  void RenderClock();
   void RenderMenus(const Form1Model& model);
   void RenderWindowState(const Form1Model& model);
   void ReportWindowState();
@@ -106,6 +107,7 @@ class Form1Window : public QMainWindow {
   QLabel* label4_ = nullptr;
   QLabel* label6_ = nullptr;
   QLabel* label8_ = nullptr;
+  QString clockText_;  // Label4 as the model has it
 
   QMenu* popup2_ = nullptr;
   QMenu* popup_ = nullptr;

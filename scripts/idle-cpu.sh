@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Prints what the running program costs in CPU per minute with its main window shown, minimised
+# and hidden while minimised, on a private Xvfb with openbox and an empty placement list.
+#   scripts/idle-cpu.sh [program [seconds per state]]
+# Default: build/bin/tarvik32 (as scripts/run.sh builds it), 30 seconds per state.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=$(realpath "${1:-build/bin/tarvik32}")
+seconds=${2:-30}
+scratch=$(mktemp -d /tmp/tarvik-cpu.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$scratch/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+
+cp "$program" "$scratch/tarvik32"
+printf '0640,0400,0100,0080:Nothing here\r\n' >"$scratch/TARVIK_1.INI"
+mkdir -p "$scratch/windows"
+export WINDIR="$scratch/windows"
+
+# Nanoseconds the process has run on a CPU, all its threads together.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
+
+measure() {
+  local state=$1 profile=$2 pid id before after
+  printf '[Tarvik]\nFile_No=1\n%b' "$profile" >"$WINDIR/WIN.INI"
+  "$scratch/tarvik32" /s >/dev/null 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  for _ in $(seq 100); do id=$(xdotool search --name '^Tarvik 32$' 2>/dev/null | head -n1 || true); [ -n "$id" ] && break; sleep 0.1; done
+  if [ "$state" != shown ]; then
+    xdotool windowminimize "$id"
+  fi
+  sleep 2
+  before=$(cpu_ns "$pid")
+  sleep "$seconds"
+  after=$(cpu_ns "$pid")
+  echo "$state: $(( (after - before) * 60 / seconds / 1000000 )) ms CPU per minute"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+measure shown ""
+measure minimised ""
+measure hidden "HideIco=ON\n"
