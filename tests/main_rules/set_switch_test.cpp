@@ -67,24 +67,44 @@ TEST_F(SetSwitch, MenuChoiceOfTheActiveSetDoesNothing) {
   EXPECT_FALSE(form.pop[0].checked);
 }
 
-TEST_F(SetSwitch, UnloadAsksOnlyWithChangesAndNotWhileMinimised) {
+TEST_F(SetSwitch, UnloadAsksOnlyWithChangesAlsoWhileMinimised) {
+  EXPECT_TRUE(RunUnloadStep(Parts()));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(host.trayDeletes, 1);
+
   EditFirstLine();
   boxes.answers = {kAnswerYes};
+  host.exited = false;
   EXPECT_TRUE(RunUnloadStep(Parts()));
   EXPECT_TRUE(host.exited);
   EXPECT_EQ(Titles(), (std::vector<Text>{U"設定保存"}));  // the question; no "saved" message
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
   EXPECT_EQ(state.MainWindowTag, U"");
-  EXPECT_EQ(host.trayDeletes, 1);
 
+  // Minimised (quitting from the tray): the same question, the same save, and the tag of the
+  // minimised state afterwards.
   host.exited = false;
   boxes.shown.clear();
   editor.SetText1(U"0100,0100,0100,0100:Again");
   state.MainWindowTag = U"ICON";
+  boxes.onShow = [&](const ShownMessage&) { EXPECT_EQ(state.MainWindowTag, U"END"); };
+  boxes.answers = {kAnswerYes};
   EXPECT_TRUE(RunUnloadStep(Parts()));
   EXPECT_TRUE(host.exited);
-  EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
+  EXPECT_EQ(Titles(), (std::vector<Text>{U"設定保存"}));
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Again\r\n");
+  EXPECT_EQ(state.MainWindowTag, U"ICON");
+
+  // No: nothing saved.
+  host.exited = false;
+  boxes.shown.clear();
+  boxes.onShow = nullptr;
+  editor.SetText1(U"0100,0100,0100,0100:Dropped");
+  boxes.answers = {kAnswerNo};
+  EXPECT_TRUE(RunUnloadStep(Parts()));
+  EXPECT_TRUE(host.exited);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Again\r\n");
 }
 
 TEST_F(SetSwitch, UnloadWithTheTrayOffShowsTheApplicationWindowAgain) {
