@@ -114,5 +114,31 @@ TEST_F(SetSwitch, UnloadWithTheTrayOffShowsTheApplicationWindowAgain) {
   EXPECT_EQ(host.trayDeletes, 0);
 }
 
+TEST_F(SetSwitch, LinesBeyondTheCapacityAreToldOfOnceAndSavedBack) {
+  std::string bytes;
+  for (int i = 1; i <= 203; ++i) bytes += "0000,0000,0000,0000:line " + std::to_string(i) + "\r\n";
+  WriteFile("TARVIK_3.INI", bytes);
+  ASSERT_TRUE(sets.Select(2));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, UnusedLinesMessage(dir.string() + "/TARVIK_3.INI", 2));
+  EXPECT_EQ(boxes.shown[0].style, MessageStyle::Exclamation);
+  EXPECT_EQ(list.EntryCount, 201);
+
+  // Back and forth: not said again. An edit and a Save keep the two lines after the entries.
+  ASSERT_TRUE(sets.Select(0));
+  ASSERT_TRUE(sets.Select(2));
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  editor.Select(0);
+  editor.SetText1(U"0000,0000,0000,0000:first");
+  ASSERT_TRUE(editor.Save());
+  const std::string saved = ReadFile("TARVIK_3.INI");
+  EXPECT_EQ(saved.substr(0, 27), "0000,0000,0000,0000:first\r\n");
+  EXPECT_EQ(saved.substr(saved.size() - 60),
+            "0000,0000,0000,0000:line 202\r\n0000,0000,0000,0000:line 203\r\n");
+  // Another set without such lines carries none over.
+  ASSERT_TRUE(sets.Select(1));
+  EXPECT_TRUE(list.UnusedLines.empty());
+}
+
 }  // namespace
 }  // namespace tarvik::testing

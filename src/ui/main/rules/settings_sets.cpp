@@ -14,6 +14,12 @@ int ChooseSetAtStartUp(int fromProfile, const Text& commandLine) {
   return number;
 }
 
+Text UnusedLinesMessage(const std::string& path, std::size_t count) {
+  return U"設定ファイル " + text::FromUtf8(path) + U" の " + text::FromUtf8(std::to_string(kListCapacity + 1)) +
+         U" 行目からの " + text::FromUtf8(std::to_string(count)) + U" 行は、一覧に入りきらないため使われません。" +
+         U"保存しても、そのまま残ります。";
+}
+
 bool SettingsSets::CreateMissingSetFile() {
   if (files_.FindInDirectory(setFile_.programDir, setFile_.setFileName)) return true;
   BadLineReport unused;
@@ -42,6 +48,7 @@ bool SettingsSets::Select(int index) {
   form_.pop[static_cast<std::size_t>(index)].checked = true;
 
   list_.Rows.clear();
+  list_.UnusedLines.clear();
   list_.EntryCount = 0;
   moved_.Clear();
   matchedEntry_ = 0;
@@ -54,6 +61,13 @@ bool SettingsSets::Select(int index) {
     boxes_.Show(U"設定ファイル " + text::FromUtf8(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)) +
                     U" を読み込めませんでした。",
                 texts::kFirstRunTitle, MessageStyle::Exclamation);
+  } else if (!list_.UnusedLines.empty()) {
+    // Said once per file and run: every later switch to this set would say it again.
+    const std::string path = SetFilePath(files_, setFile_.programDir, setFile_.setFileName);
+    if (toldOfUnusedLines_.insert(path).second) {
+      boxes_.Show(UnusedLinesMessage(path, list_.UnusedLines.size()), texts::kFirstRunTitle,
+                  MessageStyle::Exclamation);
+    }
   }
   editor_.ShowNothingSelected();
   write_("File_No", Text(1, static_cast<char32_t>(U'1' + index)));
