@@ -82,9 +82,9 @@ void MakeFixedSizeWindow(QWidget& window, TitleButtons buttons) {
   }
 }
 
-void SetInitialStateIconic(QWidget& window, bool iconic) {
+bool SetInitialStateIconic(QWidget& window, bool iconic) {
   xcb_connection_t* c = QtConnection();
-  if (!c) return;
+  if (!c) return false;
   const auto w = static_cast<xcb_window_t>(window.winId());
   // WM_HINTS: flags, input, initial_state, icon pixmap, icon window, icon x, icon y, icon mask,
   // window group. Qt writes the other fields; only the state hint changes here.
@@ -102,6 +102,7 @@ void SetInitialStateIconic(QWidget& window, bool iconic) {
   hints[2] = iconic ? kIconicState : kNormalState;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
   xcb_flush(c);
+  return true;
 }
 
 std::optional<QMargins> RequestFrameExtents(QWidget& window, std::chrono::milliseconds deadline) {
@@ -124,19 +125,36 @@ std::optional<QMargins> RequestFrameExtents(QWidget& window, std::chrono::millis
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c);
   // The answer is a property of the window, set by the window manager; Qt's own event reader
-  // takes the events of this connection, so the property is asked for until it is there.
+  // takes the events of this connection, so the property is asked for until it is there. Some
+  // window managers name the request as supported and do not answer it for a window they have not
+  // taken yet.
   const auto until = std::chrono::steady_clock::now() + deadline;
   for (;;) {
-    auto reply = Reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 16) {
-      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-      // Left, right, top, bottom.
-      return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
-    }
+    if (auto answer = FrameExtents(window)) return answer;
     if (std::chrono::steady_clock::now() >= until) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+std::optional<QMargins> FrameExtents(QWidget& window) {
+  xcb_connection_t* c = QtConnection();
+  if (!c) return std::nullopt;
+  const auto w = static_cast<xcb_window_t>(window.winId());
+  auto reply = Reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, w, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr));
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return std::nullopt;
+  const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  // Left, right, top, bottom.
+  return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+}
+
+bool Managed(QWidget& window) {
+  xcb_connection_t* c = QtConnection();
+  if (!c) return false;
+  const xcb_atom_t wmState = Atom(c, "WM_STATE");
+  auto reply = Reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window.winId()), wmState, wmState, 0, 2), nullptr));
+  return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
 }
 
 bool IsViewable(QWidget& window) {

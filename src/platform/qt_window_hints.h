@@ -24,13 +24,21 @@ enum class TitleButtons {
 void MakeFixedSizeWindow(QWidget& window, TitleButtons buttons);
 
 // Before the window is first shown (or shown again after hide()): asks the window manager to map
-// it minimised (ICCCM initial state Iconic), so that it never appears in the normal state first.
-void SetInitialStateIconic(QWidget& window, bool iconic);
+// it minimised (ICCCM initial state Iconic), so that it never appears in the normal state first,
+// or in the normal state. False without X11 (nothing written).
+bool SetInitialStateIconic(QWidget& window, bool iconic);
 
 // Asks the window manager for the frame extents it will give the unmapped window
 // (_NET_REQUEST_FRAME_EXTENTS) and waits for its answer up to `deadline`. nullopt when the
 // window manager gave none in time (or there is no X11).
 std::optional<QMargins> RequestFrameExtents(QWidget& window, std::chrono::milliseconds deadline);
+
+// The frame extents the window manager has set on the window (_NET_FRAME_EXTENTS); nullopt
+// while there are none.
+std::optional<QMargins> FrameExtents(QWidget& window);
+
+// Whether the window manager has taken the window (it has set ICCCM WM_STATE on it).
+bool Managed(QWidget& window);
 
 // Whether the window is on the screen now (mapped, its frame too), asked of the X server.
 bool IsViewable(QWidget& window);

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
+#include "platform/qt_window_hints.h"
 #include "resources/texts.h"
 #include "settings/profile_section.h"
 
@@ -42,6 +46,9 @@ MainController::MainController(AppServices services, Form1Window& window)
   timer2_.setSingleShot(false);
   connect(&timer1_, &QTimer::timeout, this, [this] {
     cycle_.OnTimer1();
+    // A tray that comes or goes changes what minimising does (the taskbar button stays while
+    // there is none).
+    trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     Render();
   });
   connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
@@ -64,6 +71,7 @@ bool MainController::Start() {
   // The rules' timers run from the moment the window is loaded.
   timer1_.start(1000);
   timer3_.start(100);
+  trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
   if (!RunLoadStep(Parts())) return false;
   form_.hidden = false;
   Render();
@@ -178,12 +186,37 @@ int MainController::ScreenHeightTwips() {
 int MainController::TwipsPerPixelX() { return std::max(1, static_cast<int>(std::lround(window_.TwipsScale().PerPixel()))); }
 int MainController::TwipsPerPixelY() { return TwipsPerPixelX(); }
 
+// The outer frame is centred: the window as its layout makes it, and the frame the window
+// manager will draw around it, asked for before the window is first shown. That answer is the
+// window manager's estimate (or none, where it answers only for windows it has taken): once it
+// has taken the window, the window is centred again if the frame it got differs.
 void MainController::CentreMainWindow() {
+  const QMargins estimate =
+      RequestFrameExtents(window_, std::chrono::milliseconds(500)).value_or(QMargins(-1, -1, -1, -1));
+  PlaceCentred(estimate.left() < 0 ? QMargins() : estimate);
+  auto* poll = new QTimer(this);
+  auto deadline = std::make_shared<QDeadlineTimer>(5000);
+  connect(poll, &QTimer::timeout, this, [this, poll, deadline, estimate] {
+    std::optional<QMargins> frame;
+    if (Managed(window_)) frame = FrameExtents(window_);
+    if (frame && *frame != estimate) PlaceCentred(*frame);
+    if (frame || deadline->hasExpired()) poll->deleteLater();
+  });
+  poll->start(20);
+}
+
+void MainController::PlaceCentred(const QMargins& frame) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  const QSize size = window_.frameGeometry().size();
-  window_.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+  if (QLayout* layout = window_.layout()) layout->activate();
+  const QSize size = window_.size();
+  const int outerWidth = size.width() + frame.left() + frame.right();
+  const int outerHeight = size.height() + frame.top() + frame.bottom();
+  const QPoint client(area.x() + (area.width() - outerWidth) / 2 + frame.left(),
+                      area.y() + (area.height() - outerHeight) / 2 + frame.top());
+  // The client's own rectangle: the window manager puts the frame around it.
+  window_.setGeometry(QRect(client, size));
 }
 
 Text MainController::DesktopFontFamily() {

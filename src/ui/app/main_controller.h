@@ -2,6 +2,7 @@
 // and renders the model again. Nothing is decided here.
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -82,6 +83,7 @@ class MainController : public QObject,
   int TwipsPerPixelX() override;
   int TwipsPerPixelY() override;
   void CentreMainWindow() override;
+  void PlaceCentred(const QMargins& frame);
   Text DesktopFontFamily() override;
   void AddTrayIcon() override;
   void DeleteTrayIcon() override;

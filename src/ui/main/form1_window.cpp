@@ -15,10 +15,13 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 
 #include "platform/qt_text.h"
+#include "platform/qt_window_hints.h"
 #include "resources/texts.h"
 #include "ui/dialogs/form_font.h"
 #include "ui/main/program_icon.h"
@@ -473,9 +476,26 @@ void Form1Window::RenderWindowState(const Form1Model& model) {
     if (isVisible()) hide();
     return;
   }
-  if (model.showState == WindowShowState::Minimised) {
-    if (!isVisible() || !isMinimized()) showMinimized();
-  } else if (!isVisible() || isMinimized()) {
+  if (!isVisible()) {
+    ShowInState(model.showState);
+  } else if (model.showState == WindowShowState::Minimised) {
+    if (!isMinimized()) showMinimized();
+  } else if (isMinimized()) {
+    showNormal();
+  }
+}
+
+void Form1Window::ShowInState(WindowShowState state) {
+  const bool minimised = state == WindowShowState::Minimised;
+  // The window manager reads the initial state when the window is mapped. Qt's own way to a
+  // minimised first showing maps the window in the normal state (its geometry set on showing
+  // resets its hints) and marks it hidden all the same.
+  if (SetInitialStateIconic(*this, minimised)) {
+    iconicShowPending_ = minimised;
+    show();
+  } else if (minimised) {
+    showMinimized();
+  } else {
     showNormal();
   }
 }
@@ -485,7 +505,25 @@ void Form1Window::ReportWindowState() {
     stateChangedWhileRendering_ = true;
     return;
   }
-  const WindowShowState state = isMinimized() ? WindowShowState::Minimised : WindowShowState::Normal;
+  // Minimised is what the window manager has done, not what was asked for: a window that is on
+  // the screen is never taken for minimised, whatever its state atoms say.
+  const bool minimised = isMinimized() && !IsViewable(*this);
+  const WindowShowState state = minimised ? WindowShowState::Minimised : WindowShowState::Normal;
+  if (minimised && iconicShowPending_) {
+    // Taken minimised: a later mapping (a second start showing it) is a normal one.
+    iconicShowPending_ = false;
+    SetInitialStateIconic(*this, false);
+  }
+  if (isMinimized() && !minimised) {
+    // The window manager may say so before it has taken the window off the screen; its unmap
+    // comes as an expose event, and this looks a few times more in case none comes.
+    if (stateRechecks_ < 4) {
+      ++stateRechecks_;
+      QTimer::singleShot(250, this, [this] { ReportWindowState(); });
+    }
+  } else {
+    stateRechecks_ = 0;
+  }
   if (reportedState_ == state) return;
   reportedState_ = state;
   emit windowStateChanged(state);
@@ -502,6 +540,8 @@ bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (list1_ && watched == list1_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress) rowChangedByPress_ = false;
+  } else if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    ReportWindowState();
   } else if (watched == client_ && event->type() == QEvent::MouseMove) {
     const QPointF at = static_cast<QMouseEvent*>(event)->position();
     emit mouseMoved(at.x() * twips_.PerPixel(), at.y() * twips_.PerPixel());
@@ -517,7 +557,12 @@ void Form1Window::changeEvent(QEvent* event) {
 // The first showing reports the state too, as every later change does.
 void Form1Window::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!reportedState_) ReportWindowState();
+  if (!exposeWatched_ && windowHandle()) {
+    // Mapping and unmapping reach the window as expose events.
+    windowHandle()->installEventFilter(this);
+    exposeWatched_ = true;
+  }
+  if (!reportedState_ && !iconicShowPending_) ReportWindowState();
 }
 
 void Form1Window::closeEvent(QCloseEvent* event) {

@@ -39,7 +39,7 @@ void TrayRules::WindowStateChanged(bool minimised) {
     form_.showState = WindowShowState::Minimised;
     form_.caption = texts::kCaptionMinimised;
     state_.MainWindowTag = U"ICON";
-    if (state_.HideIconMode == U"ON") form_.hidden = true;
+    if (HidesMinimisedWindow()) form_.hidden = true;
     form_.popresize.enabled = true;
     if (state_.CommandLine.find(U"/s") != Text::npos) {
       state_.CommandLine.clear();
@@ -52,6 +52,18 @@ void TrayRules::WindowStateChanged(bool minimised) {
     if (state_.HideIconMode == U"ON") form_.hidden = false;
     form_.popresize.enabled = false;
     form_.popup2InMenuBar = true;
+  }
+}
+
+bool TrayRules::HidesMinimisedWindow() const {
+  return state_.HideIconMode == U"ON" && (trayAvailable_ || state_.TrayMode != U"ON");
+}
+
+void TrayRules::SetTrayAvailable(bool available) {
+  if (trayAvailable_ == available) return;
+  trayAvailable_ = available;
+  if (form_.showState == WindowShowState::Minimised && state_.HideIconMode == U"ON") {
+    form_.hidden = HidesMinimisedWindow();
   }
 }
 
