@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "platform/fontconfig_faces.h"
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
 #include "platform/qt_window_hints.h"
@@ -219,8 +220,12 @@ void MainController::PlaceCentred(const QMargins& frame) {
   window_.setGeometry(QRect(client, size));
 }
 
+// The desktop's general font family, as the face that draws Japanese for it: the family itself
+// only when it covers Japanese (a family without Japanese would leave Qt to draw the Japanese
+// characters in a fallback face beside it).
 Text MainController::DesktopFontFamily() {
-  return FromQString(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  const QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  return text::FromUtf8(JapaneseFaceFor(family.toStdString()));
 }
 
 void MainController::AddTrayIcon() { services_.tray.Add(); }

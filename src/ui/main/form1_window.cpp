@@ -106,8 +106,9 @@ class EditField : public QLineEdit {
 }  // namespace
 
 Form1Window::Form1Window(double twipsPerPixel, QWidget* parent) : QMainWindow(parent), twips_(twipsPerPixel) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  // Fixed dialog border with a minimise button and without a maximise button.
+  setWindowFlags(Qt::Window);
+  MakeFixedSizeWindow(*this, TitleButtons::MinimiseAndClose);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(texts::kCaptionNormal));
   setWindowIcon(ProgramIcon());
