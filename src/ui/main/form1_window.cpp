@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -103,6 +104,30 @@ class EditField : public QLineEdit {
   std::function<void(Qt::FocusReason)> focusedIn_;
 };
 
+// The list box shows that it has the focus with a frame inside its border (the style draws none
+// for a list), and its current row with the style's focus rectangle.
+class FocusFramedList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListWidget::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+  }
+};
+
 }  // namespace
 
 Form1Window::Form1Window(double twipsPerPixel, QWidget* parent) : QMainWindow(parent), twips_(twipsPerPixel) {
@@ -183,7 +208,7 @@ void Form1Window::BuildControls() {
   label2_ = AddSizedLabel("Label2", U"", 585, 960);
   SetTextColour(*label2_, kBlue);
 
-  list1_ = new QListWidget(client_);
+  list1_ = new FocusFramedList(client_);
   list1_->setObjectName(QStringLiteral("List1"));
   list1_->setSelectionMode(QAbstractItemView::SingleSelection);
   list1_->setSortingEnabled(false);
@@ -285,6 +310,16 @@ void Form1Window::BuildControls() {
     });
     commands_[static_cast<std::size_t>(n - 1)] = button;
   }
+
+  // Keyboard focus in reading order: the edit field, the list box, the set selectors, the check
+  // boxes of the left column and then of the right one, the buttons from left to right.
+  const std::vector<QWidget*> order{
+      text1_,       list1_,       options_[0],  options_[1],  options_[2],  options_[3],  options_[4],
+      options_[5],  options_[6],  options_[7],  options_[8],  checks_[3],   checks_[4],   checks_[0],
+      checks_[1],   checks_[2],   checks_[5],   commands_[0], commands_[2], commands_[4], commands_[1],
+      commands_[3],
+  };
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QAction* Form1Window::AddItem(QMenu& menu, const char* name, const Text& caption, MenuItem item, int index,
@@ -415,10 +450,9 @@ void Form1Window::RenderList1(const Form1Model& model, const std::vector<Text>& 
   }
   const int selected = model.list1Selected >= 0 && model.list1Selected < count ? model.list1Selected : -1;
   if (selected < 0) {
-    if (list1_->currentRow() != -1 || !list1_->selectedItems().isEmpty()) {
-      list1_->setCurrentRow(-1);
-      list1_->clearSelection();
-    }
+    if (!list1_->selectedItems().isEmpty()) list1_->clearSelection();
+    // While the list box has the focus its current row stays in sight, unselected.
+    if (list1_->currentRow() != -1 && !list1_->hasFocus()) list1_->setCurrentRow(-1);
   } else if (list1_->currentRow() != selected || !list1_->item(selected)->isSelected()) {
     list1_->setCurrentRow(selected);
   }
