@@ -128,6 +128,7 @@ void MainController::Connect() {
   });
   connect(&window_, &Form1Window::menuTriggered, this, &MainController::OnMenu);
   connect(&window_, &Form1Window::windowStateChanged, this, [this](WindowShowState shown) {
+    if (shown == WindowShowState::Normal) CentreWithTheFrameGot();
     trayRules_.WindowStateChanged(shown == WindowShowState::Minimised);
     Render();
   });
@@ -189,21 +190,34 @@ int MainController::TwipsPerPixelY() { return TwipsPerPixelX(); }
 
 // The outer frame is centred: the window as its layout makes it, and the frame the window
 // manager will draw around it, asked for before the window is first shown. That answer is the
-// window manager's estimate (or none, where it answers only for windows it has taken): once it
-// has taken the window, the window is centred again if the frame it got differs.
+// window manager's estimate (or none, where it answers only for windows it has taken): the first
+// time the window is on the screen, it is centred again if the frame it got differs.
 void MainController::CentreMainWindow() {
-  const QMargins estimate =
-      RequestFrameExtents(window_, std::chrono::milliseconds(500)).value_or(QMargins(-1, -1, -1, -1));
-  PlaceCentred(estimate.left() < 0 ? QMargins() : estimate);
-  auto* poll = new QTimer(this);
+  const std::optional<QMargins> estimate = RequestFrameExtents(window_, std::chrono::milliseconds(500));
+  centredWith_ = estimate.value_or(QMargins());
+  PlaceCentred(centredWith_);
+  centreWhenShown_ = true;
+}
+
+// Once the window is on the screen with its frame: centred again if that frame is not the one
+// it was centred with. Asked for a few seconds from each change to the normal state until done.
+void MainController::CentreWithTheFrameGot() {
+  if (!centreWhenShown_ || centringPoll_) return;
+  centringPoll_ = new QTimer(this);
   auto deadline = std::make_shared<QDeadlineTimer>(5000);
-  connect(poll, &QTimer::timeout, this, [this, poll, deadline, estimate] {
+  connect(centringPoll_, &QTimer::timeout, this, [this, deadline] {
     std::optional<QMargins> frame;
-    if (Managed(window_)) frame = FrameExtents(window_);
-    if (frame && *frame != estimate) PlaceCentred(*frame);
-    if (frame || deadline->hasExpired()) poll->deleteLater();
+    if (IsViewable(window_) && Managed(window_)) frame = FrameExtents(window_);
+    if (frame) {
+      centreWhenShown_ = false;
+      if (*frame != centredWith_) PlaceCentred(*frame);
+    }
+    if (frame || deadline->hasExpired()) {
+      centringPoll_->deleteLater();
+      centringPoll_ = nullptr;
+    }
   });
-  poll->start(20);
+  centringPoll_->start(20);
 }
 
 void MainController::PlaceCentred(const QMargins& frame) {

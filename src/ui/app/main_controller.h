@@ -84,6 +84,7 @@ class MainController : public QObject,
   int TwipsPerPixelY() override;
   void CentreMainWindow() override;
   void PlaceCentred(const QMargins& frame);
+  void CentreWithTheFrameGot();
   Text DesktopFontFamily() override;
   void AddTrayIcon() override;
   void DeleteTrayIcon() override;
@@ -156,6 +157,9 @@ class MainController : public QObject,
 
   QTimer timer1_, timer2_, timer3_, timer4_;
   bool unloading_ = false;
+  QMargins centredWith_;  // the frame the window was centred with
+  bool centreWhenShown_ = false;
+  QTimer* centringPoll_ = nullptr;
 };
 
 }  // namespace tarvik

@@ -525,8 +525,8 @@ void Form1Window::ShowInState(WindowShowState state) {
   // The window manager reads the initial state when the window is mapped. Qt's own way to a
   // minimised first showing maps the window in the normal state (its geometry set on showing
   // resets its hints) and marks it hidden all the same.
-  if (SetInitialStateIconic(*this, minimised)) {
-    iconicShowPending_ = minimised;
+  if (SetInitialStateIconic(*this, minimised) && minimised) {
+    iconicShowPending_ = true;
     show();
   } else if (minimised) {
     showMinimized();
