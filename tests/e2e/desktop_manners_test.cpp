@@ -283,5 +283,21 @@ TEST_F(OnOpenbox, SetFileLinesBeyondTheCapacityAreToldOf) {
   EXPECT_TRUE(program.Running());
 }
 
+// A second start restores the minimised first one at the same centred place.
+TEST_F(OnOpenbox, ASecondStartRestoresTheMinimisedStartCentred) {
+  p.WriteFile("TARVIK_1.INI", "");
+  p.WriteFile("windows/WIN.INI", "[Tarvik]\nIcoMode=ON\nHideIco=ON\n");
+  ChildProcess first = p.Start();
+  const xcb_window_t main = p.WaitForTitle("Tarvik32");
+  ASSERT_NE(main, 0u) << p.ReadFile("tarvik32.log");
+  ASSERT_TRUE(WaitUntil([&] { return p.x.WmState(main) == 3; }, 10000ms));
+  ChildProcess second = p.Start();
+  EXPECT_TRUE(WaitUntil([&] { return !second.Running(); }, 20000ms, 50ms));
+  ASSERT_TRUE(WaitUntil([&] { return p.Viewable(main); }, 10000ms, 20ms));
+  EXPECT_TRUE(p.WaitForCaption(main, "Tarvik 32"));
+  EXPECT_TRUE(p.Centred(main));
+  EXPECT_TRUE(first.Running());
+}
+
 }  // namespace
 }  // namespace tarvik::testing
