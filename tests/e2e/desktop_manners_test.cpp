@@ -57,6 +57,16 @@ class ProgramOnDesktop {
     WaitUntil([&] { return (w = x.FindClientByTitle(title)) != 0; }, timeout, 20ms);
     return w;
   }
+  // The main window in the normal state, once the window manager has it.
+  xcb_window_t WaitForMainWindow() {
+    const xcb_window_t main = WaitForTitle("Tarvik 32");
+    return main && x.WaitManaged(main) ? main : 0;
+  }
+  // The program has seen the window minimised: its minimised caption.
+  bool MinimiseAndWait(xcb_window_t w) {
+    x.Iconify(w);
+    return WaitForCaption(w, "Tarvik32");
+  }
   bool WaitForCaption(xcb_window_t w, const std::string& caption) {
     return WaitUntil([&] { return x.WmNameUtf8(w) == caption; }, 10000ms, 20ms);
   }
@@ -185,9 +195,8 @@ TEST_P(OnEachWindowManager, FixedSizeWindowsCannotBeMaximisedAndTheMainWindowIsC
   EXPECT_FALSE(p.Allows(box, "_NET_WM_ACTION_MAXIMIZE_VERT"));
   p.CloseBox(box);  // an OK box may be closed by its close box
 
-  const xcb_window_t main = p.WaitForTitle("Tarvik 32");
+  const xcb_window_t main = p.WaitForMainWindow();
   ASSERT_NE(main, 0u) << p.ReadFile("tarvik32.log");
-  ASSERT_TRUE(p.x.WaitManaged(main));
   EXPECT_FALSE(p.Allows(main, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
   EXPECT_FALSE(p.Allows(main, "_NET_WM_ACTION_MAXIMIZE_VERT"));
   EXPECT_TRUE(p.Allows(main, "_NET_WM_ACTION_MINIMIZE"));
@@ -214,15 +223,13 @@ TEST_F(OnOpenbox, QuittingWhileMinimisedAsksTheSaveQuestionThatMustBeAnswered) {
   p.WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
   p.WriteFile("windows/WIN.INI", "[Tarvik]\nHideIco=OFF\n");
   ChildProcess program = p.Start();
-  const xcb_window_t main = p.WaitForTitle("Tarvik 32");
+  const xcb_window_t main = p.WaitForMainWindow();
   ASSERT_NE(main, 0u) << p.ReadFile("tarvik32.log");
-  ASSERT_TRUE(p.x.WaitManaged(main));
   // An edit: Add, at its place in the window (the button's middle, below the menu bar).
   const int height = p.x.ClientSize(main).second;
   ASSERT_TRUE(p.Click(main, 60, height - 21));
   ASSERT_TRUE(WaitUntil([&] { return p.x.ActiveWindow() == main; }, 5000ms));
-  p.x.Iconify(main);
-  ASSERT_TRUE(p.WaitForCaption(main, "Tarvik32"));
+  ASSERT_TRUE(p.MinimiseAndWait(main));
 
   // Quit while minimised (the window manager's close request, as the tray's quit would end it).
   p.CloseBox(main);
@@ -246,11 +253,9 @@ TEST_F(OnOpenbox, WithoutATrayTheMinimisedWindowStaysOnTheTaskbar) {
   p.WriteFile("TARVIK_1.INI", "");
   p.WriteFile("windows/WIN.INI", "[Tarvik]\nHideIco=ON\nMainWin=ON\n");
   ChildProcess program = p.Start();
-  const xcb_window_t main = p.WaitForTitle("Tarvik 32");
+  const xcb_window_t main = p.WaitForMainWindow();
   ASSERT_NE(main, 0u) << p.ReadFile("tarvik32.log");
-  ASSERT_TRUE(p.x.WaitManaged(main));
-  p.x.Iconify(main);
-  ASSERT_TRUE(p.WaitForCaption(main, "Tarvik32"));
+  ASSERT_TRUE(p.MinimiseAndWait(main));
   // The program has handled the minimise (its caption says so): the window is still listed,
   // iconic, on the taskbar.
   const auto listed = [&] {
