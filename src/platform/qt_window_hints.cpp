@@ -1,14 +1,16 @@
 #include "platform/qt_window_hints.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include <xcb/xcb.h>
@@ -26,10 +28,15 @@ std::unique_ptr<T, decltype(&std::free)> Reply(T* p) {
   return {p, &std::free};
 }
 
+// Atoms of Qt's one connection, asked for once.
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  static std::map<std::string, xcb_atom_t> known;
+  if (const auto it = known.find(name); it != known.end()) return it->second;
   auto reply = Reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
                                            nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  if (!reply) return XCB_ATOM_NONE;
+  known.emplace(name, reply->atom);
+  return reply->atom;
 }
 
 // Whether the window manager names `atom` in _NET_SUPPORTED.
