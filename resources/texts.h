@@ -102,6 +102,12 @@ inline constexpr char32_t kLegacyFileKeptBefore[] = U"旧形式の設定ファ�
 inline constexpr char32_t kLegacyFileKeptMiddle[] = U" は、設定ファイル ";
 inline constexpr char32_t kLegacyFileKeptAfter[] = U" が既にあるため、そのままにしてあります。";
 inline constexpr char32_t kLegacyFileKeptTitle[] = U"旧形式の設定ファイル";
+// A set file with more lines than the list holds: the lines beyond it are kept, unused.
+inline constexpr char32_t kUnusedLinesBefore[] = U"設定ファイル ";
+inline constexpr char32_t kUnusedLinesFromLine[] = U" の ";
+inline constexpr char32_t kUnusedLinesCount[] = U" 行目からの ";
+inline constexpr char32_t kUnusedLinesAfter[] = U" 行は、一覧に入りきらないため使われません。保存しても、そのまま残ります。";
+inline constexpr char32_t kUnusedLinesTitle[] = U"使われない設定";
 
 // The name of a settings set wherever no name is stored: these two around the set's digit.
 inline constexpr char32_t kDefaultSetNameBefore[] = U"設定  ";

@@ -25,6 +25,9 @@ struct PlacementList {
   int EntryCount = 0;
   // The lines of List1, row i showing entry i; kept in step with EntryCount.
   std::vector<Text> Rows;
+  // Lines of the set file beyond the list's capacity, as read: not used, but written back after
+  // the entries, so that a hand-edited file loses nothing.
+  std::vector<Text> UnusedLines;
 };
 
 // The four values of a place field, read from positions 1, 6, 11 and 16 (four characters each).

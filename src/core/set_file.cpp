@@ -25,16 +25,21 @@ bool LoadPlacementList(Files& files, const std::string& programDir, const std::s
                        PlacementList& list) {
   list.EntryCount = 0;
   list.Rows.clear();
+  list.UnusedLines.clear();
   const auto bytes = files.ReadFile(SetFilePath(files, programDir, setFileName));
   if (!bytes) return false;
   text::ForEachLine(text::DecodeFileBytes(*bytes), [&](const Text& line) {
+    if (list.EntryCount >= kListCapacity) {
+      list.UnusedLines.push_back(line);
+      return true;
+    }
     auto parts = SplitLoadedLine(line);
     const auto i = static_cast<std::size_t>(list.EntryCount);
     list.EntryPlace[i] = std::move(parts.place);
     list.EntryTitle[i] = std::move(parts.title);
     list.Rows.push_back(line);
     ++list.EntryCount;
-    return list.EntryCount < kListCapacity;
+    return true;
   });
   return true;
 }
@@ -47,6 +52,7 @@ std::string SetFileBytes(const PlacementList& list) {
     bytes += text::ToUtf8(text::FlattenLineBreaks(EntryLine(list.EntryPlace[k], list.EntryTitle[k])));
     bytes += "\r\n";
   }
+  for (const Text& line : list.UnusedLines) bytes += text::ToUtf8(line) + "\r\n";
   return bytes;
 }
 

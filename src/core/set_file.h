@@ -17,8 +17,8 @@ std::string SetFileName(int n);
 std::string SetFilePath(Files& files, const std::string& programDir, const std::string& setFileName);
 
 // Reads the set file into `list`: EntryCount and the rows start from nothing, each line becomes an
-// entry (see SplitLoadedLine) and a row holding the line exactly as read, and reading stops
-// after 201 lines. Lines end at CR LF, a lone CR or a lone LF; the text is UTF-8, or code page
+// entry (see SplitLoadedLine) and a row holding the line exactly as read, up to 201 lines; the
+// lines after those are kept in UnusedLines. Lines end at CR LF, a lone CR or a lone LF; the text is UTF-8, or code page
 // 932 when it is not valid UTF-8. The caller disables Delete and the edit field afterwards
 // (nothing is selected after a load). False when the file could not be read; the list is then
 // empty.
@@ -33,7 +33,8 @@ struct BadLineReport {
 };
 
 // The bytes of the set file for `list`: place field + ":" + title pattern and CR LF per entry,
-// in UTF-8; a line break inside an entry is written as a space. An empty list gives no bytes.
+// then the unused lines, in UTF-8; a line break inside an entry is written as a space. An empty
+// list gives no bytes.
 std::string SetFileBytes(const PlacementList& list);
 
 // Writes every entry, well-formed or not, and reports malformed place fields in `report`. The

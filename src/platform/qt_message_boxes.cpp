@@ -1,8 +1,12 @@
 #include "platform/qt_message_boxes.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/qt_text.h"
+#include "platform/qt_window_hints.h"
 
 namespace tarvik {
 namespace {
@@ -14,6 +18,46 @@ QString BoxText(const Text& text) {
   return q;
 }
 
+// A box of the program. A question (Yes and No) has no escape answer: Esc and the window
+// manager's close request do nothing, so that the user must choose; Y and N answer as the
+// buttons do.
+class ProgramBox : public QMessageBox {
+ public:
+  ProgramBox(bool question, const Text& title, const Text& text, QWidget* parent)
+      : QMessageBox(question ? QMessageBox::Question : QMessageBox::Warning, ToQString(title), BoxText(text),
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent),
+        question_(question) {
+    setTextFormat(Qt::PlainText);
+    setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    MakeFixedSizeWindow(*this, question ? TitleButtons::None : TitleButtons::CloseOnly);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (question_ && event->modifiers() == Qt::NoModifier) {
+      switch (event->key()) {
+        case Qt::Key_Escape: return;
+        case Qt::Key_Y: button(QMessageBox::Yes)->click(); return;
+        case Qt::Key_N: button(QMessageBox::No)->click(); return;
+        default: break;
+      }
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  // A button's answer ends the box without a close event; a close event is the window manager's
+  // close box (or the keyboard's close shortcut).
+  void closeEvent(QCloseEvent* event) override {
+    if (question_) {
+      event->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool question_;
+};
+
 }  // namespace
 
 int QtMessageBoxes::Show(const Text& text, const Text& title, MessageStyle style) {
@@ -22,10 +66,7 @@ int QtMessageBoxes::Show(const Text& text, const Text& title, MessageStyle style
   if (parent && (!parent->isVisible() || parent->isMinimized())) parent = nullptr;
 
   const bool question = style == MessageStyle::Question;
-  QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, ToQString(title), BoxText(text),
-                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+  ProgramBox box(question, title, text, parent);
   const int answer = box.exec();
   if (!question) return kAnswerOk;
   return answer == QMessageBox::Yes ? kAnswerYes : kAnswerNo;

@@ -62,6 +62,8 @@ TrayIcon::TrayIcon(const QIcon& icon, QObject* parent) : QObject(parent), image_
   });
 }
 
+bool TrayIcon::TrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 void TrayIcon::Add() { icon_.show(); }
 
 void TrayIcon::Modify() {

@@ -29,6 +29,8 @@ class TrayIcon : public QObject {
   void Modify();
   void Delete();
   bool Shown() const { return icon_.isVisible(); }
+  // Whether the desktop has a tray to show the icon in now.
+  static bool TrayAvailable();
   // The icon's place on the screen (empty when the tray reports none).
   QRect Geometry() const { return icon_.geometry(); }
 

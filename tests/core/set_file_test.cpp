@@ -117,13 +117,32 @@ TEST_F(SetFileTest, EmptyFileAndRowsKeptAsRead) {
   EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:Editor\r\n");
 }
 
-TEST_F(SetFileTest, LoadStopsAfter201Lines) {
+TEST_F(SetFileTest, LinesBeyond201AreKeptUnusedAndWrittenBackAfterTheEntries) {
   std::string bytes;
   for (int i = 1; i <= 250; ++i) bytes += "0000,0000,0000,0000:line " + std::to_string(i) + "\r\n";
-  const auto list = Load(bytes);
+  bytes += "  hand-written, no colon";  // a last line without its end
+  auto list = Load(bytes);
   EXPECT_EQ(list.EntryCount, kListCapacity);
   EXPECT_EQ(list.Rows.size(), static_cast<std::size_t>(kListCapacity));
   EXPECT_EQ(list.EntryTitle[200], U"line 201");
+  ASSERT_EQ(list.UnusedLines.size(), 50u);
+  EXPECT_EQ(list.UnusedLines.front(), U"0000,0000,0000,0000:line 202");
+  EXPECT_EQ(list.UnusedLines.back(), U"  hand-written, no colon");
+
+  // An edit of an entry; the unused lines follow the entries unchanged.
+  list.EntryTitle[0] = U"edited";
+  ASSERT_TRUE(Save(list));
+  std::string expected = "0000,0000,0000,0000:edited\r\n";
+  for (int i = 2; i <= 250; ++i) expected += "0000,0000,0000,0000:line " + std::to_string(i) + "\r\n";
+  expected += "  hand-written, no colon\r\n";
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), expected);
+
+  // A file within the capacity has none; loading it forgets those of the file before.
+  EXPECT_TRUE(Load("0000,0000,0000,0000:only\r\n").UnusedLines.empty());
+  PlacementList reused = list;
+  WriteRaw("TARVIK_1.INI", "0000,0000,0000,0000:only\r\n");
+  ASSERT_TRUE(LoadPlacementList(files, dir, SetFileName(1), reused));
+  EXPECT_TRUE(reused.UnusedLines.empty());
 }
 
 TEST_F(SetFileTest, LoadReplacesWhatTheListHeld) {

@@ -67,24 +67,44 @@ TEST_F(SetSwitch, MenuChoiceOfTheActiveSetDoesNothing) {
   EXPECT_FALSE(form.pop[0].checked);
 }
 
-TEST_F(SetSwitch, UnloadAsksOnlyWithChangesAndNotWhileMinimised) {
+TEST_F(SetSwitch, UnloadAsksOnlyWithChangesAlsoWhileMinimised) {
+  EXPECT_TRUE(RunUnloadStep(Parts()));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(host.trayDeletes, 1);
+
   EditFirstLine();
   boxes.answers = {kAnswerYes};
+  host.exited = false;
   EXPECT_TRUE(RunUnloadStep(Parts()));
   EXPECT_TRUE(host.exited);
   EXPECT_EQ(Titles(), (std::vector<Text>{U"設定保存"}));  // the question; no "saved" message
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
   EXPECT_EQ(state.MainWindowTag, U"");
-  EXPECT_EQ(host.trayDeletes, 1);
 
+  // Minimised (quitting from the tray): the same question, the same save, and the tag of the
+  // minimised state afterwards.
   host.exited = false;
   boxes.shown.clear();
   editor.SetText1(U"0100,0100,0100,0100:Again");
   state.MainWindowTag = U"ICON";
+  boxes.onShow = [&](const ShownMessage&) { EXPECT_EQ(state.MainWindowTag, U"END"); };
+  boxes.answers = {kAnswerYes};
   EXPECT_TRUE(RunUnloadStep(Parts()));
   EXPECT_TRUE(host.exited);
-  EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
+  EXPECT_EQ(Titles(), (std::vector<Text>{U"設定保存"}));
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Again\r\n");
+  EXPECT_EQ(state.MainWindowTag, U"ICON");
+
+  // No: nothing saved.
+  host.exited = false;
+  boxes.shown.clear();
+  boxes.onShow = nullptr;
+  editor.SetText1(U"0100,0100,0100,0100:Dropped");
+  boxes.answers = {kAnswerNo};
+  EXPECT_TRUE(RunUnloadStep(Parts()));
+  EXPECT_TRUE(host.exited);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Again\r\n");
 }
 
 TEST_F(SetSwitch, UnloadWithTheTrayOffShowsTheApplicationWindowAgain) {
@@ -92,6 +112,32 @@ TEST_F(SetSwitch, UnloadWithTheTrayOffShowsTheApplicationWindowAgain) {
   EXPECT_TRUE(RunUnloadStep(Parts()));
   EXPECT_EQ(host.applicationWindowShown, (std::vector<bool>{true}));
   EXPECT_EQ(host.trayDeletes, 0);
+}
+
+TEST_F(SetSwitch, LinesBeyondTheCapacityAreToldOfOnceAndSavedBack) {
+  std::string bytes;
+  for (int i = 1; i <= 203; ++i) bytes += "0000,0000,0000,0000:line " + std::to_string(i) + "\r\n";
+  WriteFile("TARVIK_3.INI", bytes);
+  ASSERT_TRUE(sets.Select(2));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, UnusedLinesMessage(dir.string() + "/TARVIK_3.INI", 2));
+  EXPECT_EQ(boxes.shown[0].style, MessageStyle::Exclamation);
+  EXPECT_EQ(list.EntryCount, 201);
+
+  // Back and forth: not said again. An edit and a Save keep the two lines after the entries.
+  ASSERT_TRUE(sets.Select(0));
+  ASSERT_TRUE(sets.Select(2));
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  editor.Select(0);
+  editor.SetText1(U"0000,0000,0000,0000:first");
+  ASSERT_TRUE(editor.Save());
+  const std::string saved = ReadFile("TARVIK_3.INI");
+  EXPECT_EQ(saved.substr(0, 27), "0000,0000,0000,0000:first\r\n");
+  EXPECT_EQ(saved.substr(saved.size() - 60),
+            "0000,0000,0000,0000:line 202\r\n0000,0000,0000,0000:line 203\r\n");
+  // Another set without such lines carries none over.
+  ASSERT_TRUE(sets.Select(1));
+  EXPECT_TRUE(list.UnusedLines.empty());
 }
 
 }  // namespace

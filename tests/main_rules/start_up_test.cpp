@@ -206,5 +206,35 @@ TEST_F(StartUp, SetFileThatCannotBeCreatedKeepsTheProgramRunning) {
   EXPECT_EQ(state.ListChanged, U"ON");
 }
 
+// The first program font: a stored FontSet is used as stored; without one, the icon-title face
+// of [Desktop] when the profile names it, otherwise the face the desktop answers with (the one
+// that draws Japanese for its family), at size 9.
+TEST_F(StartUp, FontStepUsesAStoredValueAsStoredAndOtherwiseTheDesktopsFace) {
+  const struct {
+    const char* stored;
+    const char* desktopSection;
+    const char* fontSet;
+    const char32_t* face;
+    int size;
+  } cases[] = {
+      {"10Noto Sans CJK JP", "", "10Noto Sans CJK JP", U"Noto Sans CJK JP", 10},
+      {"", "IconTitleFaceName=VL Gothic\nIconTitleSize=11\n", "09VL Gothic", U"VL Gothic", 9},
+      {"", "", "09DejaVu Sans", U"DejaVu Sans", 9},
+  };
+  for (const auto& c : cases) {
+    const std::string ini = std::string("[Desktop]\n") + c.desktopSection + "[Tarvik]\n" +
+                            (*c.stored ? std::string("FontSet=") + c.stored + "\n" : std::string());
+    std::filesystem::create_directories(dir / "windows");
+    WriteFile("windows/WIN.INI", ini);
+    RecordingProfileStore store((dir / "windows" / "WIN.INI").string());
+    ProgramState fresh;
+    RunFontStep(store, host, fresh);
+    EXPECT_EQ(store.Get("FontSet"), c.fontSet) << c.fontSet;
+    EXPECT_EQ(store.writes.empty(), *c.stored != 0) << c.fontSet;
+    EXPECT_EQ(fresh.FormFontName, c.face) << c.fontSet;
+    EXPECT_EQ(fresh.FormFontSize, c.size) << c.fontSet;
+  }
+}
+
 }  // namespace
 }  // namespace tarvik::testing

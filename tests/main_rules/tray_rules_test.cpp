@@ -110,5 +110,39 @@ TEST_F(TrayFixture, WintaskAndHiconToggleWriteAndTell) {
   EXPECT_EQ(state.HideIconMode, U"OFF");
 }
 
+// Without a tray, minimising with the hide-icon mode keeps the window (and its taskbar button)
+// while the tray setting is on; a tray that comes hides it, one that goes shows it again.
+TEST_F(TrayFixture, WithoutATrayTheMinimisedWindowKeepsItsTaskbarButton) {
+  state.HideIconMode = U"ON";
+  state.TrayMode = U"ON";
+  tray.SetTrayAvailable(false);
+  tray.WindowStateChanged(true);
+  EXPECT_FALSE(form.hidden);
+  EXPECT_EQ(form.caption, U"Tarvik32");
+  EXPECT_EQ(state.MainWindowTag, U"ICON");
+  tray.SetTrayAvailable(true);
+  EXPECT_TRUE(form.hidden);
+  tray.SetTrayAvailable(false);
+  EXPECT_FALSE(form.hidden);
+  tray.WindowStateChanged(false);
+  tray.SetTrayAvailable(true);
+  EXPECT_FALSE(form.hidden);  // not minimised: nothing to hide
+
+  // With the tray setting off, the mode hides the window as it always did; so it does with a tray.
+  const struct {
+    const char32_t* trayMode;
+    bool available;
+    bool hidden;
+  } cases[] = {{U"OFF", false, true}, {U"OFF", true, true}, {U"ON", true, true}, {U"ON", false, false}};
+  for (const auto& c : cases) {
+    TrayParts fresh;
+    fresh.state.HideIconMode = U"ON";
+    fresh.state.TrayMode = c.trayMode;
+    fresh.tray.SetTrayAvailable(c.available);
+    fresh.tray.WindowStateChanged(true);
+    EXPECT_EQ(fresh.form.hidden, c.hidden) << text::ToUtf8(c.trayMode) << c.available;
+  }
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -419,5 +419,41 @@ TEST_F(Form1WindowTest, TheClockLineIsSetOnlyWhileTheWindowCanBeSeen) {
   EXPECT_EQ(label4->text(), ToQString(m.label4));
 }
 
+// Tab goes through the window in reading order; the list box shows the focus and its current row
+// without selecting it.
+TEST_F(Form1WindowTest, TabGoesInReadingOrder) {
+  Form1Model m;
+  m.text1 = U"0000,0000,0000,0000:a";
+  m.text1Enabled = true;
+  m.list1Selected = -1;
+  m.option1Selected = 0;
+  m.check1.enabled = true;
+  m.command2Enabled = m.command3Enabled = m.command4Enabled = m.command5Enabled = true;
+  const std::vector<Text> rows{U"0000,0000,0000,0000:a", U"0000,0000,0000,0000:b"};
+  window.Render(m, rows);
+  ShowActive();
+  auto* text1 = Find<QLineEdit>("Text1");
+  text1->setFocus(Qt::TabFocusReason);
+  std::vector<std::string> visited{QApplication::focusWidget()->objectName().toStdString()};
+  bool listShowedCurrentRow = false;
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (now == text1) break;
+    visited.push_back(now->objectName().toStdString());
+    if (now->objectName() == QStringLiteral("List1")) {
+      window.Render(m, rows);  // a tick renders the model again: the row stays current
+      auto* list1 = static_cast<QListWidget*>(now);
+      listShowedCurrentRow = list1->currentRow() == 0 && list1->selectedItems().isEmpty();
+    }
+  }
+  // The set selectors form one group: Tab enters it at the chosen set, the arrow keys move in it.
+  const std::vector<std::string> expected{"Text1",  "List1",    "Option1_0", "Check4",   "Check5",
+                                          "Check1", "Check2",   "Check3",    "Check6",   "Command1",
+                                          "Command3", "Command5", "Command2", "Command4"};
+  EXPECT_EQ(visited, expected);
+  EXPECT_TRUE(listShowedCurrentRow);
+}
+
 }  // namespace
 }  // namespace tarvik

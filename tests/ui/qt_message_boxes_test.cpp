@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -117,6 +118,64 @@ TEST_F(QtMessageBoxesTest, BoxStandsOverTheShownMainWindowOnly) {
   main.show();
   showAndSeeParent();
   EXPECT_EQ(parent, &main);
+}
+
+// A question must be answered: Esc and a close request (the window manager's close box) leave it
+// open; Y and N answer like the buttons, and so does Esc on an OK box.
+TEST_F(QtMessageBoxesTest, QuestionHasNoEscapeAnswer) {
+  const struct {
+    MessageStyle style;
+    int key;
+    int answer;
+  } cases[] = {{MessageStyle::Question, Qt::Key_Y, kAnswerYes},
+               {MessageStyle::Question, Qt::Key_N, kAnswerNo},
+               {MessageStyle::Exclamation, Qt::Key_Escape, kAnswerOk}};
+  for (const auto& c : cases) {
+    bool stayedOpen = false;
+    bool found = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll.stop();
+      found = true;
+      if (c.style == MessageStyle::Question) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();
+        QApplication::processEvents();
+        stayedOpen = box->isVisible() && QApplication::activeModalWidget() == box;
+        // No close button offered to the window manager either.
+        EXPECT_FALSE(box->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(box->windowFlags() & Qt::WindowMaximizeButtonHint);
+      }
+      QTest::keyClick(box, static_cast<Qt::Key>(c.key));
+    });
+    poll.start(10);
+    const int answer = boxes.Show(U"変更した設定を保存しますか？", U"設定保存", c.style);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(answer, c.answer) << c.key;
+    if (c.style == MessageStyle::Question) {
+      EXPECT_TRUE(stayedOpen) << c.key;
+    }
+  }
+}
+
+// Neither a box nor its window manager offers to maximise it: fixed size, no such button.
+TEST_F(QtMessageBoxesTest, BoxesAreFixedInSizeWithoutMaximise) {
+  for (MessageStyle style : {MessageStyle::Exclamation, MessageStyle::Question}) {
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      checked = true;
+      EXPECT_EQ(box->minimumSize(), box->maximumSize());
+      EXPECT_FALSE(box->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+      EXPECT_EQ(bool(box->windowFlags() & Qt::WindowCloseButtonHint), style == MessageStyle::Exclamation);
+      QTest::keyClick(box, style == MessageStyle::Question ? Qt::Key_N : Qt::Key_Return);
+    });
+    boxes.Show(U"x", U"y", style);
+    EXPECT_TRUE(checked);
+  }
 }
 
 }  // namespace

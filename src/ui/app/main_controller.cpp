@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 
 #include "core/on_off.h"
 #include "extras/clock_line.h"
+#include "platform/fontconfig_faces.h"
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
+#include "platform/qt_window_hints.h"
 #include "resources/texts.h"
 #include "settings/profile_section.h"
 
@@ -50,6 +55,9 @@ MainController::MainController(AppServices services, Form1Window& window)
   timer2_.setSingleShot(false);
   connect(&timer1_, &QTimer::timeout, this, [this] {
     cycle_.OnTimer1();
+    // A tray that comes or goes changes what minimising does (the taskbar button stays while
+    // there is none).
+    trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     Render();
   });
   connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
@@ -87,6 +95,7 @@ bool MainController::Start() {
   // The rules' timers run from the moment the window is loaded.
   timer1_.start(1000);
   timer3_.start(100);
+  trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
   if (!RunLoadStep(Parts())) return false;
   form_.hidden = false;
   Render();
@@ -142,6 +151,7 @@ void MainController::Connect() {
   });
   connect(&window_, &Form1Window::menuTriggered, this, &MainController::OnMenu);
   connect(&window_, &Form1Window::windowStateChanged, this, [this](WindowShowState shown) {
+    if (shown == WindowShowState::Normal) CentreWithTheFrameGot();
     trayRules_.WindowStateChanged(shown == WindowShowState::Minimised);
     Render();
   });
@@ -202,16 +212,58 @@ int MainController::ScreenHeightTwips() {
 int MainController::TwipsPerPixelX() { return std::max(1, static_cast<int>(std::lround(window_.TwipsScale().PerPixel()))); }
 int MainController::TwipsPerPixelY() { return TwipsPerPixelX(); }
 
+// The outer frame is centred: the window as its layout makes it, and the frame the window
+// manager will draw around it, asked for before the window is first shown. That answer is the
+// window manager's estimate (or none, where it answers only for windows it has taken): the first
+// time the window is on the screen, it is centred again if the frame it got differs.
 void MainController::CentreMainWindow() {
+  const std::optional<QMargins> estimate = RequestFrameExtents(window_, std::chrono::milliseconds(500));
+  centredWith_ = estimate.value_or(QMargins());
+  PlaceCentred(centredWith_);
+  centreWhenShown_ = true;
+}
+
+// Once the window is on the screen with its frame: centred again if that frame is not the one
+// it was centred with. Asked for a few seconds from each change to the normal state until done.
+void MainController::CentreWithTheFrameGot() {
+  if (!centreWhenShown_ || centringPoll_) return;
+  centringPoll_ = new QTimer(this);
+  auto deadline = std::make_shared<QDeadlineTimer>(5000);
+  connect(centringPoll_, &QTimer::timeout, this, [this, deadline] {
+    std::optional<QMargins> frame;
+    if (IsViewable(window_) && Managed(window_)) frame = FrameExtents(window_);
+    if (frame) {
+      centreWhenShown_ = false;
+      if (*frame != centredWith_) PlaceCentred(*frame);
+    }
+    if (frame || deadline->hasExpired()) {
+      centringPoll_->deleteLater();
+      centringPoll_ = nullptr;
+    }
+  });
+  centringPoll_->start(20);
+}
+
+void MainController::PlaceCentred(const QMargins& frame) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  const QSize size = window_.frameGeometry().size();
-  window_.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+  if (QLayout* layout = window_.layout()) layout->activate();
+  const QSize size = window_.size();
+  const int outerWidth = size.width() + frame.left() + frame.right();
+  const int outerHeight = size.height() + frame.top() + frame.bottom();
+  const QPoint client(area.x() + (area.width() - outerWidth) / 2 + frame.left(),
+                      area.y() + (area.height() - outerHeight) / 2 + frame.top());
+  // The client's own rectangle: the window manager puts the frame around it.
+  window_.setGeometry(QRect(client, size));
 }
 
+// The desktop's general font family, as the face that draws Japanese for it: the family itself
+// only when it covers Japanese (a family without Japanese would leave Qt to draw the Japanese
+// characters in a fallback face beside it).
 Text MainController::DesktopFontFamily() {
-  return FromQString(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  const QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  return text::FromUtf8(JapaneseFaceFor(family.toStdString()));
 }
 
 void MainController::AddTrayIcon() { services_.tray.Add(); }

@@ -2,6 +2,7 @@
 // and renders the model again. Nothing is decided here.
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -92,6 +93,8 @@ class MainController : public QObject,
   int TwipsPerPixelX() override;
   int TwipsPerPixelY() override;
   void CentreMainWindow() override;
+  void PlaceCentred(const QMargins& frame);
+  void CentreWithTheFrameGot();
   Text DesktopFontFamily() override;
   void AddTrayIcon() override;
   void DeleteTrayIcon() override;
@@ -184,6 +187,9 @@ class MainController : public QObject,
 
   QTimer timer1_, timer2_, timer3_, timer4_;
   bool unloading_ = false;
+  QMargins centredWith_;  // the frame the window was centred with
+  bool centreWhenShown_ = false;
+  QTimer* centringPoll_ = nullptr;
 };
 
 }  // namespace tarvik

@@ -11,14 +11,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 
 #include "platform/qt_text.h"
+#include "platform/qt_window_hints.h"
 #include "resources/texts.h"
 #include "ui/dialogs/form_font.h"
 #include "ui/main/program_icon.h"
@@ -97,11 +101,36 @@ class EditField : public QLineEdit {
   std::function<void(Qt::FocusReason)> focusedIn_;
 };
 
+// The list box shows that it has the focus with a frame inside its border (the style draws none
+// for a list), and its current row with the style's focus rectangle.
+class FocusFramedList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListWidget::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+  }
+};
+
 }  // namespace
 
 Form1Window::Form1Window(double twipsPerPixel, QWidget* parent) : QMainWindow(parent), twips_(twipsPerPixel) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  // Fixed dialog border with a minimise button and without a maximise button.
+  setWindowFlags(Qt::Window);
+  MakeFixedSizeWindow(*this, TitleButtons::MinimiseAndClose);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(texts::kCaptionNormal));
   setWindowIcon(ProgramIcon());
@@ -176,7 +205,7 @@ void Form1Window::BuildControls() {
   label2_ = AddSizedLabel("Label2", U"", 585, 960);
   SetTextColour(*label2_, kBlue);
 
-  list1_ = new QListWidget(client_);
+  list1_ = new FocusFramedList(client_);
   list1_->setObjectName(QStringLiteral("List1"));
   list1_->setSelectionMode(QAbstractItemView::SingleSelection);
   list1_->setSortingEnabled(false);
@@ -278,6 +307,16 @@ void Form1Window::BuildControls() {
     });
     commands_[static_cast<std::size_t>(n - 1)] = button;
   }
+
+  // Keyboard focus in reading order: the edit field, the list box, the set selectors, the check
+  // boxes of the left column and then of the right one, the buttons from left to right.
+  const std::vector<QWidget*> order{
+      text1_,       list1_,       options_[0],  options_[1],  options_[2],  options_[3],  options_[4],
+      options_[5],  options_[6],  options_[7],  options_[8],  checks_[3],   checks_[4],   checks_[0],
+      checks_[1],   checks_[2],   checks_[5],   commands_[0], commands_[2], commands_[4], commands_[1],
+      commands_[3],
+  };
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QAction* Form1Window::AddItem(QMenu& menu, const char* name, const Text& caption, MenuItem item, int index,
@@ -408,10 +447,9 @@ void Form1Window::RenderList1(const Form1Model& model, const std::vector<Text>& 
   }
   const int selected = model.list1Selected >= 0 && model.list1Selected < count ? model.list1Selected : -1;
   if (selected < 0) {
-    if (list1_->currentRow() != -1 || !list1_->selectedItems().isEmpty()) {
-      list1_->setCurrentRow(-1);
-      list1_->clearSelection();
-    }
+    if (!list1_->selectedItems().isEmpty()) list1_->clearSelection();
+    // While the list box has the focus its current row stays in sight, unselected.
+    if (list1_->currentRow() != -1 && !list1_->hasFocus()) list1_->setCurrentRow(-1);
   } else if (list1_->currentRow() != selected || !list1_->item(selected)->isSelected()) {
     list1_->setCurrentRow(selected);
   }
@@ -478,9 +516,26 @@ void Form1Window::RenderWindowState(const Form1Model& model) {
     if (isVisible()) hide();
     return;
   }
-  if (model.showState == WindowShowState::Minimised) {
-    if (!isVisible() || !isMinimized()) showMinimized();
-  } else if (!isVisible() || isMinimized()) {
+  if (!isVisible()) {
+    ShowInState(model.showState);
+  } else if (model.showState == WindowShowState::Minimised) {
+    if (!isMinimized()) showMinimized();
+  } else if (isMinimized()) {
+    showNormal();
+  }
+}
+
+void Form1Window::ShowInState(WindowShowState state) {
+  const bool minimised = state == WindowShowState::Minimised;
+  // The window manager reads the initial state when the window is mapped. Qt's own way to a
+  // minimised first showing maps the window in the normal state (its geometry set on showing
+  // resets its hints) and marks it hidden all the same.
+  if (SetInitialStateIconic(*this, minimised) && minimised) {
+    iconicShowPending_ = true;
+    show();
+  } else if (minimised) {
+    showMinimized();
+  } else {
     showNormal();
   }
 }
@@ -490,7 +545,25 @@ void Form1Window::ReportWindowState() {
     stateChangedWhileRendering_ = true;
     return;
   }
-  const WindowShowState state = isMinimized() ? WindowShowState::Minimised : WindowShowState::Normal;
+  // Minimised is what the window manager has done, not what was asked for: a window that is on
+  // the screen is never taken for minimised, whatever its state atoms say.
+  const bool minimised = isMinimized() && !IsViewable(*this);
+  const WindowShowState state = minimised ? WindowShowState::Minimised : WindowShowState::Normal;
+  if (minimised && iconicShowPending_) {
+    // Taken minimised: a later mapping (a second start showing it) is a normal one.
+    iconicShowPending_ = false;
+    SetInitialStateIconic(*this, false);
+  }
+  if (isMinimized() && !minimised) {
+    // The window manager may say so before it has taken the window off the screen; its unmap
+    // comes as an expose event, and this looks a few times more in case none comes.
+    if (stateRechecks_ < 4) {
+      ++stateRechecks_;
+      QTimer::singleShot(250, this, [this] { ReportWindowState(); });
+    }
+  } else {
+    stateRechecks_ = 0;
+  }
   if (reportedState_ == state) return;
   reportedState_ = state;
   emit windowStateChanged(state);
@@ -507,6 +580,8 @@ bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (list1_ && watched == list1_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress) rowChangedByPress_ = false;
+  } else if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    ReportWindowState();
   } else if (watched == client_ && event->type() == QEvent::MouseMove) {
     const QPointF at = static_cast<QMouseEvent*>(event)->position();
     emit mouseMoved(at.x() * twips_.PerPixel(), at.y() * twips_.PerPixel());
@@ -526,7 +601,12 @@ void Form1Window::changeEvent(QEvent* event) {
 void Form1Window::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   RenderClock();
-  if (!reportedState_) ReportWindowState();
+  if (!exposeWatched_ && windowHandle()) {
+    // Mapping and unmapping reach the window as expose events.
+    windowHandle()->installEventFilter(this);
+    exposeWatched_ = true;
+  }
+  if (!reportedState_ && !iconicShowPending_) ReportWindowState();
 }
 
 void Form1Window::closeEvent(QCloseEvent* event) {

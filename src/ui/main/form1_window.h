@@ -119,7 +119,16 @@ class Form1Window : public QMainWindow {
   QAction* MAXRESET_ = nullptr;
   QAction* popresize_ = nullptr;
 
+  // Shows the hidden window in the state asked for, the minimised one without a normal showing
+  // first.
+  void ShowInState(WindowShowState state);
+
   bool rendering_ = false;
+  // Shown minimised by the window manager (initial state Iconic): the state is reported once the
+  // window manager has taken it, not at the showing.
+  bool iconicShowPending_ = false;
+  bool exposeWatched_ = false;
+  int stateRechecks_ = 0;
   bool stateChangedWhileRendering_ = false;
   bool caretAfterFocusIn_ = false;
   bool rowChangedByPress_ = false;

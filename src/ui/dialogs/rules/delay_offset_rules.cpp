@@ -1,5 +1,6 @@
 #include "ui/dialogs/rules/delay_offset_rules.h"
 
+#include "core/on_off.h"
 #include "resources/texts.h"
 #include "settings/profile_keys.h"
 
@@ -21,8 +22,8 @@ OffsetDialogRules::OffsetDialogRules(int offsetLeft, int offsetTop, const Text& 
       text2_(kOffsetMin, kOffsetMax, NumberBox::Correction::OutOfRangeOnly, U"", 0) {
   text1_.SetText(NumberText(offsetLeft));
   text2_.SetText(NumberText(offsetTop));
-  SetCheck1(besideRight == U"ON");
-  SetCheck2(besideBelow == U"ON");
+  SetCheck1(IsOn(besideRight));
+  SetCheck2(IsOn(besideBelow));
 }
 
 void OffsetDialogRules::Set(const OffsetValues& values, const KeyWriter& write) const {

@@ -15,6 +15,12 @@ int ChooseSetAtStartUp(int fromProfile, const Text& commandLine) {
   return number;
 }
 
+Text UnusedLinesMessage(const std::string& path, std::size_t count) {
+  return texts::kUnusedLinesBefore + text::FromUtf8(path) + texts::kUnusedLinesFromLine +
+         text::FromUtf8(std::to_string(kListCapacity + 1)) + texts::kUnusedLinesCount + text::FromUtf8(std::to_string(count)) +
+         texts::kUnusedLinesAfter;
+}
+
 bool SettingsSets::CreateMissingSetFile() {
   if (files_.FindInDirectory(setFile_.dir, setFile_.setFileName)) return true;
   BadLineReport unused;
@@ -43,6 +49,7 @@ bool SettingsSets::Select(int index) {
   form_.pop[static_cast<std::size_t>(index)].checked = true;
 
   list_.Rows.clear();
+  list_.UnusedLines.clear();
   list_.EntryCount = 0;
   moved_.Clear();
   matchedEntry_ = 0;
@@ -56,6 +63,13 @@ bool SettingsSets::Select(int index) {
                     text::FromUtf8(SetFilePath(files_, setFile_.dir, setFile_.setFileName)) +
                     texts::kSetFileNotReadAfter,
                 texts::kSetFileNotReadTitle, MessageStyle::Exclamation);
+  } else if (!list_.UnusedLines.empty()) {
+    // Said once per file and run: every later switch to this set would say it again.
+    const std::string path = SetFilePath(files_, setFile_.dir, setFile_.setFileName);
+    if (toldOfUnusedLines_.insert(path).second) {
+      boxes_.Show(UnusedLinesMessage(path, list_.UnusedLines.size()), texts::kUnusedLinesTitle,
+                  MessageStyle::Exclamation);
+    }
   }
   editor_.ShowNothingSelected();
   write_(profile_key::File_No, Text(1, static_cast<char32_t>(U'1' + index)));

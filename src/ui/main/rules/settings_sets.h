@@ -2,6 +2,9 @@
 // "設定切替" with its check marks.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "core/moved_register.h"
 #include "ui/main/rules/entry_editor.h"
 #include "settings/key_writer.h"
@@ -38,7 +41,12 @@ class SettingsSets {
   MessageBoxes& boxes_;
   Files& files_;
   KeyWriter write_;
+  // The set files whose unused lines the user has been told of in this run.
+  std::set<std::string> toldOfUnusedLines_;
 };
+
+// What the user is told when a set file holds `count` lines beyond the list's capacity.
+Text UnusedLinesMessage(const std::string& path, std::size_t count);
 
 // The set that start-up chooses: the one `File_No` names, unless the digit right after the
 // first "/f=" of the lower-cased command line is 1 to 9.

@@ -166,11 +166,14 @@ bool RunLoadStep(MainWindowParts p) {
 }
 
 bool RunUnloadStep(MainWindowParts p) {
-  if (IsOn(p.state.ListChanged) && p.state.MainWindowTag != U"ICON") {
+  // Asked in the minimised state too (the box comes up on its own): quitting from the tray must
+  // not drop the edits without a word. The tag of that state comes back after the question.
+  if (IsOn(p.state.ListChanged)) {
+    const Text tag = p.state.MainWindowTag == U"ICON" ? p.state.MainWindowTag : Text();
     p.state.MainWindowTag = U"END";
     const int answer = p.boxes.Show(texts::kSaveQuestion, texts::kSaveQuestionTitle, MessageStyle::Question);
     const bool saved = answer != kAnswerYes || p.editor.Save();
-    p.state.MainWindowTag.clear();
+    p.state.MainWindowTag = tag;
     if (!saved) return false;
   }
   p.host.ShowApplicationWindow(true);

@@ -40,7 +40,7 @@ void TrayRules::WindowStateChanged(bool minimised) {
     form_.showState = WindowShowState::Minimised;
     form_.caption = texts::kCaptionMinimised;
     state_.MainWindowTag = U"ICON";
-    if (IsOn(state_.HideIconMode)) form_.hidden = true;
+    if (HidesMinimisedWindow()) form_.hidden = true;
     form_.popresize.enabled = true;
     if (state_.CommandLine.find(U"/s") != Text::npos) {
       state_.CommandLine.clear();
@@ -53,6 +53,18 @@ void TrayRules::WindowStateChanged(bool minimised) {
     if (IsOn(state_.HideIconMode)) form_.hidden = false;
     form_.popresize.enabled = false;
     form_.popup2InMenuBar = true;
+  }
+}
+
+bool TrayRules::HidesMinimisedWindow() const {
+  return IsOn(state_.HideIconMode) && (trayAvailable_ || !IsOn(state_.TrayMode));
+}
+
+void TrayRules::SetTrayAvailable(bool available) {
+  if (trayAvailable_ == available) return;
+  trayAvailable_ = available;
+  if (form_.showState == WindowShowState::Minimised && IsOn(state_.HideIconMode)) {
+    form_.hidden = HidesMinimisedWindow();
   }
 }
 

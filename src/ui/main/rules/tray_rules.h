@@ -42,6 +42,10 @@ class TrayRules {
   void TrayEvent(int mouseEvent);
   void Timer4Tick();
   void ClickPopresize();
+  // Whether the desktop has a tray for the icon now. Without one, the hide-icon mode does not
+  // hide the minimised window while the tray setting is on: its taskbar button is then the only
+  // way back. As soon as a tray comes, a minimised window is hidden as the mode says.
+  void SetTrayAvailable(bool available);
 
   const Text& OpenMarker(PopupMenu menu) const { return menu == PopupMenu::Popup ? popupOpen_ : popup2Open_; }
 
@@ -55,8 +59,13 @@ class TrayRules {
   MessageBoxes& boxes_;
   KeyWriter write_;
   TrayHost& host_;
+  // The hide-icon mode hides the minimised window: only with a tray to come back from, when the
+  // tray setting is on.
+  bool HidesMinimisedWindow() const;
+
   Text popupOpen_;
   Text popup2Open_;
+  bool trayAvailable_ = true;
 };
 
 }  // namespace tarvik
