@@ -172,4 +172,28 @@ inline constexpr char32_t kChimeAfterMinute[] = U" 分 だよ～";
 // Default program font.
 inline constexpr char32_t kDefaultFontFace[] = U"ＭＳ ゴシック";
 
+// What the program prints on the terminal (UTF-8): the usage of --help, the version of
+// --version, and the one-line reasons it cannot start or runs without a guard.
+inline constexpr char kVersionLine[] = "Tarvik 32 Ver 2.5\n";
+inline constexpr char kUsage[] =
+    "使い方: tarvik32 [/f=N] [/s]\n"
+    "Usage: tarvik32 [/f=N] [/s]\n"
+    "  /f=N       設定 N (1～9) で起動し、次回の起動もその設定で行う\n"
+    "             start with settings set N (1 to 9) and keep it for later starts\n"
+    "  /s         起動時ｱｲｺﾝ化 が有効でも、通常の状態で起動する\n"
+    "             start in the normal state even when minimise at start is on\n"
+    "  --help     この説明を表示して終了する / print this help and exit\n"
+    "  --version  バージョンを表示して終了する / print the version and exit\n";
+inline constexpr char kUsageSetFiles[] = "設定ファイル / set files (TARVIK_1.INI .. TARVIK_9.INI): ";
+inline constexpr char kUsageProfile[] = "WIN.INI [Tarvik]: ";
+inline constexpr char kUsageShippedFiles[] = "説明書・時報 / documents, chime: ";
+inline constexpr char kUsageNeedsX11[] = "X11 が必要です / needs an X11 display with an EWMH window manager\n";
+inline constexpr char kWaylandWithoutX11[] =
+    "tarvik32: this Wayland session has no X11 display (XWayland): other programs' windows can only be placed on X11";
+inline constexpr char kNoDisplay[] = "tarvik32: no X display (DISPLAY is not set): the program needs an X11 session";
+inline constexpr char kDisplayNotOpenedBefore[] = "tarvik32: cannot open the X display \"";
+inline constexpr char kDisplayNotOpenedAfter[] = "\": the program needs a running X11 session";
+inline constexpr char kWaylandOnX11[] = "tarvik32: Wayland session: running on X11 (XWayland); only X11 windows can be placed";
+inline constexpr char kNoInstanceGuard[] = "tarvik32: running without the single-instance guard: ";
+
 }  // namespace tarvik::texts

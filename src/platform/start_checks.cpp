@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "resources/texts.h"
+
 namespace tarvik {
 namespace {
 
@@ -32,23 +34,13 @@ InfoRequest FindInfoRequest(int argc, const char* const* argv) {
   return InfoRequest::None;
 }
 
-std::string VersionText() { return "Tarvik 32 Ver 2.5\n"; }
+std::string VersionText() { return texts::kVersionLine; }
 
 std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir) {
   std::string shipped;
   for (const std::string& dir : layout.shippedFileDirs) shipped += (shipped.empty() ? "" : ", ") + dir;
-  return "使い方: tarvik32 [/f=N] [/s]\n"
-         "Usage: tarvik32 [/f=N] [/s]\n"
-         "  /f=N       設定 N (1～9) で起動し、次回の起動もその設定で行う\n"
-         "             start with settings set N (1 to 9) and keep it for later starts\n"
-         "  /s         起動時ｱｲｺﾝ化 が有効でも、通常の状態で起動する\n"
-         "             start in the normal state even when minimise at start is on\n"
-         "  --help     この説明を表示して終了する / print this help and exit\n"
-         "  --version  バージョンを表示して終了する / print the version and exit\n"
-         "設定ファイル / set files (TARVIK_1.INI .. TARVIK_9.INI): " + layout.userFilesDir + "\n"
-         "WIN.INI [Tarvik]: " + windowsDir + "\n"
-         "説明書・時報 / documents, chime: " + shipped + "\n"
-         "X11 が必要です / needs an X11 display with an EWMH window manager\n";
+  return std::string(texts::kUsage) + texts::kUsageSetFiles + layout.userFilesDir + "\n" + texts::kUsageProfile +
+         windowsDir + "\n" + texts::kUsageShippedFiles + shipped + "\n" + texts::kUsageNeedsX11;
 }
 
 DisplayEnvironment DisplayEnvironment::FromProcess() {
@@ -58,19 +50,16 @@ DisplayEnvironment DisplayEnvironment::FromProcess() {
 DisplayVerdict CheckDisplay(const DisplayEnvironment& env, bool displayOpened) {
   DisplayVerdict verdict;
   if (env.display.empty()) {
-    verdict.error = IsWayland(env)
-                        ? "tarvik32: this Wayland session has no X11 display (XWayland): other programs' windows "
-                          "can only be placed on X11"
-                        : "tarvik32: no X display (DISPLAY is not set): the program needs an X11 session";
+    verdict.error = IsWayland(env) ? texts::kWaylandWithoutX11 : texts::kNoDisplay;
     return verdict;
   }
   if (!displayOpened) {
-    verdict.error = "tarvik32: cannot open the X display \"" + Printable(env.display) + "\": the program needs a running X11 session";
+    verdict.error = texts::kDisplayNotOpenedBefore + Printable(env.display) + texts::kDisplayNotOpenedAfter;
     return verdict;
   }
   verdict.usable = true;
   if (IsWayland(env)) {
-    verdict.note = "tarvik32: Wayland session: running on X11 (XWayland); only X11 windows can be placed";
+    verdict.note = texts::kWaylandOnX11;
   }
   return verdict;
 }

@@ -21,6 +21,7 @@
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
 #include "platform/x11/x11_window_system.h"
+#include "resources/texts.h"
 #include "settings/ini_profile_store.h"
 #include "ui/app/main_controller.h"
 #include "ui/dialogs/twips.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
                                                 : std::string());
 
   if (!lock.Held() && !lock.AnotherInstance()) {
-    std::fprintf(stderr, "tarvik32: running without the single-instance guard: %s\n", lock.Error().c_str());
+    std::fprintf(stderr, "%s%s\n", texts::kNoInstanceGuard, lock.Error().c_str());
   }
 
   Form1Window window(TwipsPerPixelOf());
