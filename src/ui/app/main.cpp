@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
+#include "platform/ending_signals.h"
 #include "platform/posix_files.h"
 #include "platform/program_paths.h"
 #include "platform/instance_lock.h"
@@ -72,9 +74,19 @@ class TaskbarButton : public QObject {
   bool show_ = true;
 };
 
+// The controller that ends the program when Qt's own display connection breaks: Qt then calls
+// exit(), whose handlers still find the controller alive on main's stack.
+MainController* g_endingController = nullptr;
+
+void EndAtExit() {
+  if (g_endingController != nullptr) g_endingController->EndFromOutside(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: a signal that comes during start-up waits on the pipe.
+  const int endingSignals = InstallEndingSignals();
   // The program places windows in X11 pixels; its own windows are laid out in them too.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
@@ -119,6 +131,28 @@ int main(int argc, char** argv) {
                        [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },
                        [] { ExitNow(); }};
   MainController controller(std::move(services), window);
+
+  // Ending from outside runs the unload step without questions, at any moment, even while a
+  // message box or a dialog waits for the user.
+  windows->SetConnectionLostHandler([&] { controller.EndFromOutside(true); });
+  g_endingController = &controller;
+  std::atexit(EndAtExit);
+  std::unique_ptr<QSocketNotifier> signalWatch;
+  if (endingSignals >= 0) {
+    signalWatch = std::make_unique<QSocketNotifier>(endingSignals, QSocketNotifier::Read);
+    QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [&] {
+      if (TakeEndingSignal(endingSignals) != 0) controller.EndFromOutside(false);
+    });
+  }
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&](QSessionManager& session) {
+    const bool mayAsk = session.allowsInteraction();
+    controller.SessionEnding(mayAsk);
+    if (mayAsk) session.release();
+  });
+
   if (!controller.Start()) ExitNow();
-  return app.exec();
+  app.exec();
+  // The event loop ends only when the session quits the program.
+  controller.EndFromOutside(false);
+  ExitNow();
 }

@@ -57,6 +57,13 @@ class MainController : public QObject,
   // starts Timer1 and Timer3.
   bool Start();
 
+  // The program is ended from outside (a signal, the display gone, the event loop quit by the
+  // session): the unload step without a question, unsaved edits kept in the recovery file.
+  // Does not return.
+  void EndFromOutside(bool displayGone);
+  // The desktop session is ending; `mayAsk`: the session manager lets the program ask the user.
+  void SessionEnding(bool mayAsk);
+
   const Form1Model& Model() const { return form_; }
   const ProgramState& State() const { return state_; }
   const WatchState& Watch() const { return watch_; }
@@ -154,6 +161,7 @@ class MainController : public QObject,
 
   QTimer timer1_, timer2_, timer3_, timer4_;
   bool unloading_ = false;
+  bool ending_ = false;
 };
 
 }  // namespace tarvik

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resources/texts.h"
+#include "ui/main/rules/recovery_file.h"
 
 namespace tarvik {
 namespace {
@@ -221,7 +222,14 @@ bool EntryEditor::Save() {
   }
   listChanged_ = U"OFF";
   badLines_.BadLineFound = false;
+  // What a recovery file held is in the set file now.
+  RemoveRecoveryFile(files_, setFile_);
   return true;
+}
+
+bool EntryEditor::KeepUnsavedEdits() {
+  if (listChanged_ != U"ON") return true;
+  return WriteRecoveryFile(files_, setFile_, list_);
 }
 
 }  // namespace tarvik

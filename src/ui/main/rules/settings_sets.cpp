@@ -1,6 +1,7 @@
 #include "ui/main/rules/settings_sets.h"
 
 #include "resources/texts.h"
+#include "ui/main/rules/recovery_file.h"
 
 namespace tarvik {
 
@@ -33,8 +34,11 @@ bool SettingsSets::Select(int index) {
     if (answer == kAnswerYes) {
       // The edits of the set being left must not be lost: without a written file, no switch.
       if (!editor_.Save()) return false;
+    } else {
+      // No: the edits of the set being left are dropped, a recovery file of them too.
+      RemoveRecoveryFile(files_, setFile_);
     }
-    // No: the list about to be loaded has no edits.
+    // The list about to be loaded has no edits.
     listChanged_ = U"OFF";
   }
   form_.option1Selected = index;
@@ -54,6 +58,9 @@ bool SettingsSets::Select(int index) {
     boxes_.Show(U"設定ファイル " + text::FromUtf8(SetFilePath(files_, setFile_.programDir, setFile_.setFileName)) +
                     U" を読み込めませんでした。",
                 texts::kFirstRunTitle, MessageStyle::Exclamation);
+  } else {
+    // Edits that an earlier run could not save wait in the recovery file.
+    OfferRecoveryFile(files_, setFile_, list_, listChanged_, boxes_);
   }
   editor_.ShowNothingSelected();
   write_("File_No", Text(1, static_cast<char32_t>(U'1' + index)));
