@@ -59,6 +59,9 @@ TEST(EntryLines, LoadedAndEditedSplits) {
       {U"0000,0000,0000,0000:", U"0000,0000,0000,0000", U""},
       {U"0000,0000,0000,0000", U"0000,0000,0000,0000", U""},  // 19 characters
       {U"abc", U"abc", U""},
+      // Shorter than 20 characters: split at the first colon.
+      {U"640,480,100:Short", U"640,480,100", U"Short"},
+      {U"a: b :c ", U"a", U"b :c"},
       {U"", U"", U""},
       {U"640,480,100,50:Editor", U"640,480,100,50:Edit", U"r"},  // cut at the fixed positions
       {U"*******************:Setup", kNonTargetMarker, U"Setup"},
@@ -210,6 +213,16 @@ TEST_F(SetFileTest, RoundTripGivesTheSameBytes) {
   list = Load(ReadRaw("TARVIK_1.INI"));
   ASSERT_TRUE(Save(list));
   EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes);
+
+  // Short lines and a byte-order mark: the list loads the same after every save.
+  list = Load("\xEF\xBB\xBF" "0640,0480,0100,0050:Editor\r\n640,480,100:Ab\r\nx\r\n\r\n");
+  EXPECT_EQ(list.EntryPlace[0], U"0640,0480,0100,0050");
+  ASSERT_TRUE(Save(list));
+  const std::string saved = "0640,0480,0100,0050:Editor\r\n640,480,100:Ab\r\nx:\r\n:\r\n";
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), saved);
+  list = Load(saved);
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), saved);
 
   // A file edited on Linux comes back with CR LF.
   list = Load("0640,0480,0100,0050:Editor\n");
