@@ -19,6 +19,19 @@ void ForEachLine(const Text& content, Visit visit) {
   }
 }
 
+// The bytes of the first `lines` lines of `bytes`, their line ends included. CR and LF are never
+// part of a multi-byte character in UTF-8 or in code page 932, so lines can be found before the
+// text is decoded.
+std::size_t FirstLinesEnd(std::string_view bytes, int lines) {
+  std::size_t at = 0;
+  for (int n = 0; n < lines && at < bytes.size(); ++n) {
+    const std::size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) return bytes.size();
+    at = bytes.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+  }
+  return at;
+}
+
 bool HasGoodSeparators(const Text& place) {
   if (place.size() < 15) return false;
   const Text separators{place[4], place[9], place[14]};
@@ -39,7 +52,9 @@ bool LoadPlacementList(Files& files, const std::string& programDir, const std::s
   list.Rows.clear();
   const auto bytes = files.ReadFile(SetFilePath(files, programDir, setFileName));
   if (!bytes) return false;
-  ForEachLine(text::DecodeFileBytes(*bytes), [&](const Text& line) {
+  // Only the lines that can be entries are decoded; the encoding is that of the whole file.
+  const Text content = text::DecodeFileBytes(*bytes, FirstLinesEnd(*bytes, kListCapacity));
+  ForEachLine(content, [&](const Text& line) {
     auto parts = SplitLoadedLine(line);
     const auto i = static_cast<std::size_t>(list.EntryCount);
     list.EntryPlace[i] = std::move(parts.place);

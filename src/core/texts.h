@@ -21,6 +21,9 @@ bool IsValidUtf8(std::string_view bytes);
 // else code page 932 (files written on Windows). Undecodable bytes of a code page 932 file
 // become U+FFFD.
 Text DecodeFileBytes(std::string_view bytes);
+// As DecodeFileBytes, decoding only the first `decodeBytes` bytes; the encoding is chosen from all
+// of them.
+Text DecodeFileBytes(std::string_view bytes, std::size_t decodeBytes);
 
 // The longest leading part of `utf8` that fits in `maxBytes` bytes without cutting a character.
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +129,25 @@ TEST_F(SetFileTest, LoadStopsAfter201Lines) {
   EXPECT_EQ(list.EntryCount, kListCapacity);
   EXPECT_EQ(list.Rows.size(), static_cast<std::size_t>(kListCapacity));
   EXPECT_EQ(list.EntryTitle[200], U"line 201");
+}
+
+TEST_F(SetFileTest, TenMegabytesOfAMillionLinesGiveTheFirst201AndTheEncodingOfTheWholeFile) {
+  // The first line is UTF-8 on its own; a code page 932 line far below makes the file one of code
+  // page 932, and the first line reads that way.
+  std::string bytes = "0000,0000,0000,0000:\xE3\x83\xA1\r\n";
+  bytes.reserve(10'500'000);
+  for (int i = 2; i <= 1'000'000; ++i) bytes += i == 500'000 ? "0000,0000,0000,0000:\x82\xA0\r\n" : "0000,0000,0:x\r\n";
+  ASSERT_GT(bytes.size(), 10'000'000u);
+  const auto start = std::chrono::steady_clock::now();
+  const auto list = Load(bytes);
+  std::printf("a set file of %zu bytes and 1000000 lines loads in %lld ms\n", bytes.size(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start).count()));
+  EXPECT_EQ(list.EntryCount, kListCapacity);
+  Text cp932 = text::DecodeFileBytes("\xE3\x83\xA1\x82\xA0");
+  cp932.pop_back();
+  EXPECT_EQ(list.EntryTitle[0], cp932);
+  EXPECT_EQ(list.Rows[200], U"0000,0000,0:x");
 }
 
 TEST_F(SetFileTest, LoadReplacesWhatTheListHeld) {
