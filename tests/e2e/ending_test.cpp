@@ -67,6 +67,18 @@ TEST_F(Ending, EachEndingSignalRunsTheUnloadStepAndKeepsUnsavedEdits) {
   }
 }
 
+TEST_F(Ending, ASignalEndsTheProgramWhileAMessageBoxWaitsForTheUser) {
+  std::filesystem::remove(dir + "TARVIK_1.INI");
+  ChildProcess program = Start();
+  x = std::make_unique<XClient>(desktop.server.display());
+  // The first-run message of a missing set file, shown before the main window.
+  ASSERT_NE(WaitForTitle(*x, "TARVIK 初期メッセージ"), 0u) << ReadFile("tarvik32.log");
+  ::kill(program.pid(), SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return !program.Running(); }, 10000ms, 5ms));
+  EXPECT_TRUE(WIFEXITED(program.status())) << "ended by a signal";
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "");
+}
+
 TEST_F(Ending, TheXServerGoingAwayEndsTheProgramAtOnceWithItsFilesComplete) {
   ChildProcess program = Start();
   x = std::make_unique<XClient>(desktop.server.display());
