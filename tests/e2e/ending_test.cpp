@@ -40,6 +40,15 @@ class Ending : public Program {
     return WaitUntil([&] { return x->FindClientByTitle("Tarvik32") == main; }, 10000ms, 10ms);
   }
 
+  // Waits for the program's main window and gives its list an unsaved entry.
+  void AddAnEntry() {
+    x = std::make_unique<XClient>(desktop.server.display());
+    const xcb_window_t main = WaitForTitle(*x, "Tarvik 32");
+    ASSERT_NE(main, 0u) << ReadFile("tarvik32.log");
+    PressAdd(main);
+    ASSERT_TRUE(Settle(main)) << ReadFile("tarvik32.log");
+  }
+
   std::unique_ptr<XClient> x;
 };
 
@@ -48,11 +57,7 @@ TEST_F(Ending, EachEndingSignalRunsTheUnloadStepAndKeepsUnsavedEdits) {
     SCOPED_TRACE(number);
     std::filesystem::remove(dir + "TARVIK_1.INI.UNSAVED");
     ChildProcess program = Start();
-    x = std::make_unique<XClient>(desktop.server.display());
-    const xcb_window_t main = WaitForTitle(*x, "Tarvik 32");
-    ASSERT_NE(main, 0u) << ReadFile("tarvik32.log");
-    PressAdd(main);
-    ASSERT_TRUE(Settle(main)) << ReadFile("tarvik32.log");
+    ASSERT_NO_FATAL_FAILURE(AddAnEntry());
 
     const auto sent = std::chrono::steady_clock::now();
     ::kill(program.pid(), number);
@@ -81,11 +86,7 @@ TEST_F(Ending, ASignalEndsTheProgramWhileAMessageBoxWaitsForTheUser) {
 
 TEST_F(Ending, TheXServerGoingAwayEndsTheProgramAtOnceWithItsFilesComplete) {
   ChildProcess program = Start();
-  x = std::make_unique<XClient>(desktop.server.display());
-  const xcb_window_t main = WaitForTitle(*x, "Tarvik 32");
-  ASSERT_NE(main, 0u) << ReadFile("tarvik32.log");
-  PressAdd(main);
-  ASSERT_TRUE(Settle(main)) << ReadFile("tarvik32.log");
+  ASSERT_NO_FATAL_FAILURE(AddAnEntry());
   x.reset();
 
   const auto killed = std::chrono::steady_clock::now();

@@ -36,6 +36,7 @@ struct Figures {
   long rssKb = 0;
   int fds = 0;
   long xResources = 0;
+  std::string xTypes;  // count per resource type
 };
 
 long RssKb(pid_t pid) {
@@ -56,8 +57,16 @@ int OpenFds(pid_t pid) {
   return n;
 }
 
+std::string AtomName(xcb_connection_t* c, xcb_atom_t atom) {
+  auto* reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+  if (!reply) return "?";
+  std::string name(xcb_get_atom_name_name(reply), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply)));
+  std::free(reply);
+  return name;
+}
+
 // Every X resource (windows, pixmaps, graphics contexts, fonts, ...) of the clients of `pid`.
-long XResources(xcb_connection_t* c, pid_t pid) {
+long XResources(xcb_connection_t* c, pid_t pid, std::string* types) {
   xcb_res_client_id_spec_t spec{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
   auto* ids = xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr);
   if (!ids) return -1;
@@ -69,17 +78,26 @@ long XResources(xcb_connection_t* c, pid_t pid) {
     }
     auto* res = xcb_res_query_client_resources_reply(c, xcb_res_query_client_resources(c, it.data->spec.client), nullptr);
     if (!res) continue;
-    for (auto t = xcb_res_query_client_resources_types_iterator(res); t.rem; xcb_res_type_next(&t)) total += t.data->count;
+    for (auto t = xcb_res_query_client_resources_types_iterator(res); t.rem; xcb_res_type_next(&t)) {
+      total += t.data->count;
+      *types += " " + AtomName(c, t.data->resource_type) + ":" + std::to_string(t.data->count);
+    }
+    *types += ";";
     std::free(res);
   }
   std::free(ids);
   return total;
 }
 
-Figures Measure(xcb_connection_t* c, pid_t pid) { return {RssKb(pid), OpenFds(pid), XResources(c, pid)}; }
+Figures Measure(xcb_connection_t* c, pid_t pid) {
+  Figures f{RssKb(pid), OpenFds(pid), 0, {}};
+  f.xResources = XResources(c, pid, &f.xTypes);
+  return f;
+}
 
 void Print(const char* when, const Figures& f) {
-  std::printf("%-24s RSS %6ld kB, %3d file descriptors, %5ld X resources\n", when, f.rssKb, f.fds, f.xResources);
+  std::printf("%-24s RSS %6ld kB, %3d file descriptors, %5ld X resources (%s)\n", when, f.rssKb, f.fds,
+              f.xResources, f.xTypes.c_str());
   std::fflush(stdout);
 }
 
@@ -161,7 +179,12 @@ int main(int argc, char** argv) {
       first = now;
       Print("after 100 windows", first);
     }
-    peak = {std::max(peak.rssKb, now.rssKb), std::max(peak.fds, now.fds), std::max(peak.xResources, now.xResources)};
+    peak.rssKb = std::max(peak.rssKb, now.rssKb);
+    peak.fds = std::max(peak.fds, now.fds);
+    if (now.xResources > peak.xResources) {
+      peak.xResources = now.xResources;
+      peak.xTypes = now.xTypes;
+    }
     if ((i + 1) % 100 == 0) {
       std::printf("%4d windows, %3d placed, %3d missed, %3zu placed ones open, %3d s\n", i + 1, placed, missed,
                   openMatching.size(),
