@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-ipafont-gothic
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev libx11-dev libx11-xcb-dev
   libcanberra-dev libfontconfig-dev
+  clang libclang-rt-14-dev
   dpkg-dev lintian desktop-file-utils appstream groff-base passwd
   xvfb openbox fluxbox icewm xfwm4 dbus dbus-x11 xterm trayer x11-utils xdotool xcompmgr gtk-3-examples
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test. X servers and window managers are started by the tests themselves.
+# every test, then the fuzz targets briefly (scripts/fuzz.sh). X servers and window managers are
+# started by the tests themselves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,5 +11,6 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+# The fuzz targets, built with clang in a build of their own, each run briefly on its corpus.
+scripts/fuzz.sh "${TARVIK_FUZZ_SECONDS:-20}"

@@ -14,14 +14,18 @@ class Files {
   // The name under which `name` exists in `dir`, compared without regard to letter case (ASCII);
   // an exact match wins over others. nullopt when there is none. Finds hidden and read-only files.
   virtual std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) = 0;
-  // The whole content, or nullopt when the file cannot be read.
+  // The whole content, or nullopt when the file cannot be read or is not a regular file (a FIFO
+  // is never waited on).
   virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
   // Writes `bytes` beside `path`, flushes it to the disk and puts it in place of `path` in one
-  // step, so that a failure leaves the old file untouched. Creates missing parent directories.
-  // False when anything failed.
+  // step, so that a failure or a crash leaves the old file untouched. Creates missing parent
+  // directories. Never replaces something that is not a regular file (a directory, a FIFO, a
+  // link loop): that is a failure. False when anything failed.
   virtual bool ReplaceFile(const std::string& path, std::string_view bytes) = 0;
   // Renames `from` to `to`, never replacing an existing `to`. False when nothing was renamed.
   virtual bool RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // Removes the regular file `path`. False when there was none or it could not be removed.
+  virtual bool RemoveFile(const std::string& path) = 0;
 };
 
 // The path of `name` in `dir` as it exists there (any letter case), or `dir` + `upperCaseName`

@@ -18,6 +18,12 @@ bool IsNonTarget(const Text& place) { return place == kNonTargetMarker; }
 
 EntryParts SplitLoadedLine(const Text& line) {
   EntryParts parts;
+  if (line.size() <= kPlaceFieldLength) {
+    const auto colon = line.find(U':');
+    parts.place = line.substr(0, colon);
+    if (colon != Text::npos) parts.title = text::Trim(line.substr(colon + 1));
+    return parts;
+  }
   parts.place = line.substr(0, kPlaceFieldLength);
   if (line.size() > kPlaceFieldLength + 1) parts.title = text::Trim(line.substr(kPlaceFieldLength + 1));
   return parts;

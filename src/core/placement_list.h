@@ -49,7 +49,9 @@ struct EntryParts {
 
 // The way a line from the set file becomes an entry: the first 19 characters are the place
 // field, the characters from 21 on, without outer blanks, the title pattern. A line shorter than
-// 21 characters has an empty title pattern.
+// 20 characters is split at its first colon instead (no colon: all of it is the place field), so
+// that saving and loading it again gives the same entry rather than a place field that grows by
+// the saved colon each time.
 EntryParts SplitLoadedLine(const Text& line);
 
 // The way a line typed in the editor becomes an entry: split at the first colon, blanks kept.

@@ -28,6 +28,8 @@ bool LoadPlacementList(Files& files, const std::string& programDir, const std::s
   list.UnusedLines.clear();
   const auto bytes = files.ReadFile(SetFilePath(files, programDir, setFileName));
   if (!bytes) return false;
+  // The encoding is that of the whole file. Lines beyond the list's capacity are kept as read, to
+  // be written back after the entries.
   text::ForEachLine(text::DecodeFileBytes(*bytes), [&](const Text& line) {
     if (list.EntryCount >= kListCapacity) {
       list.UnusedLines.push_back(line);

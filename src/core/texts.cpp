@@ -132,8 +132,14 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-Text DecodeFileBytes(std::string_view bytes) {
-  return IsValidUtf8(bytes) ? FromUtf8(bytes) : DecodeCp932(bytes);
+Text DecodeFileBytes(std::string_view bytes) { return DecodeFileBytes(bytes, bytes.size()); }
+
+Text DecodeFileBytes(std::string_view all, std::size_t decodeBytes) {
+  std::string_view bytes = all.substr(0, decodeBytes);
+  if (!IsValidUtf8(all)) return DecodeCp932(bytes);
+  // Byte-order marks that editors put in front (some more than once) are no part of the first line.
+  while (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return FromUtf8(bytes);
 }
 
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes) {

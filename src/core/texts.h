@@ -17,9 +17,13 @@ Text FromUtf8(std::string_view utf8);
 std::string ToUtf8(const Text& text);
 bool IsValidUtf8(std::string_view bytes);
 
-// Bytes of a text file: UTF-8 when they are valid UTF-8, else code page 932 (files written on
-// Windows). Undecodable bytes of a code page 932 file become U+FFFD.
+// Bytes of a text file: UTF-8 (without a leading byte-order mark) when they are valid UTF-8,
+// else code page 932 (files written on Windows). Undecodable bytes of a code page 932 file
+// become U+FFFD.
 Text DecodeFileBytes(std::string_view bytes);
+// As DecodeFileBytes, decoding only the first `decodeBytes` bytes; the encoding is chosen from all
+// of them.
+Text DecodeFileBytes(std::string_view bytes, std::size_t decodeBytes);
 
 // The longest leading part of `utf8` that fits in `maxBytes` bytes without cutting a character.
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);

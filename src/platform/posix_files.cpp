@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +21,11 @@ std::string ParentOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool MakeDirectories(const std::string& dir) {
@@ -58,6 +64,77 @@ std::string FollowLinks(const std::string& path) {
   return path;
 }
 
+// What stands at a path that is about to be replaced.
+enum class Place { Free, RegularFile, SomethingElse };
+
+// A directory, a FIFO, a device, a socket, a link that leads nowhere or round in a loop: none of
+// them is a file of the program, so none is ever replaced. A link to a regular file counts as
+// that file.
+Place PlaceAt(const std::string& path, mode_t* mode) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Place::Free : Place::SomethingElse;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return Place::SomethingElse;
+  if (!S_ISREG(st.st_mode)) return Place::SomethingElse;
+  if (mode != nullptr) *mode = st.st_mode & 07777;
+  return Place::RegularFile;
+}
+
+// The new content is written under "." + name + ".new-" + the writer's process id beside the
+// file. A write that was killed leaves such a file behind; the next write to the same file
+// removes it, once its writer is gone (or is this process, which writes one file at a time).
+const char kTempInfix[] = ".new-";
+
+std::string TempNameFor(const std::string& name, pid_t pid) {
+  return "." + name + kTempInfix + std::to_string(pid);
+}
+
+// The writer's process id of a leftover of `name`, or 0 when `entry` is not one.
+pid_t LeftoverWriter(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + kTempInfix;
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+  long long pid = 0;
+  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (c < '0' || c > '9' || pid > 1'000'000'000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+void RemoveLeftovers(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const pid_t self = ::getpid();
+  while (dirent* e = ::readdir(d)) {
+    const pid_t writer = LeftoverWriter(e->d_name, name);
+    if (writer <= 0) continue;
+    if (writer != self && !(::kill(writer, 0) != 0 && errno == ESRCH)) continue;  // still writing
+    const std::string leftover = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(leftover.c_str());
+  }
+  ::closedir(d);
+}
+
+// Opens a new, empty temporary file; -1 when none can be made.
+int CreateTemp(const std::string& temp, mode_t mode) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      // The mode of the file being replaced, not lessened by the umask.
+      if (::fchmod(fd, mode) == 0) return fd;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return -1;
+    }
+    if (errno != EEXIST) return -1;
+    // This process's own leftover of a write that failed before it could remove it.
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(temp.c_str()) != 0) return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::optional<std::string> PosixFiles::FindInDirectory(const std::string& dir, const std::string& name) {
@@ -80,9 +157,16 @@ std::optional<std::string> PosixFiles::FindInDirectory(const std::string& dir, c
 }
 
 std::optional<std::string> PosixFiles::ReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; only regular files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string content;
+  if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -98,20 +182,26 @@ std::optional<std::string> PosixFiles::ReadFile(const std::string& path) {
   return content;
 }
 
-bool PosixFiles::ReplaceFile(const std::string& name, std::string_view bytes) {
+bool PosixFiles::ReplaceFile(const std::string& requested, std::string_view bytes) {
+  // A link that leads nowhere is not followed: nothing is made where it points.
+  if (PlaceAt(requested, nullptr) == Place::SomethingElse) return false;
   // A link to the file stays a link: its target is what is replaced, from beside it.
-  const std::string path = FollowLinks(name);
+  const std::string path = FollowLinks(requested);
   const std::string dir = ParentOf(path);
-  if (!MakeDirectories(dir)) return false;
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
+  const std::string name = NameOf(path);
+  if (name.empty() || !MakeDirectories(dir)) return false;
   // Keep the permissions of the file being replaced; a new file gets the usual 0644.
-  struct stat st {};
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  mode_t mode = 0644;
+  if (PlaceAt(path, &mode) == Place::SomethingElse) return false;
+
+  RemoveLeftovers(dir, name);
+  const std::string temp = dir + "/" + TempNameFor(name, ::getpid());
+  const int fd = CreateTemp(temp, mode);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  // Looked at again: something else may have taken the name while the content was written.
+  if (ok) ok = PlaceAt(path, nullptr) != Place::SomethingElse && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -132,6 +222,13 @@ bool PosixFiles::RenameNoReplace(const std::string& from, const std::string& to)
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
+}
+
+bool PosixFiles::RemoveFile(const std::string& path) {
+  // Only a regular file of the program's is ever removed, never what a link points to.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace tarvik

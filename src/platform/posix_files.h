@@ -11,6 +11,7 @@ class PosixFiles : public Files {
   std::optional<std::string> ReadFile(const std::string& path) override;
   bool ReplaceFile(const std::string& path, std::string_view bytes) override;
   bool RenameNoReplace(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
 };
 
 }  // namespace tarvik

@@ -64,12 +64,13 @@ void IniDocument::Parse() {
   while (pos < all.size()) {
     Line line;
     line.begin = pos;
-    const std::size_t newline = all.find('\n', pos);
-    if (newline == std::string_view::npos) {
+    // A line ends at LF, CR LF or a lone CR (files of old editors).
+    const std::size_t lineEnd = all.find_first_of("\r\n", pos);
+    if (lineEnd == std::string_view::npos) {
       line.contentEnd = line.end = all.size();
     } else {
-      line.end = newline + 1;
-      line.contentEnd = newline > pos && all[newline - 1] == '\r' ? newline - 1 : newline;
+      line.contentEnd = lineEnd;
+      line.end = all.substr(lineEnd, 2) == "\r\n" ? lineEnd + 2 : lineEnd + 1;
     }
     std::size_t start = pos;
     if (pos == 0 && all.starts_with(kUtf8ByteOrderMark)) start = kUtf8ByteOrderMark.size();
@@ -124,9 +125,15 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
   return std::string_view(bytes_).substr(lines_[i].valueBegin, lines_[i].valueSize);
 }
 
+std::string_view IniDocument::EndOf(const Line& line) const {
+  if (line.end == line.contentEnd) return "";
+  if (line.end - line.contentEnd == 2) return "\r\n";
+  return bytes_[line.contentEnd] == '\r' ? "\r" : "\n";
+}
+
 std::string_view IniDocument::LineEnd() const {
   for (const Line& line : lines_) {
-    if (line.end > line.contentEnd) return line.end - line.contentEnd == 2 ? "\r\n" : "\n";
+    if (line.end > line.contentEnd) return EndOf(line);
   }
   return "\n";
 }
@@ -134,7 +141,7 @@ std::string_view IniDocument::LineEnd() const {
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
-  const std::string_view eol = LineEnd();
+  std::string_view eol = LineEnd();
 
   if (const std::size_t i = FindLine(section, key); i != std::string::npos) {
     const Line& line = lines_[i];
@@ -155,7 +162,13 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   }
   if (after != std::string::npos) {
     insertAt = lines_[after].end;
-    if (lines_[after].end == lines_[after].contentEnd) addition += eol;  // the last line had no line end
+    if (lines_[after].end == lines_[after].contentEnd) {
+      addition += eol;  // the last line had no line end
+    } else {
+      // The new line ends as the line before it: in a file of mixed line ends, a lone CR put in
+      // front of a line that begins with LF would join the two into one CR LF.
+      eol = EndOf(lines_[after]);
+    }
   } else {
     if (!lines_.empty() && lines_.back().end == lines_.back().contentEnd) addition += eol;
     addition.append("[").append(section).append("]").append(eol);

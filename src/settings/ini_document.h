@@ -27,7 +27,7 @@ class IniDocument {
   // Stores `value` for `key`: in place of the value that Find reads (the line keeps its key
   // spelling and everything before the value), else as a new line after the last key of the
   // section's first opening, else in a new section at the end. New lines take the file's line
-  // end (CR LF or LF). The caller passes names and a value without line breaks (see
+  // end (CR LF, LF or CR). The caller passes names and a value without line breaks (see
   // IsStorableName and StorableValue).
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
@@ -38,7 +38,7 @@ class IniDocument {
   struct Line {
     std::size_t begin = 0;       // first byte of the line
     std::size_t contentEnd = 0;  // the line without its line end
-    std::size_t end = 0;         // after the line end (LF or CR LF), if any
+    std::size_t end = 0;         // after the line end (LF, CR LF or a lone CR), if any
     Kind kind = Kind::Other;
     // Section name or key without blanks, as offset and length (offsets survive moves of bytes_).
     std::size_t nameBegin = 0, nameSize = 0;
@@ -52,7 +52,9 @@ class IniDocument {
   void Parse();
   // Index of the line holding `key` in `section`, or npos.
   std::size_t FindLine(std::string_view section, std::string_view key) const;
+  // The line end of the file (its first one), and of one line; literals, never views of bytes_.
   std::string_view LineEnd() const;
+  std::string_view EndOf(const Line& line) const;
 
   std::string bytes_;
   std::vector<Line> lines_;

@@ -36,10 +36,9 @@ std::string_view WithoutTrailingBlanks(std::string_view s) {
 
 std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
-std::string ReadValue(const ProfileFile& file, std::string_view section, std::string_view key,
+std::string ReadValue(const IniDocument& document, std::string_view section, std::string_view key,
                       std::string_view defaultValue, std::size_t bufferSize) {
   std::optional<std::string_view> found;
-  IniDocument document = IniDocument::FromFileBytes(file.bytes ? *file.bytes : std::string());
   if (!TrimBlanks(section).empty() && !TrimBlanks(key).empty()) found = document.Find(section, key);
   const std::string_view text = found ? TrimBlanks(UpToNul(*found)) : WithoutTrailingBlanks(UpToNul(defaultValue));
   if (bufferSize == 0) return {};
@@ -50,9 +49,18 @@ std::string ReadValue(const ProfileFile& file, std::string_view section, std::st
 
 IniProfileStore::IniProfileStore(Files& files, std::string path) : files_(files), path_(std::move(path)) {}
 
+const IniDocument& IniProfileStore::DocumentOf(const std::optional<std::string>& bytes) {
+  const std::string& content = bytes ? *bytes : std::string();
+  if (!document_ || documentBytes_ != content) {
+    document_ = IniDocument::FromFileBytes(content);
+    documentBytes_ = content;
+  }
+  return *document_;
+}
+
 std::string IniProfileStore::GetProfileString(std::string_view section, std::string_view key,
                                               std::string_view defaultValue, std::size_t bufferSize) {
-  return ReadValue(OpenProfileFile(files_, path_), section, key, defaultValue, bufferSize);
+  return ReadValue(DocumentOf(OpenProfileFile(files_, path_).bytes), section, key, defaultValue, bufferSize);
 }
 
 bool IniProfileStore::WriteProfileString(std::string_view section, std::string_view key,
@@ -67,7 +75,7 @@ bool IniProfileStore::WriteProfileString(std::string_view section, std::string_v
   std::string line = std::string(StorableValue(value));
   if (!text::IsValidUtf8(line)) line = text::ToUtf8(text::FromUtf8(line));
 
-  IniDocument document = IniDocument::FromFileBytes(file.bytes ? *file.bytes : std::string());
+  IniDocument document = DocumentOf(file.bytes);
   document.Set(section, key, line);
   if (file.exists && document.Bytes() == *file.bytes) return true;  // nothing to change
   return files_.ReplaceFile(file.path, document.Bytes());
@@ -76,7 +84,8 @@ bool IniProfileStore::WriteProfileString(std::string_view section, std::string_v
 std::string GetPrivateProfileString(Files& files, std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t bufferSize,
                                     const std::string& path) {
-  return ReadValue(OpenProfileFile(files, path), section, key, defaultValue, bufferSize);
+  const auto bytes = OpenProfileFile(files, path).bytes;
+  return ReadValue(IniDocument::FromFileBytes(bytes ? *bytes : std::string()), section, key, defaultValue, bufferSize);
 }
 
 }  // namespace tarvik

@@ -1,10 +1,12 @@
 // The profile kept in an INI file (WIN.INI), and the reading of any other INI file (SYSTEM.INI).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/files.h"
+#include "settings/ini_document.h"
 #include "settings/profile_store.h"
 
 namespace tarvik {
@@ -27,8 +29,14 @@ class IniProfileStore : public ProfileStore {
                           std::string_view value) override;
 
  private:
+  // The document of the file's bytes: parsed again only when the bytes read differ from those
+  // of the last call (a large profile is read at every call, but parsed once).
+  const IniDocument& DocumentOf(const std::optional<std::string>& bytes);
+
   Files& files_;
   std::string path_;
+  std::string documentBytes_;
+  std::optional<IniDocument> document_;
 };
 
 // One value of the INI file at `path`, read as GetProfileString reads the profile: an absent

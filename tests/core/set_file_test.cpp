@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +61,9 @@ TEST(EntryLines, LoadedAndEditedSplits) {
       {U"0000,0000,0000,0000:", U"0000,0000,0000,0000", U""},
       {U"0000,0000,0000,0000", U"0000,0000,0000,0000", U""},  // 19 characters
       {U"abc", U"abc", U""},
+      // Shorter than 20 characters: split at the first colon.
+      {U"640,480,100:Short", U"640,480,100", U"Short"},
+      {U"a: b :c ", U"a", U"b :c"},
       {U"", U"", U""},
       {U"640,480,100,50:Editor", U"640,480,100,50:Edit", U"r"},  // cut at the fixed positions
       {U"*******************:Setup", kNonTargetMarker, U"Setup"},
@@ -145,6 +150,25 @@ TEST_F(SetFileTest, LinesBeyond201AreKeptUnusedAndWrittenBackAfterTheEntries) {
   EXPECT_TRUE(reused.UnusedLines.empty());
 }
 
+TEST_F(SetFileTest, TenMegabytesOfAMillionLinesGiveTheFirst201AndTheEncodingOfTheWholeFile) {
+  // The first line is UTF-8 on its own; a code page 932 line far below makes the file one of code
+  // page 932, and the first line reads that way.
+  std::string bytes = "0000,0000,0000,0000:\xE3\x83\xA1\r\n";
+  bytes.reserve(10'500'000);
+  for (int i = 2; i <= 1'000'000; ++i) bytes += i == 500'000 ? "0000,0000,0000,0000:\x82\xA0\r\n" : "0000,0000,0:x\r\n";
+  ASSERT_GT(bytes.size(), 10'000'000u);
+  const auto start = std::chrono::steady_clock::now();
+  const auto list = Load(bytes);
+  std::printf("a set file of %zu bytes and 1000000 lines loads in %lld ms\n", bytes.size(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start).count()));
+  EXPECT_EQ(list.EntryCount, kListCapacity);
+  Text cp932 = text::DecodeFileBytes("\xE3\x83\xA1\x82\xA0");
+  cp932.pop_back();
+  EXPECT_EQ(list.EntryTitle[0], cp932);
+  EXPECT_EQ(list.Rows[200], U"0000,0000,0:x");
+}
+
 TEST_F(SetFileTest, LoadReplacesWhatTheListHeld) {
   PlacementList list = MakeList({{U"0000,0000,0000,0000", U"old"}, {U"0000,0000,0000,0000", U"old"}});
   WriteRaw("TARVIK_1.INI", "0000,0000,0000,0000:new\r\n");
@@ -229,6 +253,16 @@ TEST_F(SetFileTest, RoundTripGivesTheSameBytes) {
   list = Load(ReadRaw("TARVIK_1.INI"));
   ASSERT_TRUE(Save(list));
   EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes);
+
+  // Short lines and a byte-order mark: the list loads the same after every save.
+  list = Load("\xEF\xBB\xBF" "0640,0480,0100,0050:Editor\r\n640,480,100:Ab\r\nx\r\n\r\n");
+  EXPECT_EQ(list.EntryPlace[0], U"0640,0480,0100,0050");
+  ASSERT_TRUE(Save(list));
+  const std::string saved = "0640,0480,0100,0050:Editor\r\n640,480,100:Ab\r\nx:\r\n:\r\n";
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), saved);
+  list = Load(saved);
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), saved);
 
   // A file edited on Linux comes back with CR LF.
   list = Load("0640,0480,0100,0050:Editor\n");

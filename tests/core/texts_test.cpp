@@ -84,6 +84,8 @@ TEST(Texts, DecodesCodePage932WhenNotUtf8) {
   EXPECT_EQ(DecodeFileBytes("\xD2\xD3\x92\xA0"), U"ﾒﾓ帳");
   EXPECT_EQ(DecodeFileBytes("\xE3\x83\xA1"), U"メ");  // valid UTF-8 stays UTF-8
   EXPECT_EQ(DecodeFileBytes("\x81"), U"\uFFFD");     // a lone lead byte
+  EXPECT_EQ(DecodeFileBytes("\xEF\xBB\xBF\xE3\x83\xA1"), U"メ");  // a byte-order mark is not text
+  EXPECT_EQ(DecodeFileBytes("\xEF\xBB\xBF\xEF\xBB\xBFx\xEF\xBB\xBF"), U"x\uFEFF");  // nor two
 }
 
 TEST(Texts, Utf8PrefixNeverCutsACharacter) {

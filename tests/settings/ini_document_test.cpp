@@ -31,6 +31,7 @@ TEST(IniDocument, FindsValuesOfHandEditedAndDamagedFiles) {
       {"[Tarvik]\na=x\0y\nb=2\n"s, "Tarvik", "b", "2"},                    // NUL inside a line
       {"[Tarvik]\na=x\0y\n"s, "Tarvik", "a", "x\0y"s},
       {"[Tarvik]\r\na=1", "Tarvik", "a", "1"},                             // no line end at the end
+      {"[Tarvik]\rFile_No=2\rMainWin=OFF\r", "Tarvik", "MainWin", "OFF"},  // lines ended by a lone CR
       {"", "Tarvik", "a", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -64,6 +65,11 @@ TEST(IniDocument, WriteChangesOnlyTheLineItOwns) {
       {"a new key goes to the first opening", "[Tarvik]\na=1\n[Other]\n[Tarvik]\nb=2\n", "c", "3",
        "[Tarvik]\na=1\nc=3\n[Other]\n[Tarvik]\nb=2\n"},
       {"the last line had no line end", "[Tarvik]\na=1", "b", "2", "[Tarvik]\na=1\nb=2\n"},
+      {"lines ended by a lone CR are lines too, and a new one ends the same way", "[Tarvik]\ra=1\rb=2\r", "a", "5",
+       "[Tarvik]\ra=5\rb=2\r"},
+      {"a new key after lines ended by a lone CR", "[Tarvik]\ra=1", "c", "3", "[Tarvik]\ra=1\rc=3\r"},
+      {"a new key ends as the line before it, so that no two lines join", "[Tarvik]\ra=1\n\nz", "c", "3",
+       "[Tarvik]\ra=1\nc=3\n\nz"},
       {"damaged lines stay", "junk\0\xff\n[Tarvik]\nno equals sign\n=\na=1\n"s, "a", "",
        "junk\0\xff\n[Tarvik]\nno equals sign\n=\na=\n"s},
   };

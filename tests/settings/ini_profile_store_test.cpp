@@ -172,6 +172,7 @@ class MemoryFiles : public Files {
     return true;
   }
   bool RenameNoReplace(const std::string&, const std::string&) override { return false; }
+  bool RemoveFile(const std::string& path) override { return content.erase(path) > 0; }
 
   std::map<std::string, std::string> content;
   bool failRead = false;

@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// (A link that leads nowhere is neither followed nor replaced: see the file places test.)
 TEST(ReplaceFile, ALinkStaysALinkAndItsTargetIsReplaced) {
   struct Case {
     const char* what;
@@ -25,7 +26,6 @@ TEST(ReplaceFile, ALinkStaysALinkAndItsTargetIsReplaced) {
       {"relative link", "a/TARVIK_1.INI", {{"a/TARVIK_1.INI", "../store/sets.ini"}}, "store/sets.ini"},
       {"link to a link", "a/TARVIK_1.INI", {{"a/TARVIK_1.INI", "../b/middle"}, {"b/middle", "../store/sets.ini"}},
        "store/sets.ini"},
-      {"link to a file not there yet", "a/TARVIK_1.INI", {{"a/TARVIK_1.INI", "../store/new.ini"}}, "store/new.ini"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -90,12 +90,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (pid > 0) pid_ = pid;
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = 0; }
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), status_(other.status_) { other.pid_ = 0; }
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     Stop();
     pid_ = other.pid_;
+    status_ = other.status_;
     other.pid_ = 0;
   }
   return *this;
@@ -108,6 +109,7 @@ bool ChildProcess::Running() {
   int status = 0;
   const pid_t r = ::waitpid(pid_, &status, WNOHANG);
   if (r == pid_ || (r < 0 && errno == ECHILD)) {
+    if (r == pid_) status_ = status;
     pid_ = 0;
     return false;
   }

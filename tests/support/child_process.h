@@ -28,11 +28,14 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
   // True while the child has not ended (reaps it when it has).
   bool Running();
+  // The wait status (see waitpid) once Running() has seen the child end by itself; -1 before.
+  int status() const { return status_; }
   // SIGTERM, then SIGKILL once `grace` has passed; waits for the end and reaps the child.
   void Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
 
  private:
   pid_t pid_ = 0;
+  int status_ = -1;
 };
 
 // True when the environment of process `pid` holds `name`=`value` (false when it has gone).

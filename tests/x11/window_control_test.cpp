@@ -112,6 +112,45 @@ TEST_P(WindowControl, WindowDestroyedInTheMiddleOfATidyUp) {
   EXPECT_FALSE(ws->ConnectionLost());
 }
 
+TEST_P(WindowControl, WindowsDestroyedBetweenTheQuestionAndTheMoveHundredsOfTimes) {
+  // The watch cycle's road for a window in front, with the window gone at every step in turn:
+  // after the foreground question, after its title, after its rectangle, and before the move.
+  for (int i = 0; i < 300; ++i) {
+    WindowSpec spec;
+    spec.title = "Vanishing " + std::to_string(i);
+    const xcb_window_t w = client->Create(spec);
+    client->Activate(w);
+    client->Sync();
+    ws->BeginTick();
+    const int step = i % 4;
+    auto vanish = [&](int at) {
+      if (at != step) return;
+      client->Destroy(w);
+      client->Sync();
+    };
+    vanish(0);
+    ws->GetForegroundWindow();
+    ws->IsIconic(w);
+    ws->IsZoomed(w);
+    vanish(1);
+    ws->GetClassName(w);
+    ws->GetWindowText(w);
+    vanish(2);
+    ws->GetWindowRect(w);
+    ws->GetWindowProcessId(w);
+    vanish(3);
+    ws->ShowWindow(w, ShowCommand::Normal);
+    ws->SetWindowPos(w, 10 + i, 20, 300, 200);
+  }
+  EXPECT_FALSE(ws->ConnectionLost());
+  // The layer still answers and moves: a window that stays is placed exactly.
+  const xcb_window_t stays = Managed(WindowSpec{});
+  ws->BeginTick();
+  ws->SetWindowPos(stays, 40, 50, 320, 240);
+  EXPECT_TRUE(WaitUntil([&] { return client->FrameRect(stays) == Rect{40, 50, 360, 290}; }, 10000ms))
+      << wm();
+}
+
 TEST_P(WindowControl, OwnHiddenWindowIsFoundShownAndHidden) {
   WindowSpec spec;
   spec.title = "TARVIK32";

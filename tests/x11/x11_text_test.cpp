@@ -22,5 +22,13 @@ TEST(X11Text, Utf8PropertiesAreCutAtNulAndBounded) {
   EXPECT_EQ(FromLatin1Property("caf\xe9"), U"café");
 }
 
+TEST(X11Text, OnlyEightBitPropertiesHoldTitles) {
+  const std::string_view cardinal("\x41\x00\x00\x00\x42\x00\x00\x00", 8);  // "A", "B" as 32-bit values
+  EXPECT_EQ(TitleText(PropertyText::Utf8, 32, cardinal, false), U"");
+  EXPECT_EQ(TitleText(PropertyText::Latin1, 16, cardinal, false), U"");
+  EXPECT_EQ(TitleText(PropertyText::Utf8, 8, cardinal, false), U"A");
+  EXPECT_EQ(TitleText(PropertyText::Latin1, 8, "caf\xe9", false), U"café");
+}
+
 }  // namespace
 }  // namespace tarvik::x11text

@@ -52,6 +52,11 @@ Text FromLatin1Property(std::string_view bytes) {
   return Bounded(std::move(out), kMaxTitleChars);
 }
 
+Text TitleText(PropertyText kind, int format, std::string_view bytes, bool truncated) {
+  if (format != 8) return {};
+  return kind == PropertyText::Latin1 ? FromLatin1Property(bytes) : FromUtf8Property(bytes, truncated);
+}
+
 ClassParts SplitClass(std::string_view bytes) {
   ClassParts parts;
   const auto nul = bytes.find('\0');

@@ -16,6 +16,12 @@ inline constexpr std::size_t kMaxClassChars = 512;
 inline constexpr std::size_t kTitleFetchBytes = 16384;
 inline constexpr std::size_t kClassFetchBytes = 2048;
 
+// How a title property's bytes are to be read.
+enum class PropertyText { Utf8, Latin1 };
+// The text of a title property of `format` (8, 16 or 32 bits per item, 0 when absent): only an
+// 8-bit property holds text; one of another format is a client's mistake and reads as empty.
+Text TitleText(PropertyText kind, int format, std::string_view bytes, bool truncated);
+
 // A UTF-8 property (_NET_WM_NAME, or WM_NAME of type UTF8_STRING). The text ends at the first
 // NUL; bytes that are not UTF-8 become U+FFFD. `truncated`: the property went on beyond `bytes`,
 // so a character cut at the end is dropped rather than read as bad bytes.

@@ -486,7 +486,8 @@ class X11WindowSystem::State {
   Text DecodeWmName(const xcb_get_property_reply_t* reply) {
     const std::string_view bytes = PropertyBytes(reply);
     const bool truncated = reply->bytes_after > 0;
-    if (reply->type == XCB_ATOM_STRING) return x11text::FromLatin1Property(bytes);
+    if (reply->format != 8) return {};
+    if (reply->type == XCB_ATOM_STRING) return x11text::TitleText(x11text::PropertyText::Latin1, 8, bytes, truncated);
     if (reply->type == compoundText && compoundText != XCB_ATOM_NONE && !lost) {
       // COMPOUND_TEXT (xterm's and Qt's Japanese titles): only libX11 decodes it.
       std::string copy(bytes);
@@ -506,7 +507,7 @@ class X11WindowSystem::State {
       if (list) XFreeStringList(list);
       return x11text::FromLatin1Property(bytes);
     }
-    return x11text::FromUtf8Property(bytes, truncated);
+    return x11text::TitleText(x11text::PropertyText::Utf8, 8, bytes, truncated);
   }
 
   void Store(Tracked& t, std::uint32_t what, const xcb_get_property_reply_t* reply) {
@@ -531,15 +532,20 @@ class X11WindowSystem::State {
       }
       case kNetName:
         t.hasNetName = present;
-        t.netName = present ? x11text::FromUtf8Property(PropertyBytes(reply), reply->bytes_after > 0) : Text();
+        t.netName = present ? x11text::TitleText(x11text::PropertyText::Utf8, reply->format, PropertyBytes(reply),
+                                                 reply->bytes_after > 0)
+                            : Text();
         return;
       case kWmName:
         t.wmName = present ? DecodeWmName(reply) : Text();
         return;
-      case kClass:
-        t.classParts = x11text::SplitClass(present ? PropertyBytes(reply) : std::string_view());
-        t.className = x11text::ClassName(present ? PropertyBytes(reply) : std::string_view());
+      case kClass: {
+        // Only an 8-bit WM_CLASS holds names.
+        const std::string_view bytes = present && reply->format == 8 ? PropertyBytes(reply) : std::string_view();
+        t.classParts = x11text::SplitClass(bytes);
+        t.className = x11text::ClassName(bytes);
         return;
+      }
       case kNetPid: {
         const auto values = PropertyCardinals(reply);
         t.netPid = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);

@@ -3,12 +3,14 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
+#include "platform/ending_signals.h"
 #include "platform/posix_files.h"
 #ifdef TARVIK_HAVE_SOUND
 #include "platform/canberra_sound_player.h"
@@ -78,9 +80,20 @@ class TaskbarButton : public QObject {
   bool show_ = true;
 };
 
+// The controller that ends the program when Qt's own display connection breaks: Qt then calls
+// exit(), whose handlers still find the controller alive on main's stack.
+MainController* g_endingController = nullptr;
+
+void EndAtExit() {
+  if (g_endingController != nullptr) g_endingController->EndFromOutside(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: a signal that comes during start-up waits on the pipe.
+  const int endingSignals = InstallEndingSignals();
+
   // Where the files lie: decided once, before anything is read or written.
   const ProgramLayout layout = CurrentProgramLayout();
   const std::string windowsDir = WindowsDirectory();
@@ -97,9 +110,9 @@ int main(int argc, char** argv) {
 
   // Without an X11 display nothing can be placed: say so in one line before Qt or any file is
   // touched (Qt would abort on a display it cannot open).
-  const DisplayEnvironment session = DisplayEnvironment::FromProcess();
-  std::unique_ptr<X11WindowSystem> windows = session.display.empty() ? nullptr : X11WindowSystem::Open();
-  const DisplayVerdict verdict = CheckDisplay(session, windows != nullptr);
+  const DisplayEnvironment displayEnv = DisplayEnvironment::FromProcess();
+  std::unique_ptr<X11WindowSystem> windows = displayEnv.display.empty() ? nullptr : X11WindowSystem::Open();
+  const DisplayVerdict verdict = CheckDisplay(displayEnv, windows != nullptr);
   if (!verdict.usable) {
     std::fprintf(stderr, "%s\n", verdict.error.c_str());
     return 1;
@@ -158,6 +171,28 @@ int main(int argc, char** argv) {
   services.sound = &sound;
 #endif
   MainController controller(std::move(services), window);
+
+  // Ending from outside runs the unload step without questions, at any moment, even while a
+  // message box or a dialog waits for the user.
+  windows->SetConnectionLostHandler([&] { controller.EndFromOutside(true); });
+  g_endingController = &controller;
+  std::atexit(EndAtExit);
+  std::unique_ptr<QSocketNotifier> signalWatch;
+  if (endingSignals >= 0) {
+    signalWatch = std::make_unique<QSocketNotifier>(endingSignals, QSocketNotifier::Read);
+    QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [&] {
+      if (TakeEndingSignal(endingSignals) != 0) controller.EndFromOutside(false);
+    });
+  }
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&](QSessionManager& session) {
+    const bool mayAsk = session.allowsInteraction();
+    controller.SessionEnding(mayAsk);
+    if (mayAsk) session.release();
+  });
+
   if (!controller.Start()) ExitNow();
-  return app.exec();
+  app.exec();
+  // The event loop ends only when the session quits the program.
+  controller.EndFromOutside(false);
+  ExitNow();
 }

@@ -187,6 +187,20 @@ void MainController::Unload() {
   Render();
 }
 
+void MainController::EndFromOutside(bool displayGone) {
+  // Ending may be asked for again while it runs (a second signal, the display going meanwhile).
+  if (ending_) return;
+  ending_ = true;
+  timer1_.stop();
+  timer3_.stop();
+  RunEndingStep(Parts(), displayGone);
+}
+
+void MainController::SessionEnding(bool mayAsk) {
+  RunSessionEndStep(Parts(), mayAsk);
+  Render();
+}
+
 int MainController::MainWindowHeightTwips() { return kForm1ClientHeightTwips; }
 
 Text MainController::FormsClassName() { return services_.windows.GetClassName(services_.handleOf(window_)); }

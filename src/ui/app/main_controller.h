@@ -66,6 +66,13 @@ class MainController : public QObject,
   // starts Timer1 and Timer3.
   bool Start();
 
+  // The program is ended from outside (a signal, the display gone, the event loop quit by the
+  // session): the unload step without a question, unsaved edits kept in the recovery file.
+  // Does not return.
+  void EndFromOutside(bool displayGone);
+  // The desktop session is ending; `mayAsk`: the session manager lets the program ask the user.
+  void SessionEnding(bool mayAsk);
+
   const Form1Model& Model() const { return form_; }
   const ProgramState& State() const { return state_; }
   const WatchState& Watch() const { return watch_; }
@@ -190,6 +197,7 @@ class MainController : public QObject,
   QMargins centredWith_;  // the frame the window was centred with
   bool centreWhenShown_ = false;
   QTimer* centringPoll_ = nullptr;
+  bool ending_ = false;
 };
 
 }  // namespace tarvik

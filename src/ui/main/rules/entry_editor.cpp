@@ -4,6 +4,7 @@
 
 #include "core/on_off.h"
 #include "resources/texts.h"
+#include "ui/main/rules/recovery_file.h"
 
 namespace tarvik {
 namespace {
@@ -221,7 +222,14 @@ bool EntryEditor::Save() {
   }
   listChanged_ = kOff;
   badLines_.BadLineFound = false;
+  // What a recovery file held is in the set file now.
+  RemoveRecoveryFile(files_, setFile_);
   return true;
+}
+
+bool EntryEditor::KeepUnsavedEdits() {
+  if (listChanged_ != U"ON") return true;
+  return WriteRecoveryFile(files_, setFile_, list_);
 }
 
 }  // namespace tarvik

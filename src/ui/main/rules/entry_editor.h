@@ -55,6 +55,9 @@ class EntryEditor {
   // Writes the list to the active set file. False when the file could not be written: the user
   // is told, and the list keeps its unsaved-changes flag.
   bool Save();
+  // The program is being ended from outside: a list with unsaved edits goes to the recovery
+  // file beside the set file. False when there were edits and they could not be written.
+  bool KeepUnsavedEdits();
 
   // The state after a list was loaded: nothing selected, the edit field and its buttons disabled.
   void ShowNothingSelected();

@@ -2,6 +2,7 @@
 
 #include "core/on_off.h"
 #include "resources/texts.h"
+#include "ui/main/rules/recovery_file.h"
 
 namespace tarvik {
 
@@ -40,6 +41,9 @@ bool SettingsSets::Select(int index) {
     if (answer == kAnswerYes) {
       // The edits of the set being left must not be lost: without a written file, no switch.
       if (!editor_.Save()) return false;
+    } else {
+      // No: the edits of the set being left are dropped, a recovery file of them too.
+      RemoveRecoveryFile(files_, setFile_);
     }
     // No: the list about to be loaded has no edits.
     listChanged_ = kOff;
@@ -70,6 +74,9 @@ bool SettingsSets::Select(int index) {
       boxes_.Show(UnusedLinesMessage(path, list_.UnusedLines.size()), texts::kUnusedLinesTitle,
                   MessageStyle::Exclamation);
     }
+  } else {
+    // Edits that an earlier run could not save wait in the recovery file.
+    OfferRecoveryFile(files_, setFile_, list_, listChanged_, boxes_);
   }
   editor_.ShowNothingSelected();
   write_(profile_key::File_No, Text(1, static_cast<char32_t>(U'1' + index)));

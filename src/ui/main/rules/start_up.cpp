@@ -6,6 +6,7 @@
 #include "resources/texts.h"
 #include "settings/desktop_font.h"
 #include "settings/profile_section.h"
+#include "ui/main/rules/recovery_file.h"
 
 namespace tarvik {
 namespace {
@@ -175,11 +176,38 @@ bool RunUnloadStep(MainWindowParts p) {
     const bool saved = answer != kAnswerYes || p.editor.Save();
     p.state.MainWindowTag = tag;
     if (!saved) return false;
+    if (answer != kAnswerYes) RemoveRecoveryFile(p.files, p.setFile);
   }
   p.host.ShowApplicationWindow(true);
   if (IsOn(p.state.TrayMode)) p.host.DeleteTrayIcon();
   p.host.ExitNow();
   return true;
+}
+
+void RunEndingStep(MainWindowParts p, bool displayGone) {
+  p.editor.KeepUnsavedEdits();
+  if (!displayGone) {
+    p.host.ShowApplicationWindow(true);
+    if (p.state.TrayMode == U"ON") p.host.DeleteTrayIcon();
+  }
+  p.host.ExitNow();
+}
+
+void RunSessionEndStep(MainWindowParts p, bool mayAsk) {
+  if (p.state.ListChanged != U"ON") return;
+  if (!mayAsk || p.state.MainWindowTag == U"ICON") {
+    p.editor.KeepUnsavedEdits();
+    return;
+  }
+  p.state.MainWindowTag = U"END";
+  const int answer = p.boxes.Show(texts::kSaveQuestion, texts::kSaveQuestionTitle, MessageStyle::Question);
+  if (answer == kAnswerYes) {
+    if (!p.editor.Save()) p.editor.KeepUnsavedEdits();
+  } else {
+    RemoveRecoveryFile(p.files, p.setFile);
+    p.state.ListChanged = U"OFF";
+  }
+  p.state.MainWindowTag.clear();
 }
 
 }  // namespace tarvik

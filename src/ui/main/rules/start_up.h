@@ -64,6 +64,18 @@ bool RunLoadStep(MainWindowParts parts);
 // saved at the user's request: the program then stays running so that nothing is lost.
 bool RunUnloadStep(MainWindowParts parts);
 
+// Ends the program from outside (a signal, the end of the desktop session, the display gone) as
+// the unload step does, without a question: a list with unsaved edits, minimised or not, goes to
+// the recovery file. `displayGone`: the windows and the tray icon are gone with the display and
+// are not touched. Does not return.
+void RunEndingStep(MainWindowParts parts, bool displayGone);
+
+// The desktop session is ending. With `mayAsk` (the session manager lets the program talk to the
+// user) and the main window not minimised, a list with unsaved edits brings the unload step's
+// save question; otherwise, or when the save fails, the edits go to the recovery file. No drops
+// them, as in the unload step. The session ends the process afterwards.
+void RunSessionEndStep(MainWindowParts parts, bool mayAsk);
+
 // The start-up font step: reads FontSet (writing a first value when absent) into the state.
 void RunFontStep(ProfileStore& profile, StartUpHost& host, ProgramState& state);
 

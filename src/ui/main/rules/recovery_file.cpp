@@ -1,0 +1,47 @@
+#include "ui/main/rules/recovery_file.h"
+
+#include "core/set_file.h"
+#include "resources/texts.h"
+
+namespace tarvik {
+
+std::string RecoveryFileName(const std::string& setFileName) { return setFileName + ".UNSAVED"; }
+
+bool WriteRecoveryFile(Files& files, const ActiveSetFile& setFile, const PlacementList& list) {
+  const std::string path = ResolveInDirectory(files, setFile.dir, RecoveryFileName(setFile.setFileName));
+  return files.ReplaceFile(path, SetFileBytes(list));
+}
+
+void RemoveRecoveryFile(Files& files, const ActiveSetFile& setFile) {
+  if (const auto name = files.FindInDirectory(setFile.dir, RecoveryFileName(setFile.setFileName))) {
+    files.RemoveFile(setFile.dir + *name);
+  }
+}
+
+bool OfferRecoveryFile(Files& files, const ActiveSetFile& setFile, PlacementList& list, Text& listChanged,
+                       MessageBoxes& boxes) {
+  const std::string recoveryName = RecoveryFileName(setFile.setFileName);
+  const auto name = files.FindInDirectory(setFile.dir, recoveryName);
+  if (!name) return false;
+  const std::string path = setFile.dir + *name;
+  const auto bytes = files.ReadFile(path);
+  // A file that cannot be read is left for the user to look at.
+  if (!bytes) return false;
+  if (*bytes == SetFileBytes(list)) {
+    files.RemoveFile(path);
+    return false;
+  }
+  const Text question = U"保存されずに終了した設定が " + text::FromUtf8(path) +
+                        U" に残っています。\r\nこの設定を読み込みますか？（「いいえ」で削除します）";
+  if (boxes.Show(question, texts::kSaveQuestionTitle, MessageStyle::Question) != kAnswerYes) {
+    files.RemoveFile(path);
+    return false;
+  }
+  PlacementList recovered;
+  if (!LoadPlacementList(files, setFile.dir, *name, recovered)) return false;
+  list = std::move(recovered);
+  listChanged = U"ON";
+  return true;
+}
+
+}  // namespace tarvik
