@@ -65,23 +65,18 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// User and system CPU of a process so far, in milliseconds.
+// CPU time of a process so far, in milliseconds: the scheduler's nanosecond count summed over
+// its threads (the clock ticks of /proc/PID/stat are 10 ms, too coarse for an idle minute).
 double CpuMs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  double utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stod(field);
-    if (i == 15) {
-      stime = std::stod(field);
-      break;
-    }
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  double ns = 0;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double onCpu = 0;
+    if (in >> onCpu) ns += onCpu;
   }
-  return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return ns / 1e6;
 }
 
 double RssMb(pid_t pid) {
@@ -166,6 +161,8 @@ class Bench {
       std::fprintf(stderr, "%s: did not start\n", name_.c_str());
       return std::nullopt;
     }
+    // For a profiler to attach to.
+    std::fprintf(stderr, "%s: pid %d\n", name_.c_str(), static_cast<int>(contestant_.pid()));
     result.rssStart = RssMb(contestant_.pid());
     OpenBackground();
     const Phases phases = PhasesOf(name_);
@@ -240,13 +237,47 @@ class Bench {
     }
   }
 
-  // Waits until the window's outer frame is the target, up to `deadline`; the time it got there.
-  std::optional<std::int64_t> WaitPlaced(xcb_window_t id, Clock::time_point deadline) {
+  // Follows the window's outer frame from its map until it is the target, or has moved and then
+  // stayed put for 300 ms, or `deadline` passes: its final rectangle and when it got there (0
+  // when it never moved).
+  struct Settled {
+    Rect frame;
+    std::int64_t atNs = 0;
+  };
+  Settled FollowFrame(xcb_window_t id, Clock::time_point deadline) {
+    Settled s{x_->FrameRect(id), 0};
+    const Rect first = s.frame;
+    auto lastChange = Clock::now();
     for (;;) {
-      if (x_->FrameRect(id) == kTarget) return MonotonicNs();
-      if (Clock::now() >= deadline) return std::nullopt;
+      const Rect now = x_->FrameRect(id);
+      if (!(now == s.frame)) {
+        s.frame = now;
+        s.atNs = MonotonicNs();
+        lastChange = Clock::now();
+      }
+      if (s.frame == kTarget && s.atNs) return s;
+      if (s.atNs && !(s.frame == first) && Clock::now() - lastChange >= 300ms) return s;
+      if (Clock::now() >= deadline) return s;
       std::this_thread::sleep_for(2ms);
     }
+  }
+
+  struct Increments {
+    int width = 1, height = 1;
+  };
+  // The size steps of WM_NORMAL_HINTS (1 x 1 when it has none).
+  Increments SizeIncrements(xcb_window_t id) {
+    xcb_connection_t* c = x_->connection();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+    Increments step;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 11 * 4) {
+      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+      constexpr std::uint32_t kResizeIncrements = 1u << 6;
+      if ((v[0] & kResizeIncrements) && v[9] > 0 && v[10] > 0) step = {static_cast<int>(v[9]), static_cast<int>(v[10])};
+    }
+    std::free(reply);
+    return step;
   }
 
   void Placement(Result& result) {
@@ -255,14 +286,13 @@ class Bench {
       TestWindow w = Spawn(std::string(kTargetTitle) + " plain " + std::to_string(i + 1));
       ++result.plainOpened;
       if (!WaitUntil([&] { return w.ReadId(); }, 10000ms, 1ms)) continue;
-      const auto placedAt = WaitPlaced(w.id, Clock::now() + 3s);
-      if (placedAt) {
-        ++result.plainPlaced;
-        result.latency.ms.push_back(static_cast<double>(*placedAt - w.mappedNs) / 1e6);
-      }
-      // The settled frame, a moment after it first matched (a second move would show here).
+      const Settled settled = FollowFrame(w.id, Clock::now() + 3s);
+      if (settled.atNs) result.latency.ms.push_back(static_cast<double>(settled.atNs - w.mappedNs) / 1e6);
+      // The settled frame, a moment later (a second move would show here).
       std::this_thread::sleep_for(300ms);
-      ++result.plainErrors[Error(x_->FrameRect(w.id))];
+      const Rect final = x_->FrameRect(w.id);
+      if (final == kTarget) ++result.plainPlaced;
+      ++result.plainErrors[Error(final)];
       w.process.Stop();
     }
     result.xtermPlaced = 0;
@@ -270,17 +300,16 @@ class Bench {
       Xterm xterm(Display(), std::string(kTargetTitle) + " xterm " + std::to_string(i + 1), {"-geometry", "40x10+30+40"});
       ++result.xtermOpened;
       if (!xterm.ok()) continue;
-      // xterm cannot take every size: placed means moved to the target's corner and resized.
-      const Rect before = x_->FrameRect(xterm.window());
-      const bool moved = WaitUntil(
-          [&] {
-            const Rect r = x_->FrameRect(xterm.window());
-            return r.left == kTarget.left && r.top == kTarget.top && !(r == before);
-          },
-          3000ms, 2ms);
+      // xterm takes sizes in steps of its character cell: placed means at the target's corner
+      // and within one step of its size, once the frame has settled.
+      FollowFrame(xterm.window(), Clock::now() + 3s);
       std::this_thread::sleep_for(300ms);
       const Rect r = x_->FrameRect(xterm.window());
-      if (moved) ++result.xtermPlaced;
+      const Increments step = SizeIncrements(xterm.window());
+      if (r.left == kTarget.left && r.top == kTarget.top && std::abs(r.Width() - kTarget.Width()) < step.width &&
+          std::abs(r.Height() - kTarget.Height()) < step.height) {
+        ++result.xtermPlaced;
+      }
       ++result.xtermErrors[Error(r)];
     }
     result.latePlaced = 0;
@@ -289,7 +318,7 @@ class Bench {
                            {"--late-title", std::string(kTargetTitle) + " late " + std::to_string(i + 1), "--late-ms", "500"});
       ++result.lateOpened;
       if (!WaitUntil([&] { return w.ReadId(); }, 10000ms, 1ms)) continue;
-      if (WaitPlaced(w.id, Clock::now() + 3500ms)) ++result.latePlaced;
+      if (WaitUntil([&] { return x_->FrameRect(w.id) == kTarget; }, 3500ms, 2ms)) ++result.latePlaced;
       w.process.Stop();
     }
   }
@@ -366,7 +395,7 @@ std::string Table(const std::vector<Result>& results) {
   for (const Result& r : results) {
     out << "| " << r.name << " | " << Count(r.plainPlaced, r.plainOpened) << " | " << Errors(r.plainErrors) << " | "
         << Count(r.xtermPlaced, r.xtermOpened) << " | " << Errors(r.xtermErrors) << " | " << r.latency.Summary() << " | "
-        << Count(r.latePlaced, r.lateOpened) << " | " << Number(r.idleCpuMsPerMinute) << " | "
+        << Count(r.latePlaced, r.lateOpened) << " | " << Number(r.idleCpuMsPerMinute, "%.1f") << " | "
         << Number(r.churnCpuMsPerMinute) << " | " << Count(r.churnPlaced, r.churnOpened) << " | "
         << Number(r.rssStart, "%.1f") << " / " << Number(r.rssIdle, "%.1f") << " / " << Number(r.rssChurn, "%.1f") << " |\n";
   }

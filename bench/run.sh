@@ -11,11 +11,11 @@ out="$(realpath -m "${1:-bench-results.md}")"
 "$root/scripts/install-deps.sh"
 if ! command -v devilspie2 >/dev/null; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends devilspie2
+  flock /tmp/apt.lock $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends devilspie2
 fi
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tarvik32 bench_window xcb_floor placement_bench
+cmake --build "$build" -j 4 --target tarvik32 bench_window xcb_floor placement_bench
 "$build/bench/placement_bench" --program "$build/bin/tarvik32" --window "$build/bench/bench_window" \
   --floor "$build/bench/xcb_floor" --out "$out" "$@"
 echo "results: $out"

@@ -134,6 +134,7 @@ class X11WindowSystem::State {
   bool eventLoopWatches = false;
   std::function<void()> lostHandler;
   std::uint64_t roundTrips = 0;
+  std::uint64_t eventsHandled = 0;
 
   bool activeStale = true;
   WindowHandle active = 0;
@@ -235,6 +236,7 @@ class X11WindowSystem::State {
   }
 
   void Handle(const xcb_generic_event_t* event) {
+    ++eventsHandled;
     const std::uint8_t type = event->response_type & 0x7F;
     switch (type) {
       case 0: {
@@ -906,6 +908,8 @@ void X11WindowSystem::SetConnectionLostHandler(std::function<void()> handler) {
 void X11WindowSystem::SetEventLoopWatchesConnection(bool watches) { state_->eventLoopWatches = watches; }
 
 void X11WindowSystem::ReadEvents() { state_->Drain(true); }
+
+std::uint64_t X11WindowSystem::EventsHandled() const { return state_->eventsHandled; }
 
 int X11WindowSystem::ConnectionFd() const { return state_->lost ? -1 : xcb_get_file_descriptor(state_->c); }
 

@@ -76,6 +76,9 @@ class X11WindowSystem final : public WindowSystem {
   void SetEventLoopWatchesConnection(bool watches);
   // Reads and handles the events that wait on the connection (notices a lost connection too).
   void ReadEvents();
+  // Events handled so far, wherever they were read: a program that follows the windows by events
+  // sees from it whether a ReadEvents() brought anything.
+  std::uint64_t EventsHandled() const;
 
   // Hides (skip) or shows the taskbar button of a mapped window: asks the window manager to
   // change the window's skip-taskbar state.

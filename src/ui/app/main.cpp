@@ -1,4 +1,5 @@
 // Tarvik 32: the process does nothing but load and show the main window.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -92,7 +93,6 @@ int main(int argc, char** argv) {
   // The event loop tells when the layer's connection has events, so ticks need not ask.
   windows->SetEventLoopWatchesConnection(true);
   QSocketNotifier connectionWatch(windows->ConnectionFd(), QSocketNotifier::Read);
-  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] { windows->ReadEvents(); });
 
   PosixFiles files;
   const std::string windowsDir = WindowsDirectory();
@@ -119,6 +119,21 @@ int main(int argc, char** argv) {
                        [](QWidget& w) { return static_cast<WindowHandle>(w.winId()); },
                        [] { ExitNow(); }};
   MainController controller(std::move(services), window);
+  controller.TidyUpOnWindowEvents();
+  // Events are read when the connection has some, and before the loop sleeps: those that came
+  // along with a reply never make the connection readable. The controller is told of every event
+  // handled since it was last told, wherever it was read, until no more come.
+  std::uint64_t eventsTold = 0;
+  const auto readEvents = [&] {
+    for (;;) {
+      windows->ReadEvents();
+      if (windows->EventsHandled() == eventsTold) return;
+      eventsTold = windows->EventsHandled();
+      controller.WindowEventsRead();
+    }
+  };
+  QObject::connect(&connectionWatch, &QSocketNotifier::activated, readEvents);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, readEvents);
   if (!controller.Start()) ExitNow();
   return app.exec();
 }

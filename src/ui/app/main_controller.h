@@ -15,6 +15,7 @@
 #include "ui/main/rules/start_up.h"
 #include "ui/main/rules/tray_rules.h"
 #include "ui/main/rules/watch_option_rules.h"
+#include "watch/foreground_change.h"
 #include "watch/watch_cycle.h"
 
 class QWidget;
@@ -54,8 +55,17 @@ class MainController : public QObject,
   ~MainController() override;
 
   // The load step; false when the process is to end at once. Shows the window afterwards and
-  // starts Timer1 and Timer3.
+  // starts Timer1. Timer3 runs while the register holds rows.
   bool Start();
+
+  // The window system's events reach the controller through WindowEventsRead(), and every change
+  // of a registered window comes with one: the tidy-up then runs when events come instead of on
+  // Timer3. Called before Start().
+  void TidyUpOnWindowEvents() { tidyUpOnEvents_ = true; }
+  // Events of the window system have been read: rows of windows that closed or were minimised
+  // leave the register, and with quick placement a cycle runs when the foreground window, its
+  // title or its class name changed.
+  void WindowEventsRead();
 
   const Form1Model& Model() const { return form_; }
   const ProgramState& State() const { return state_; }
@@ -64,6 +74,8 @@ class MainController : public QObject,
  private:
   void Render();
   void Connect();
+  // After a watch cycle: Timer3 runs while there are rows to tidy (and no events do it).
+  void FollowRegister();
   void OnMenu(Form1Window::MenuItem item, int index);
   void Unload();
 
@@ -151,9 +163,11 @@ class MainController : public QObject,
   SettingsSets sets_;
   TrayRules trayRules_;
   WatchCycle cycle_;
+  ForegroundChange foreground_;
 
   QTimer timer1_, timer2_, timer3_, timer4_;
   bool unloading_ = false;
+  bool tidyUpOnEvents_ = false;
 };
 
 }  // namespace tarvik
