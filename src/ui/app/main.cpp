@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +26,9 @@
 using namespace tarvik;
 
 namespace {
+
+// How long the events of one burst are let come before they are read.
+constexpr int kEventBurstMs = 8;
 
 // Ends the process at once: every file the program writes is already complete on the disk.
 [[noreturn]] void ExitNow() {
@@ -120,20 +124,34 @@ int main(int argc, char** argv) {
                        [] { ExitNow(); }};
   MainController controller(std::move(services), window);
   controller.TidyUpOnWindowEvents();
-  // Events are read when the connection has some, and before the loop sleeps: those that came
-  // along with a reply never make the connection readable. The controller is told of every event
-  // handled since it was last told, wherever it was read, until no more come.
+  // Events are read when the connection has some; before the loop sleeps, those that came along
+  // with a reply (they never make the connection readable) are handled too, which needs no
+  // system call. The controller is told of every event handled since it was last told, wherever
+  // it was read, until no more come.
   std::uint64_t eventsTold = 0;
-  const auto readEvents = [&] {
+  const auto tellEvents = [&] {
     for (;;) {
-      windows->ReadEvents();
+      windows->BeginTick();
       if (windows->EventsHandled() == eventsTold) return;
       eventsTold = windows->EventsHandled();
       controller.WindowEventsRead();
     }
   };
-  QObject::connect(&connectionWatch, &QSocketNotifier::activated, readEvents);
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, readEvents);
+  // Events come in bursts (a window created, framed, mapped, activated, moved): they are read a
+  // few milliseconds after the first of a burst, all at once, which spares a wake-up for each.
+  QTimer eventBurst;
+  eventBurst.setSingleShot(true);
+  eventBurst.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] {
+    connectionWatch.setEnabled(false);
+    eventBurst.start(kEventBurstMs);
+  });
+  QObject::connect(&eventBurst, &QTimer::timeout, [&] {
+    windows->ReadEvents();
+    tellEvents();
+    connectionWatch.setEnabled(true);
+  });
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, tellEvents);
   if (!controller.Start()) ExitNow();
   return app.exec();
 }
