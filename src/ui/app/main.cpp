@@ -147,9 +147,11 @@ int main(int argc, char** argv) {
     eventBurst.start(kEventBurstMs);
   });
   QObject::connect(&eventBurst, &QTimer::timeout, [&] {
+    // Watched again before the controller is told: what it does may wait in a loop of its own
+    // (the hourly chime), during which events must go on being read.
+    connectionWatch.setEnabled(true);
     windows->ReadEvents();
     tellEvents();
-    connectionWatch.setEnabled(true);
   });
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, tellEvents);
   if (!controller.Start()) ExitNow();
