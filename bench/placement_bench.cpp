@@ -425,6 +425,14 @@ std::string Table(const std::vector<Result>& results) {
   return out.str();
 }
 
+// The machine's load average over the last minute, 5 and 15 minutes.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 std::vector<std::string> Split(const std::string& list) {
   std::vector<std::string> out;
   std::stringstream in(list);
@@ -457,6 +465,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: placement_bench --program P --window W --floor F [--out FILE] ...\n");
     return 2;
   }
+  const std::string loadBefore = LoadAverage();
   std::vector<Result> results;
   for (const std::string& name : options.contestants) {
     std::fprintf(stderr, "== %s\n", name.c_str());
@@ -471,7 +480,12 @@ int main(int argc, char** argv) {
   std::ofstream(options.out) << "Test windows: " << options.plain << " plain, " << options.xterms << " xterm, "
                              << options.late << " late-titled; " << options.background << " other windows open; idle "
                              << options.idleSeconds << " s; churn " << options.churnWindows << " windows in "
-                             << options.churnSeconds << " s. Xvfb 1024x768, openbox.\n\n"
-                             << table;
+                             << options.churnSeconds << " s. Xvfb 1024x768, openbox. Load average "
+                             << loadBefore << " before, " << LoadAverage() << " after.\n\n"
+                             << table
+                             << "\nPlaced means the outer frame is the target exactly (xterm: within one size step). "
+                                "devilspie2's set_window_geometry leaves the frame off by the decorations on "
+                                "openbox (see its error column), so it counts as not placed; its latency is to "
+                                "its final rectangle all the same.\n";
   return results.size() == options.contestants.size() ? 0 : 1;
 }
