@@ -15,8 +15,13 @@ Text HourAnnouncement(const Text& timeOfDay) {
 
 void HourlyChime::Step(const Text& chimeMode) {
   if (!IsOn(chimeMode)) return;
-  const Text time = TimeOfDayText(s_.clock.Now());
+  const LocalTime now = s_.clock.Now();
+  const Text time = TimeOfDayText(now);
   if (time.size() < 5 || time.substr(time.size() - 5) != U"00:00") return;
+  // Quick placement can run a second cycle within the same second: each hour is struck once.
+  const Text stroke = ClockLineText(now);
+  if (stroke == lastStroke_) return;
+  lastStroke_ = stroke;
   PlaySound();
   Announce();
 }

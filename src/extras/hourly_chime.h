@@ -56,6 +56,7 @@ class HourlyChime {
 
   ChimeServices s_;
   ProgramLayout layout_;
+  Text lastStroke_;  // date and time of the hour last struck
 };
 
 // JIHO clicked: the check mark turns over, and the new state, "ON" or "OFF", is written to

@@ -57,6 +57,9 @@ inline constexpr FlagKey ICReset{"ICReset", FlagTest::OnOnlyWhenOn};  // move ag
 inline constexpr FlagKey IcoMode{"IcoMode", FlagTest::OnOnlyWhenOn};  // iconise at start
 inline constexpr FlagKey JihoMod{"JihoMod", FlagTest::OnOnlyWhenOn};  // hourly chime
 inline constexpr FlagKey MXReset{"MXReset", FlagTest::OnOnlyWhenOn};  // undo maximise
+// Quick placement: the watch cycle also runs at once when the foreground window, its title or its
+// class name changes. Read at start-up; no menu item writes it.
+inline constexpr FlagKey QuickMove{"QuickMove", FlagTest::OnOnlyWhenOn};
 inline constexpr std::array<TextKey, 9> STName{{{"STName1"}, {"STName2"}, {"STName3"}, {"STName4"},
                                                  {"STName5"}, {"STName6"}, {"STName7"}, {"STName8"},
                                                  {"STName9"}}};

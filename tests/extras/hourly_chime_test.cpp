@@ -70,6 +70,20 @@ TEST_F(HourlyChimeTest, AtMidnightTheAnnouncementSaysZeroHours) {
   EXPECT_EQ(ws[memo].title, U"Memo");
 }
 
+// Quick placement may run two cycles within the second of the hour: the hour is struck once, and
+// again the next day.
+TEST_F(HourlyChimeTest, TwoCyclesInTheSecondOfTheHourStrikeItOnce) {
+  chime.Step(U"ON");
+  clock.Set(kThreePm, 0.75);
+  chime.Step(U"ON");
+  EXPECT_EQ(sound.played.size(), 1u);
+  clock.Set({2000, 1, 3, 15, 0, 1});
+  chime.Step(U"ON");
+  clock.Set({2000, 1, 4, 15, 0, 0});
+  chime.Step(U"ON");
+  EXPECT_EQ(sound.played.size(), 2u);
+}
+
 TEST_F(HourlyChimeTest, OnlyOnTheFullHourAndOnlyWhileTheModeIsExactlyOn) {
   struct Case {
     const char32_t* mode;
@@ -126,7 +140,7 @@ TEST_F(HourlyChimeTest, NoTitleNoAnnouncement) {
   Foreground(U"");
   chime.Step(U"ON");
   ws.foreground = 0;
-  clock.Set(kThreePm);
+  clock.Set({2000, 1, 4, 15, 0, 0});
   chime.Step(U"ON");
   EXPECT_EQ(sound.played.size(), 2u);
   EXPECT_EQ(wait.waits, 0);
@@ -141,7 +155,7 @@ TEST_F(HourlyChimeTest, TheSavedTitleIsWhatA250ByteBufferHolds) {
   EXPECT_EQ(ws[w].title, Text(83, U'設'));
 
   const WindowHandle nul = Foreground(Text(U"Memo") + U'\0' + U"hidden");
-  clock.Set(kThreePm);
+  clock.Set({2000, 1, 4, 15, 0, 0});
   chime.Step(U"ON");
   EXPECT_EQ(ws[nul].title, U"Memo");
 }

@@ -28,6 +28,7 @@ TEST_F(StartUp, FirstStartInAnEmptyDirectory) {
   EXPECT_EQ(form.label2, U"Screen Width = 1024 , Height = 0768    数値は必ず４桁");
   EXPECT_EQ(state.ScreenWidth, 1024);
   EXPECT_EQ(state.ScreenHeight, 768);
+  EXPECT_FALSE(state.QuickMove);
   EXPECT_EQ(form.text1, U"wwww,hhhh,xxxx,yyyy:移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字");
   EXPECT_FALSE(form.text1Enabled);
   EXPECT_EQ(host.fontApplied, 1);
@@ -83,7 +84,7 @@ TEST_F(StartUp, SetNumberFromProfileAndCommandLine) {
 
 TEST_F(StartUp, EveryOptionOnKeepsTheExclusions) {
   WriteFile("TARVIK_1.INI", "");
-  for (const char* key : {"AllTime", "SameWin", "TimeLag", "SCRkido", "Only1st", "ICReset", "IcoMode", "JihoMod", "MXReset"})
+  for (const char* key : {"AllTime", "SameWin", "TimeLag", "SCRkido", "Only1st", "ICReset", "IcoMode", "JihoMod", "MXReset", "QuickMove"})
     profile.Set(key, "ON");
   profile.Set("SetTime", "75");
   profile.Set("WinLeft", "15abc");
@@ -102,6 +103,7 @@ TEST_F(StartUp, EveryOptionOnKeepsTheExclusions) {
   EXPECT_TRUE(form.JIHO.checked);
   EXPECT_TRUE(form.MAXRESET.checked);
   EXPECT_EQ(state.MaxResetMode, U"ON");
+  EXPECT_TRUE(state.QuickMove);
   EXPECT_EQ(state.DelaySeconds, 60);
   EXPECT_EQ(state.OffsetLeft, 15);
   EXPECT_EQ(state.BesideRight, U"ON");

@@ -212,7 +212,13 @@ TEST_F(EditorWidgets, SaveWritesTheFileAndSelectsTheBadLine) {
 }
 
 TEST_F(EditorWidgets, CaptureWaitsASecondHiddenWithTheWatchStopped) {
+  profile->Set("QuickMove", "ON");  // a change of the foreground window runs no cycle either
   Start({"0100,0100,0100,0100:A"});
+  // A placed window gives the register's tidy-up a row to look after.
+  const WindowHandle placed = windows.Add({.title = U"A", .rect = {0, 0, 50, 50}});
+  windows.foreground = placed;
+  ASSERT_TRUE(Eventually([&] { return controller->Watch().Moved.MovedCount == 1; }));
+  windows.foreground = 0;
   const WindowHandle editor = windows.Add({.title = U"Editor", .className = U"editor", .rect = {-4, -4, 1028, 772}});
   ClickRow(0);
   ASSERT_TRUE(command(3)->isEnabled());
@@ -226,6 +232,7 @@ TEST_F(EditorWidgets, CaptureWaitsASecondHiddenWithTheWatchStopped) {
     ticksDuringWait = windows.ticks;
     // The window the user worked in comes to the front once the main window is gone.
     windows.foreground = editor;
+    controller->WindowEventsRead();
   });
   windows.calls.clear();
   ticksBefore = windows.ticks;

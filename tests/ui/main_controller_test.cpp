@@ -114,6 +114,47 @@ TEST_F(Controller, TheWatchCyclePlacesTheForegroundWindowAndShowsItAsPlainText) 
   EXPECT_EQ(label8->textFormat(), Qt::PlainText);
 }
 
+// With quick placement, events of the window system that change the foreground window run the
+// watch cycle at once; without it, and while the capture has stopped Timer1, they do not.
+TEST_F(Controller, QuickMovePlacesOnTheForegroundChange) {
+  WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
+  for (const char* quickMove : {"", "on", "ON"}) {
+    profile->Set("QuickMove", quickMove);
+    StartController();
+    const bool on = std::string(quickMove) == "ON";
+    const WindowHandle w = windows.Add({.title = U"Editor", .rect = {300, 300, 600, 500}});
+    windows.foreground = w;
+    controller->WindowEventsRead();
+    EXPECT_EQ(windows[w].moves, on ? 1 : 0) << quickMove;
+    controller.reset();
+    window.reset();
+  }
+}
+
+// The tidy-up drops a closed window's row when the window system's events are read, or on Timer3
+// while the register holds rows, and Timer3 rests while it holds none.
+TEST_F(Controller, ClosedWindowLeavesTheRegisterAtOnce) {
+  WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
+  StartController();
+  const WindowHandle w = windows.Add({.title = U"Editor", .rect = {300, 300, 600, 500}});
+  windows.foreground = w;
+  ASSERT_TRUE(Eventually([&] { return controller->Watch().Moved.MovedCount == 1; }));
+  windows.foreground = 0;
+  windows.Destroy(w);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->Watch().Moved.MovedCount == 0; }, 500));
+  const int ticks = windows.ticks;
+  QTest::qWait(350);
+  EXPECT_LE(windows.ticks - ticks, 1);  // no tidy-up every 100 ms with nothing to tidy
+
+  const WindowHandle x = windows.Add({.title = U"Editor", .rect = {300, 300, 600, 500}});
+  windows.foreground = x;
+  controller->TidyUpOnWindowEvents();
+  ASSERT_TRUE(Eventually([&] { return controller->Watch().Moved.MovedCount == 1; }));
+  windows.Destroy(x);
+  controller->WindowEventsRead();
+  EXPECT_EQ(controller->Watch().Moved.MovedCount, 0);
+}
+
 TEST_F(Controller, ExitWithChangesAsksAndSavesWithoutTheSavedMessage) {
   WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
   StartController();

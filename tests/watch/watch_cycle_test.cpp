@@ -7,6 +7,7 @@
 
 #include "fakes/fake_watch_controls.h"
 #include "fakes/fake_window_system.h"
+#include "watch/foreground_change.h"
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -22,7 +23,9 @@ Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return
 const Rect kEditorPlace = At(112, 84, 800, 600);  // entry 0 on a 1024 x 768 screen
 const Rect kViewerPlace = At(100, 100, 400, 300);  // entry 1
 
-class WatchCycleTest : public ::testing::Test {
+// Every test runs with quick placement off and on (the parameter): the rules are the same, only
+// the cycles come sooner.
+class WatchCycleTest : public ::testing::TestWithParam<bool> {
  protected:
   WatchCycleTest() {
     AddEntry(U"0800,0600,0000,0000", U"Editor");
@@ -45,11 +48,22 @@ class WatchCycleTest : public ::testing::Test {
     w.process = process;
     return ws.Add(w);
   }
-  // Brings `w` to the front and runs one cycle.
+  bool QuickMove() const { return GetParam(); }
+  // Cycles that a change of the foreground window brings.
+  int CyclesPerChange() const { return QuickMove() ? 2 : 1; }
+  // Brings `w` to the front and runs one cycle. With quick placement on, the window system's
+  // events then tell of the change: a cycle runs at once when the foreground window, its title
+  // or its class changed, and Timer1's firing follows it. The calls kept are those of the first
+  // cycle.
   void Cycle(WindowHandle w) {
     ws.foreground = w;
+    const bool changed = QuickMove() && foreground.Check();
     ws.calls.clear();
     cycle.OnTimer1();
+    if (!changed) return;
+    const std::vector<std::string> calls = ws.calls;
+    cycle.OnTimer1();
+    ws.calls = calls;
   }
   bool Called(const std::string& name) const {
     return std::find(ws.calls.begin(), ws.calls.end(), name) != ws.calls.end();
@@ -59,9 +73,10 @@ class WatchCycleTest : public ::testing::Test {
   WatchState state;
   Controls controls;
   WatchCycle cycle{ws, state, controls};
+  ForegroundChange foreground{ws};
 };
 
-TEST_F(WatchCycleTest, StepsRunInOrder) {
+TEST_P(WatchCycleTest, StepsRunInOrder) {
   controls.checks[6] = true;
   const auto w = Window(U"Untitled - Editor");
   Cycle(w);
@@ -75,7 +90,7 @@ TEST_F(WatchCycleTest, StepsRunInOrder) {
   EXPECT_EQ(controls.label8, U"Untitled - Editor");
   EXPECT_EQ(state.MatchedEntry, 0);
   EXPECT_EQ(state.LastHandledWindow, w);
-  EXPECT_EQ(ws.ticks, 1);
+  EXPECT_EQ(ws.ticks, CyclesPerChange());
 
   controls.checks[6] = false;
   Cycle(Window(U"other"));
@@ -83,7 +98,7 @@ TEST_F(WatchCycleTest, StepsRunInOrder) {
   EXPECT_TRUE(Called("clock"));
 }
 
-TEST_F(WatchCycleTest, MinimisedForegroundEndsAfterButtonStatesAndClock) {
+TEST_P(WatchCycleTest, MinimisedForegroundEndsAfterButtonStatesAndClock) {
   controls.checks[4] = true;
   controls.delaySeconds = 3;
   controls.listChanged = U"ON";
@@ -102,7 +117,7 @@ TEST_F(WatchCycleTest, MinimisedForegroundEndsAfterButtonStatesAndClock) {
   EXPECT_EQ(ws[w].moves, 0);
 }
 
-TEST_F(WatchCycleTest, ButtonStatesFollowTheEditor) {
+TEST_P(WatchCycleTest, ButtonStatesFollowTheEditor) {
   const auto w = Window(U"x");
   controls.listChanged = U"on";  // compared exactly
   controls.list1RowSelected = true;
@@ -119,7 +134,7 @@ TEST_F(WatchCycleTest, ButtonStatesFollowTheEditor) {
   EXPECT_FALSE(controls.command4);
 }
 
-TEST_F(WatchCycleTest, MaximisedWindowIsSkippedUnlessUndoMaximise) {
+TEST_P(WatchCycleTest, MaximisedWindowIsSkippedUnlessUndoMaximise) {
   const auto w = Window(U"Editor");
   ws[w].maximised = true;
   Cycle(w);
@@ -135,7 +150,7 @@ TEST_F(WatchCycleTest, MaximisedWindowIsSkippedUnlessUndoMaximise) {
 }
 
 // While the restore is waited for, the program's events go on, Timer1 among them.
-TEST_F(WatchCycleTest, FiringDuringTheWaitForARestoreIsSkipped) {
+TEST_P(WatchCycleTest, FiringDuringTheWaitForARestoreIsSkipped) {
   controls.maxResetMode = U"ON";
   const auto w = Window(U"Editor");
   ws[w].maximised = true;
@@ -146,12 +161,12 @@ TEST_F(WatchCycleTest, FiringDuringTheWaitForARestoreIsSkipped) {
   };
   Cycle(w);
   EXPECT_EQ(firings, 1);
-  EXPECT_EQ(ws.ticks, 1) << "no cycle ran inside the first";
+  EXPECT_EQ(ws.ticks, CyclesPerChange()) << "no cycle ran inside the first";
   EXPECT_EQ(ws[w].moves, 1);
   EXPECT_EQ(ws[w].rect, kEditorPlace);
 }
 
-TEST_F(WatchCycleTest, StartDelayGate) {
+TEST_P(WatchCycleTest, StartDelayGate) {
   controls.checks[4] = true;
   controls.delaySeconds = 3;
   const auto w = Window(U"Editor");
@@ -190,7 +205,7 @@ TEST_F(WatchCycleTest, StartDelayGate) {
   EXPECT_EQ(controls.timer2Arms, 3);
 }
 
-TEST_F(WatchCycleTest, DelayOutsideItsRange) {
+TEST_P(WatchCycleTest, DelayOutsideItsRange) {
   controls.checks[4] = true;
   const auto w = Window(U"Editor");
   const auto x = Window(U"Viewer");
@@ -207,7 +222,7 @@ TEST_F(WatchCycleTest, DelayOutsideItsRange) {
   EXPECT_EQ(controls.timer2Interval, 0);
 }
 
-TEST_F(WatchCycleTest, HandledWindowIsNotExaminedAgainUntilAnotherComesToTheFront) {
+TEST_P(WatchCycleTest, HandledWindowIsNotExaminedAgainUntilAnotherComesToTheFront) {
   const auto w = Window(U"Editor");
   const auto other = Window(U"Terminal");
   Cycle(w);
@@ -220,17 +235,17 @@ TEST_F(WatchCycleTest, HandledWindowIsNotExaminedAgainUntilAnotherComesToTheFron
   EXPECT_EQ(ws[w].rect, kEditorPlace);
 }
 
-TEST_F(WatchCycleTest, AlwaysWatchPutsTheWindowBackEverySecond) {
+TEST_P(WatchCycleTest, AlwaysWatchPutsTheWindowBackEverySecond) {
   controls.checks[2] = true;
   const auto w = Window(U"Editor");
   Cycle(w);
   ws[w].rect = At(5, 5, 100, 100);
   Cycle(w);
   EXPECT_EQ(ws[w].rect, kEditorPlace);
-  EXPECT_EQ(ws[w].moves, 2);
+  EXPECT_EQ(ws[w].moves, CyclesPerChange() + 1);
 }
 
-TEST_F(WatchCycleTest, SameApplication) {
+TEST_P(WatchCycleTest, SameApplication) {
   controls.checks[3] = true;
   const auto a = Window(U"Editor", 1);
   Cycle(a);
@@ -264,7 +279,7 @@ TEST_F(WatchCycleTest, SameApplication) {
   EXPECT_EQ(ws[unknown2].rect, At(20, 20, 300, 200));
 }
 
-TEST_F(WatchCycleTest, ClassNameAndTitleAsTheirBuffersHoldThem) {
+TEST_P(WatchCycleTest, ClassNameAndTitleAsTheirBuffersHoldThem) {
   const Text longClass(300, U'c');
   EXPECT_EQ(ClassNameAsBuffered(longClass), Text(254, U'c'));
   EXPECT_EQ(ClassNameAsBuffered(Text(250, U'c') + U"設定"), Text(250, U'c') + U"設");  // 250 + 3 + 3 bytes
@@ -280,7 +295,7 @@ TEST_F(WatchCycleTest, ClassNameAndTitleAsTheirBuffersHoldThem) {
   EXPECT_EQ(ws[w].moves, 0);
 }
 
-TEST_F(WatchCycleTest, NoForegroundWindow) {
+TEST_P(WatchCycleTest, NoForegroundWindow) {
   Cycle(0);
   EXPECT_FALSE(Called("GetClassName"));  // 0 is the window handled last at start
   controls.checks[2] = true;
@@ -290,7 +305,7 @@ TEST_F(WatchCycleTest, NoForegroundWindow) {
   EXPECT_EQ(state.MatchedEntry, kNoEntry);
 }
 
-TEST_F(WatchCycleTest, FiringsDuringTheChimeWaitAreSkipped) {
+TEST_P(WatchCycleTest, FiringsDuringTheChimeWaitAreSkipped) {
   const auto w = Window(U"Editor");
   int clockSteps = 0;
   cycle.SetHooks({{}, [&] { ++clockSteps; },
@@ -301,14 +316,14 @@ TEST_F(WatchCycleTest, FiringsDuringTheChimeWaitAreSkipped) {
                     cycle.OnTimer3();
                   }});
   Cycle(w);
-  EXPECT_EQ(clockSteps, 1);
-  EXPECT_EQ(ws.ticks, 2);  // the cycle and the tidy-up
+  EXPECT_EQ(clockSteps, CyclesPerChange());
+  EXPECT_EQ(ws.ticks, 2 * CyclesPerChange());  // each cycle and its tidy-up
   EXPECT_EQ(ws[w].rect, kEditorPlace);  // the cycle goes on after the wait
   Cycle(Window(U"other"));
-  EXPECT_EQ(clockSteps, 2);  // and the next firing runs again
+  EXPECT_EQ(clockSteps, 2 * CyclesPerChange());  // and the next firing runs again
 }
 
-TEST_F(WatchCycleTest, TidyUpOnTimer3) {
+TEST_P(WatchCycleTest, TidyUpOnTimer3) {
   controls.checks[5] = true;
   controls.checks[1] = true;
   const auto w = Window(U"Editor");
@@ -320,7 +335,7 @@ TEST_F(WatchCycleTest, TidyUpOnTimer3) {
   ws[w].minimised = true;
   cycle.OnTimer3();
   EXPECT_EQ(state.Moved.MovedCount, 0);
-  EXPECT_EQ(ws.ticks, 3);
+  EXPECT_EQ(ws.ticks, 2 * CyclesPerChange() + 1);
 
   // Restored and in the foreground again, it is placed anew.
   ws[w].minimised = false;
@@ -329,6 +344,44 @@ TEST_F(WatchCycleTest, TidyUpOnTimer3) {
   Cycle(w);
   EXPECT_EQ(ws[w].rect, kEditorPlace);
 }
+
+TEST_P(WatchCycleTest, TitleGivenAfterTheMapPlacesTheWindow) {
+  const auto w = Window(U"Loading");
+  Cycle(w);
+  EXPECT_EQ(ws[w].moves, 0);
+  ws[w].title = U"Untitled - Editor";
+  Cycle(w);
+  EXPECT_EQ(ws[w].rect, kEditorPlace);
+  EXPECT_EQ(state.LastHandledWindow, w);
+}
+
+// What starts a quick cycle: the foreground window, its title or its class changed since the
+// last look.
+TEST(ForegroundChangeTest, TellsOfEachChangeOnce) {
+  FakeWindowSystem ws;
+  ForegroundChange change(ws);
+  EXPECT_FALSE(change.Check());  // no window, as before the first look
+  const auto w = ws.Add({.title = U"Loading", .className = U"app.App"});
+  ws.foreground = w;
+  EXPECT_TRUE(change.Check());
+  EXPECT_FALSE(change.Check());
+  ws[w].title = U"Editor";
+  EXPECT_TRUE(change.Check());
+  ws[w].className = U"app.Other";
+  EXPECT_TRUE(change.Check());
+  EXPECT_FALSE(change.Check());
+  const auto x = ws.Add({.title = U"Editor", .className = U"app.Other"});
+  ws.foreground = x;
+  EXPECT_TRUE(change.Check());  // the same title and class in another window
+  ws.Destroy(x);
+  EXPECT_TRUE(change.Check());  // gone: no title, no class
+  ws.foreground = 0;
+  EXPECT_TRUE(change.Check());
+  EXPECT_FALSE(change.Check());
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickMove, WatchCycleTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "On" : "Off"; });
 
 }  // namespace
 }  // namespace tarvik

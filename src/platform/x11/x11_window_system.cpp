@@ -148,6 +148,7 @@ class X11WindowSystem::State {
   std::function<void()> waitHandler;
   int waiting = 0;  // depth of waits for the window manager under way
   std::uint64_t roundTrips = 0;
+  std::uint64_t eventsHandled = 0;
 
   bool activeStale = true;
   XWindowId active = 0;
@@ -270,6 +271,7 @@ class X11WindowSystem::State {
   }
 
   void Handle(const xcb_generic_event_t* event) {
+    ++eventsHandled;
     const std::uint8_t type = event->response_type & 0x7F;
     switch (type) {
       case 0: {
@@ -1021,6 +1023,8 @@ void X11WindowSystem::SetWaitHandler(std::function<void()> handler) { state_->wa
 void X11WindowSystem::SetEventLoopWatchesConnection(bool watches) { state_->eventLoopWatches = watches; }
 
 void X11WindowSystem::ReadEvents() { state_->Drain(true); }
+
+std::uint64_t X11WindowSystem::EventsHandled() const { return state_->eventsHandled; }
 
 int X11WindowSystem::ConnectionFd() const { return state_->lost ? -1 : xcb_get_file_descriptor(state_->c); }
 

@@ -82,6 +82,9 @@ class X11WindowSystem final : public WindowSystem {
   // of a maximised window waits up to 500 ms for the restore), so that the program can handle
   // its own events meanwhile. It may call the layer again.
   void SetWaitHandler(std::function<void()> handler);
+  // Events handled so far, wherever they were read: a program that follows the windows by events
+  // sees from it whether a ReadEvents() brought anything.
+  std::uint64_t EventsHandled() const;
 
   // Hides (skip) or shows the taskbar button of a mapped window: asks the window manager to
   // change the window's skip-taskbar state.

@@ -1,10 +1,12 @@
 // Tarvik 32: the process does nothing but load and show the main window.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +34,9 @@
 using namespace tarvik;
 
 namespace {
+
+// How long the events of one burst are let come before they are read.
+constexpr int kEventBurstMs = 8;
 
 // Ends the process at once: every file the program writes is already complete on the disk.
 [[noreturn]] void ExitNow() {
@@ -132,7 +137,6 @@ int main(int argc, char** argv) {
   // The event loop tells when the layer's connection has events, so ticks need not ask.
   windows->SetEventLoopWatchesConnection(true);
   QSocketNotifier connectionWatch(windows->ConnectionFd(), QSocketNotifier::Read);
-  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] { windows->ReadEvents(); });
   // While the layer waits for the window manager (a restore), the windows keep being drawn; the
   // user's input and the connection's own events wait until it is done.
   windows->SetWaitHandler([] {
@@ -190,6 +194,37 @@ int main(int argc, char** argv) {
     if (mayAsk) session.release();
   });
 
+  controller.TidyUpOnWindowEvents();
+  // Events are read when the connection has some; before the loop sleeps, those that came along
+  // with a reply (they never make the connection readable) are handled too, which needs no
+  // system call. The controller is told of every event handled since it was last told, wherever
+  // it was read, until no more come.
+  std::uint64_t eventsTold = 0;
+  const auto tellEvents = [&] {
+    for (;;) {
+      windows->BeginTick();
+      if (windows->EventsHandled() == eventsTold) return;
+      eventsTold = windows->EventsHandled();
+      controller.WindowEventsRead();
+    }
+  };
+  // Events come in bursts (a window created, framed, mapped, activated, moved): they are read a
+  // few milliseconds after the first of a burst, all at once, which spares a wake-up for each.
+  QTimer eventBurst;
+  eventBurst.setSingleShot(true);
+  eventBurst.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] {
+    connectionWatch.setEnabled(false);
+    eventBurst.start(kEventBurstMs);
+  });
+  QObject::connect(&eventBurst, &QTimer::timeout, [&] {
+    // Watched again before the controller is told: what it does may wait in a loop of its own
+    // (the hourly chime), during which events must go on being read.
+    connectionWatch.setEnabled(true);
+    windows->ReadEvents();
+    tellEvents();
+  });
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, tellEvents);
   if (!controller.Start()) ExitNow();
   app.exec();
   // The event loop ends only when the session quits the program.

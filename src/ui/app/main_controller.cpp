@@ -36,6 +36,7 @@ MainController::MainController(AppServices services, Form1Window& window)
             boxes_, services_.files, writer_),
       trayRules_(form_, state_, boxes_, writer_, *this),
       cycle_(services_.windows, watch_, *this),
+      foreground_(services_.windows),
       clock_(services_.clock ? *services_.clock : systemClock_),
       chime_(ChimeServices{services_.windows, services_.files, services_.sound ? *services_.sound : silence_, clock_,
                            eventWait_},
@@ -58,10 +59,15 @@ MainController::MainController(AppServices services, Form1Window& window)
     // A tray that comes or goes changes what minimising does (the taskbar button stays while
     // there is none).
     trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
+    FollowRegister();
     Render();
   });
   connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
-  connect(&timer3_, &QTimer::timeout, this, [this] { cycle_.OnTimer3(); });
+  // A register without rows has nothing to tidy: Timer3 then rests until a cycle adds one.
+  connect(&timer3_, &QTimer::timeout, this, [this] {
+    cycle_.OnTimer3();
+    if (watch_.Moved.MovedCount == 0) timer3_.stop();
+  });
   connect(&timer4_, &QTimer::timeout, this, [this] {
     trayRules_.Timer4Tick();
     Render();
@@ -94,12 +100,24 @@ MainWindowParts MainController::Parts() {
 bool MainController::Start() {
   // The rules' timers run from the moment the window is loaded.
   timer1_.start(1000);
-  timer3_.start(100);
   trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
   if (!RunLoadStep(Parts())) return false;
   form_.hidden = false;
   Render();
   return true;
+}
+
+void MainController::FollowRegister() {
+  if (!tidyUpOnEvents_ && watch_.Moved.MovedCount > 0 && !timer3_.isActive()) timer3_.start(100);
+}
+
+void MainController::WindowEventsRead() {
+  cycle_.OnTimer3();
+  // Quick placement rides on the running watch: the capture, which stops Timer1, stops it too.
+  if (!state_.QuickMove || !timer1_.isActive() || !foreground_.Check()) return;
+  cycle_.OnTimer1();
+  FollowRegister();
+  Render();
 }
 
 void MainController::Render() {
@@ -143,6 +161,8 @@ void MainController::Connect() {
   });
   connect(&window_, &Form1Window::checkClicked, this, [this](int number, bool checked) {
     if (number >= 1 && number <= 6) options_.Set(static_cast<OptionBox>(number - 1), checked, true);
+    // Ticking Check1 drops the rows of minimised windows, which no event announces.
+    if (number == 1 && tidyUpOnEvents_) cycle_.OnTimer3();
     Render();
   });
   connect(&window_, &Form1Window::option1Selected, this, [this](int index) {

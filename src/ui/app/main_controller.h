@@ -20,6 +20,7 @@
 #include "ui/main/rules/start_up.h"
 #include "ui/main/rules/tray_rules.h"
 #include "ui/main/rules/watch_option_rules.h"
+#include "watch/foreground_change.h"
 #include "watch/watch_cycle.h"
 
 class QWidget;
@@ -63,7 +64,7 @@ class MainController : public QObject,
   ~MainController() override;
 
   // The load step; false when the process is to end at once. Shows the window afterwards and
-  // starts Timer1 and Timer3.
+  // starts Timer1. Timer3 runs while the register holds rows.
   bool Start();
 
   // The program is ended from outside (a signal, the display gone, the event loop quit by the
@@ -72,6 +73,14 @@ class MainController : public QObject,
   void EndFromOutside(bool displayGone);
   // The desktop session is ending; `mayAsk`: the session manager lets the program ask the user.
   void SessionEnding(bool mayAsk);
+  // The window system's events reach the controller through WindowEventsRead(), and every change
+  // of a registered window comes with one: the tidy-up then runs when events come instead of on
+  // Timer3. Called before Start().
+  void TidyUpOnWindowEvents() { tidyUpOnEvents_ = true; }
+  // Events of the window system have been read: rows of windows that closed or were minimised
+  // leave the register, and with quick placement a cycle runs when the foreground window, its
+  // title or its class name changed.
+  void WindowEventsRead();
 
   const Form1Model& Model() const { return form_; }
   const ProgramState& State() const { return state_; }
@@ -80,6 +89,8 @@ class MainController : public QObject,
  private:
   void Render();
   void Connect();
+  // After a watch cycle: Timer3 runs while there are rows to tidy (and no events do it).
+  void FollowRegister();
   void OnMenu(Form1Window::MenuItem item, int index);
   // Opens the dialog of a menu item modally; false when the item opens none.
   bool OpenDialog(Form1Window::MenuItem item);
@@ -183,6 +194,7 @@ class MainController : public QObject,
   SettingsSets sets_;
   TrayRules trayRules_;
   WatchCycle cycle_;
+  ForegroundChange foreground_;
 
   SystemClock systemClock_;
   DetachedProgramStarter detachedStarter_;
@@ -198,6 +210,7 @@ class MainController : public QObject,
   bool centreWhenShown_ = false;
   QTimer* centringPoll_ = nullptr;
   bool ending_ = false;
+  bool tidyUpOnEvents_ = false;
 };
 
 }  // namespace tarvik

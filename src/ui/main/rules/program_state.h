@@ -32,6 +32,7 @@ struct ProgramState {
   int DelaySeconds = 0;
   int OffsetLeft = 0;
   int OffsetTop = 0;
+  bool QuickMove = false;  // profile key QuickMove is "ON"
   std::array<Text, 10> SetNames;  // 1..9
   Text DocName;  // the document the viewer shows next
 };

@@ -106,6 +106,7 @@ void ReadOptions(MainWindowParts& p) {
   p.form.JIHO.checked = IsOn(p.state.ChimeMode);
   p.state.MaxResetMode = profile.ReadFlag(MXReset).text;
   p.form.MAXRESET.checked = IsOn(p.state.MaxResetMode);
+  p.state.QuickMove = on(QuickMove);
   for (int n = 1; n <= 9; ++n) {
     Text name = profile.ReadText(SetNameKey(n));
     if (name.empty()) name = DefaultSetName(n);

@@ -1,0 +1,491 @@
+// The whole program beside its peers. Each contestant runs alone on an Xvfb of its own with
+// openbox: the program (its main window shown, in its resident state, and with quick placement),
+// a floor that only reads the active window once a second, and devilspie2 with a rule for the same
+// target. Test windows are processes of their own (bench_window, and xterm), titled to match one
+// entry whose outer frame is fixed. It prints a table and writes it to --out.
+//
+//   placement_bench --program tarvik32 --window bench_window --floor xcb_floor --out results.md
+//                   [--contestants floor,devilspie2,tarvik,tarvik-resident,tarvik-quick]
+//                   [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 300]
+//                   [--plain 20] [--xterms 5] [--late 10] [--background 50]
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/wait.h"
+#include "support/x_client.h"
+#include "support/x_session.h"
+
+using namespace tarvik;
+using namespace tarvik::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The entry every contestant places by: outer frame at (200, 150), 400 x 300.
+constexpr Rect kTarget{200, 150, 600, 450};
+constexpr char kTargetTitle[] = "BenchTarget";
+
+struct Options {
+  std::string program, window, floor, out = "bench-results.md";
+  std::vector<std::string> contestants{"floor", "devilspie2", "tarvik", "tarvik-resident", "tarvik-quick"};
+  int idleSeconds = 60, churnSeconds = 60, churnWindows = 300;
+  int plain = 20, xterms = 5, late = 10, background = 50;
+};
+
+struct Phases {
+  bool placement, idle, churn;
+};
+
+Phases PhasesOf(const std::string& name) {
+  if (name == "floor") return {false, true, true};  // places nothing: churn counts its CPU only
+  if (name == "tarvik-resident") return {false, true, false};
+  if (name == "tarvik-quick") return {true, false, true};
+  return {true, true, true};
+}
+
+std::int64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// CPU time of a process so far, in milliseconds: the scheduler's nanosecond count summed over
+// its threads (the clock ticks of /proc/PID/stat are 10 ms, too coarse for an idle minute).
+double CpuMs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  double ns = 0;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double onCpu = 0;
+    if (in >> onCpu) ns += onCpu;
+  }
+  return ns / 1e6;
+}
+
+double RssMb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+std::string Error(const Rect& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.left - kTarget.left, r.top - kTarget.top,
+                r.Width() - kTarget.Width(), r.Height() - kTarget.Height());
+  return text;
+}
+
+struct Latencies {
+  std::vector<double> ms;
+  std::string Summary() const {
+    if (ms.empty()) return "-";
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    const auto at = [&](double q) { return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())))]; };
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f / %.0f / %.0f", at(0.5), at(0.9), s.back());
+    return text;
+  }
+};
+
+struct Result {
+  std::string name;
+  int plainPlaced = -1, plainOpened = 0;
+  std::map<std::string, int> plainErrors;  // error text -> windows
+  int xtermPlaced = -1, xtermOpened = 0;
+  std::map<std::string, int> xtermErrors;
+  Latencies latency;
+  int latePlaced = -1, lateOpened = 0;
+  double idleCpuMsPerMinute = -1;
+  double churnCpuMsPerMinute = -1;
+  int churnPlaced = -1, churnOpened = 0;
+  double rssStart = -1, rssIdle = -1, rssChurn = -1;
+};
+
+std::string Errors(const std::map<std::string, int>& errors) {
+  std::string out;
+  for (const auto& [error, count] : errors) out += (out.empty() ? "" : "; ") + error + " ×" + std::to_string(count);
+  return out.empty() ? "-" : out;
+}
+
+// A test window of its own process, with its id and map time once it has printed them.
+struct TestWindow {
+  ChildProcess process;
+  std::string idFile;
+  xcb_window_t id = 0;
+  std::int64_t mappedNs = 0;
+  bool ReadId() {
+    if (id) return true;
+    std::ifstream in(idFile);
+    unsigned long w = 0;
+    long long ns = 0;
+    if (!(in >> w >> ns)) return false;
+    id = static_cast<xcb_window_t>(w);
+    mappedNs = ns;
+    return true;
+  }
+};
+
+class Bench {
+ public:
+  Bench(const Options& options, const std::string& name) : options_(options), name_(name), desktop_("openbox", 1024, 768) {}
+
+  std::optional<Result> Run() {
+    Result result;
+    result.name = name_;
+    if (!desktop_.ok()) {
+      std::fprintf(stderr, "%s: no desktop: %s\n", name_.c_str(), desktop_.error().c_str());
+      return std::nullopt;
+    }
+    x_ = std::make_unique<XClient>(desktop_.server.display());
+    if (!StartContestant()) {
+      std::fprintf(stderr, "%s: did not start\n", name_.c_str());
+      return std::nullopt;
+    }
+    // For a profiler to attach to.
+    std::fprintf(stderr, "%s: pid %d\n", name_.c_str(), static_cast<int>(contestant_.pid()));
+    result.rssStart = RssMb(contestant_.pid());
+    OpenBackground();
+    const Phases phases = PhasesOf(name_);
+    if (phases.placement) Placement(result);
+    if (phases.idle) Idle(result);
+    if (phases.churn) Churn(result);
+    result.rssChurn = phases.churn ? RssMb(contestant_.pid()) : -1;
+    if (!contestant_.Running()) std::fprintf(stderr, "%s: ended during the run\n", name_.c_str());
+    contestant_.Stop();
+    background_.clear();
+    return result;
+  }
+
+ private:
+  std::string Display() const { return desktop_.server.display(); }
+
+  bool StartContestant() {
+    const std::string dir = scratch_.path() + "/";
+    std::map<std::string, std::string> env{{"DISPLAY", Display()}, {"HOME", dir}, {"XDG_CONFIG_HOME", dir + "config"}};
+    if (name_ == "floor") {
+      contestant_ = ChildProcess({options_.floor}, env, {}, dir + "floor.log");
+      return WaitUntil([&] { return contestant_.Running() && CpuMs(contestant_.pid()) >= 0; }, 2000ms) && Settle();
+    }
+    if (name_ == "devilspie2") {
+      std::filesystem::create_directories(dir + "devilspie2");
+      std::ofstream(dir + "devilspie2/place.lua")
+          << "if string.find(get_window_name(), \"" << kTargetTitle << "\", 1, true) then\n"
+          << "  set_window_geometry(" << kTarget.left << ", " << kTarget.top << ", " << kTarget.Width() << ", "
+          << kTarget.Height() << ")\nend\n";
+      contestant_ = ChildProcess({"devilspie2", "--folder", dir + "devilspie2"}, env, {}, dir + "devilspie2.log");
+      return Settle();
+    }
+    // The program, from a directory of its own with its set file beside it.
+    std::filesystem::copy_file(options_.program, dir + "tarvik32");
+    std::ofstream(dir + "TARVIK_1.INI", std::ios::binary) << "0400,0300,0200,0150:" << kTargetTitle << "\r\n";
+    std::filesystem::create_directories(dir + "windows");
+    const bool resident = name_ == "tarvik-resident";
+    std::ofstream(dir + "windows/WIN.INI") << "[Tarvik]\nFile_No=1\nMainWin=OFF\nIcoMode=" << (resident ? "ON" : "OFF")
+                                           << "\nQuickMove=" << (name_ == "tarvik-quick" ? "ON" : "OFF") << "\n";
+    env["WINDIR"] = dir + "windows";
+    std::vector<std::string> argv{dir + "tarvik32"};
+    if (!resident) argv.push_back("/s");
+    contestant_ = ChildProcess(argv, env, {}, dir + "tarvik32.log");
+    const bool up = WaitUntil(
+        [&] { return x_->FindClientByTitle("Tarvik 32") != 0 || x_->FindClientByTitle("Tarvik32") != 0; }, 20000ms, 20ms);
+    return up && Settle();
+  }
+
+  // Lets a just-started contestant finish its start-up before anything is measured.
+  bool Settle() {
+    const auto until = Clock::now() + 2s;
+    while (Clock::now() < until) {
+      if (!contestant_.Running()) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  TestWindow Spawn(const std::string& title, const std::vector<std::string>& extra = {}) {
+    TestWindow w;
+    w.idFile = scratch_.path() + "/window-" + std::to_string(++spawned_) + ".id";
+    std::vector<std::string> argv{options_.window, "--title", title, "--x", "30", "--y", "40"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    w.process = ChildProcess(argv, {{"DISPLAY", Display()}}, {}, w.idFile);
+    return w;
+  }
+
+  void OpenBackground() {
+    for (int i = 0; i < options_.background; ++i) background_.push_back(Spawn("Background " + std::to_string(i + 1)));
+    for (auto& w : background_) {
+      if (WaitUntil([&] { return w.ReadId(); }, 10000ms, 10ms)) x_->WaitManaged(w.id);
+    }
+  }
+
+  // Follows the window's outer frame from its map until it is the target, or has moved and then
+  // stayed put for 300 ms, or `deadline` passes: its final rectangle and when it got there (0
+  // when it never moved).
+  struct Settled {
+    Rect frame;
+    std::int64_t atNs = 0;
+  };
+  Settled FollowFrame(xcb_window_t id, Clock::time_point deadline) {
+    Settled s{x_->FrameRect(id), 0};
+    const Rect first = s.frame;
+    auto lastChange = Clock::now();
+    for (;;) {
+      const Rect now = x_->FrameRect(id);
+      if (!(now == s.frame)) {
+        s.frame = now;
+        s.atNs = MonotonicNs();
+        lastChange = Clock::now();
+      }
+      if (s.frame == kTarget && s.atNs) return s;
+      if (s.atNs && !(s.frame == first) && Clock::now() - lastChange >= 300ms) return s;
+      if (Clock::now() >= deadline) return s;
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  struct Increments {
+    int width = 1, height = 1;
+  };
+  // The size steps of WM_NORMAL_HINTS (1 x 1 when it has none).
+  Increments SizeIncrements(xcb_window_t id) {
+    xcb_connection_t* c = x_->connection();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+    Increments step;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 11 * 4) {
+      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+      constexpr std::uint32_t kResizeIncrements = 1u << 6;
+      if ((v[0] & kResizeIncrements) && v[9] > 0 && v[10] > 0) step = {static_cast<int>(v[9]), static_cast<int>(v[10])};
+    }
+    std::free(reply);
+    return step;
+  }
+
+  void Placement(Result& result) {
+    result.plainPlaced = 0;
+    for (int i = 0; i < options_.plain; ++i) {
+      TestWindow w = Spawn(std::string(kTargetTitle) + " plain " + std::to_string(i + 1));
+      ++result.plainOpened;
+      if (!WaitUntil([&] { return w.ReadId(); }, 10000ms, 1ms)) continue;
+      const Settled settled = FollowFrame(w.id, Clock::now() + 3s);
+      if (settled.atNs) result.latency.ms.push_back(static_cast<double>(settled.atNs - w.mappedNs) / 1e6);
+      // The settled frame, a moment later (a second move would show here).
+      std::this_thread::sleep_for(300ms);
+      const Rect final = x_->FrameRect(w.id);
+      if (final == kTarget) ++result.plainPlaced;
+      ++result.plainErrors[Error(final)];
+      w.process.Stop();
+    }
+    result.xtermPlaced = 0;
+    for (int i = 0; i < options_.xterms; ++i) {
+      Xterm xterm(Display(), std::string(kTargetTitle) + " xterm " + std::to_string(i + 1), {"-geometry", "40x10+30+40"});
+      ++result.xtermOpened;
+      if (!xterm.ok()) continue;
+      // xterm takes sizes in steps of its character cell: placed means at the target's corner
+      // and within one step of its size, once the frame has settled.
+      FollowFrame(xterm.window(), Clock::now() + 3s);
+      std::this_thread::sleep_for(300ms);
+      const Rect r = x_->FrameRect(xterm.window());
+      const Increments step = SizeIncrements(xterm.window());
+      if (r.left == kTarget.left && r.top == kTarget.top && std::abs(r.Width() - kTarget.Width()) < step.width &&
+          std::abs(r.Height() - kTarget.Height()) < step.height) {
+        ++result.xtermPlaced;
+      }
+      ++result.xtermErrors[Error(r)];
+    }
+    result.latePlaced = 0;
+    for (int i = 0; i < options_.late; ++i) {
+      TestWindow w = Spawn("Loading " + std::to_string(i + 1),
+                           {"--late-title", std::string(kTargetTitle) + " late " + std::to_string(i + 1), "--late-ms", "500"});
+      ++result.lateOpened;
+      if (!WaitUntil([&] { return w.ReadId(); }, 10000ms, 1ms)) continue;
+      if (WaitUntil([&] { return x_->FrameRect(w.id) == kTarget; }, 3500ms, 2ms)) ++result.latePlaced;
+      w.process.Stop();
+    }
+  }
+
+  void Idle(Result& result) {
+    std::this_thread::sleep_for(3s);
+    const double before = CpuMs(contestant_.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(options_.idleSeconds));
+    const double used = CpuMs(contestant_.pid()) - before;
+    result.idleCpuMsPerMinute = used * 60.0 / options_.idleSeconds;
+    result.rssIdle = RssMb(contestant_.pid());
+  }
+
+  // Windows opened at an even pace over the churn time, each closed 1.5 s after its map; placed
+  // means its frame was the target when it closed.
+  void Churn(Result& result) {
+    struct Live {
+      TestWindow window;
+      Clock::time_point closeAt{};
+    };
+    std::vector<Live> live;
+    result.churnPlaced = 0;
+    const auto start = Clock::now();
+    const auto interval = std::chrono::milliseconds(options_.churnSeconds * 1000 / std::max(1, options_.churnWindows));
+    const double before = CpuMs(contestant_.pid());
+    int opened = 0;
+    while (opened < options_.churnWindows || !live.empty()) {
+      const auto now = Clock::now();
+      if (opened < options_.churnWindows && now >= start + interval * opened) {
+        live.push_back({Spawn(std::string(kTargetTitle) + " churn " + std::to_string(++opened)), Clock::time_point::max()});
+      }
+      for (auto it = live.begin(); it != live.end();) {
+        if (it->closeAt == Clock::time_point::max() && it->window.ReadId()) it->closeAt = now + 1500ms;
+        if (now >= it->closeAt) {
+          if (x_->FrameRect(it->window.id) == kTarget) ++result.churnPlaced;
+          it->window.process.Stop();
+          it = live.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.churnOpened = opened;
+    if (name_ == "floor") result.churnPlaced = -1;
+    result.churnCpuMsPerMinute = (CpuMs(contestant_.pid()) - before) * 60.0 / seconds;
+  }
+
+  const Options& options_;
+  std::string name_;
+  TempDir scratch_;
+  Desktop desktop_;
+  std::unique_ptr<XClient> x_;
+  ChildProcess contestant_;
+  std::vector<TestWindow> background_;
+  int spawned_ = 0;
+};
+
+std::string Number(double v, const char* format = "%.0f") {
+  if (v < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string Count(int placed, int opened) { return placed < 0 ? "-" : std::to_string(placed) + "/" + std::to_string(opened); }
+
+std::string Table(const std::vector<Result>& results) {
+  std::ostringstream out;
+  out << "| contestant | plain placed | plain error (l,t,w,h) | xterm placed | xterm error | latency ms median / p90 / max"
+         " | late title placed | idle CPU ms/min | churn CPU ms/min | churn placed | RSS MB start / idle / churn |\n"
+      << "|---|---|---|---|---|---|---|---|---|---|---|\n";
+  for (const Result& r : results) {
+    out << "| " << r.name << " | " << Count(r.plainPlaced, r.plainOpened) << " | " << Errors(r.plainErrors) << " | "
+        << Count(r.xtermPlaced, r.xtermOpened) << " | " << Errors(r.xtermErrors) << " | " << r.latency.Summary() << " | "
+        << Count(r.latePlaced, r.lateOpened) << " | " << Number(r.idleCpuMsPerMinute, "%.1f") << " | "
+        << Number(r.churnCpuMsPerMinute) << " | " << Count(r.churnPlaced, r.churnOpened) << " | "
+        << Number(r.rssStart, "%.1f") << " / " << Number(r.rssIdle, "%.1f") << " / " << Number(r.rssChurn, "%.1f") << " |\n";
+  }
+  const auto find = [&](const std::string& name) -> const Result* {
+    for (const Result& r : results) {
+      if (r.name == name) return &r;
+    }
+    return nullptr;
+  };
+  const auto ratio = [&](const char* what, const Result* a, double Result::*fa, const Result* b, double Result::*fb) {
+    if (!a || !b || a->*fa < 0 || b->*fb <= 0) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "- %s: %.2f\n", what, a->*fa / (b->*fb));
+    out << text;
+  };
+  out << "\nRatios from this run:\n";
+  ratio("idle CPU, resident / floor", find("tarvik-resident"), &Result::idleCpuMsPerMinute, find("floor"),
+        &Result::idleCpuMsPerMinute);
+  ratio("idle CPU, main window shown / floor", find("tarvik"), &Result::idleCpuMsPerMinute, find("floor"),
+        &Result::idleCpuMsPerMinute);
+  ratio("churn CPU, program / devilspie2", find("tarvik"), &Result::churnCpuMsPerMinute, find("devilspie2"),
+        &Result::churnCpuMsPerMinute);
+  ratio("churn CPU, program with QuickMove / devilspie2", find("tarvik-quick"), &Result::churnCpuMsPerMinute,
+        find("devilspie2"), &Result::churnCpuMsPerMinute);
+  ratio("idle CPU, devilspie2 / floor", find("devilspie2"), &Result::idleCpuMsPerMinute, find("floor"),
+        &Result::idleCpuMsPerMinute);
+  return out.str();
+}
+
+// The machine's load average over the last minute, 5 and 15 minutes.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> out;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    const std::string value = argv[i + 1];
+    if (flag == "--program") options.program = value;
+    if (flag == "--window") options.window = value;
+    if (flag == "--floor") options.floor = value;
+    if (flag == "--out") options.out = value;
+    if (flag == "--contestants") options.contestants = Split(value);
+    if (flag == "--idle-seconds") options.idleSeconds = std::stoi(value);
+    if (flag == "--churn-seconds") options.churnSeconds = std::stoi(value);
+    if (flag == "--churn-windows") options.churnWindows = std::stoi(value);
+    if (flag == "--plain") options.plain = std::stoi(value);
+    if (flag == "--xterms") options.xterms = std::stoi(value);
+    if (flag == "--late") options.late = std::stoi(value);
+    if (flag == "--background") options.background = std::stoi(value);
+  }
+  if (options.program.empty() || options.window.empty() || options.floor.empty()) {
+    std::fprintf(stderr, "usage: placement_bench --program P --window W --floor F [--out FILE] ...\n");
+    return 2;
+  }
+  const std::string loadBefore = LoadAverage();
+  std::vector<Result> results;
+  for (const std::string& name : options.contestants) {
+    std::fprintf(stderr, "== %s\n", name.c_str());
+    Bench bench(options, name);
+    if (auto result = bench.Run()) {
+      results.push_back(*result);
+      std::fprintf(stderr, "%s", Table({*result}).c_str());
+    }
+  }
+  const std::string table = Table(results);
+  std::printf("%s", table.c_str());
+  std::ofstream(options.out) << "Test windows: " << options.plain << " plain, " << options.xterms << " xterm, "
+                             << options.late << " late-titled; " << options.background << " other windows open; idle "
+                             << options.idleSeconds << " s; churn " << options.churnWindows << " windows in "
+                             << options.churnSeconds << " s. Xvfb 1024x768, openbox. Load average "
+                             << loadBefore << " before, " << LoadAverage() << " after.\n\n"
+                             << table
+                             << "\nPlaced means the outer frame is the target exactly (xterm: within one size step). "
+                                "devilspie2's set_window_geometry leaves the frame off by the decorations on "
+                                "openbox (see its error column), so it counts as not placed; its latency is to "
+                                "its final rectangle all the same.\n";
+  return results.size() == options.contestants.size() ? 0 : 1;
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The whole program beside its peers: builds a release binary and runs placement_bench, which
+# starts an Xvfb with openbox of its own for each contestant and ends everything it started.
+#
+#   bench/run.sh [results-file] [placement_bench options...]
+# Results go to the file named (default: bench-results.md in the current directory).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$(realpath -m "${1:-bench-results.md}")"
+[ $# -gt 0 ] && shift
+"$root/scripts/install-deps.sh"
+if ! command -v devilspie2 >/dev/null; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  flock /tmp/apt.lock $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends devilspie2
+fi
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j 4 --target tarvik32 bench_window xcb_floor placement_bench
+"$build/bench/placement_bench" --program "$build/bin/tarvik32" --window "$build/bench/bench_window" \
+  --floor "$build/bench/xcb_floor" --out "$out" "$@"
+echo "results: $out"

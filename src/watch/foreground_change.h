@@ -1,0 +1,25 @@
+// Quick placement (profile key QuickMove "ON"): besides the once-a-second firing of Timer1, the
+// watch cycle runs at once when the foreground window changes, or the foreground window's title or
+// class name does. This tells when that happened; the cycle that then runs is the ordinary one.
+#pragma once
+
+#include "core/window_system.h"
+
+namespace tarvik {
+
+class ForegroundChange {
+ public:
+  explicit ForegroundChange(WindowSystem& windows) : windows_(windows) {}
+
+  // Whether the foreground window, its title or its class name differ from what the previous
+  // call saw (the first call compares with no window at all).
+  bool Check();
+
+ private:
+  WindowSystem& windows_;
+  WindowHandle window_ = 0;
+  Text title_;
+  Text className_;
+};
+
+}  // namespace tarvik
