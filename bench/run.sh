@@ -11,7 +11,7 @@ out="$(realpath -m "${1:-bench-results.md}")"
 "$root/scripts/install-deps.sh"
 if ! command -v devilspie2 >/dev/null; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  flock /tmp/apt.lock $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends devilspie2
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends devilspie2
 fi
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
