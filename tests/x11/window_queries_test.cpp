@@ -137,8 +137,10 @@ TEST_P(WindowQueries, ForegroundFollowsActivation) {
   ws->SetForegroundWindow(a);
   EXPECT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == a && focused(a); })) << client->ActiveWindow();
   ws->SetForegroundWindow(b);
-  EXPECT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == b; })) << client->ActiveWindow();
-  EXPECT_EQ(client->ActiveWindow(), b);
+  // The layer and the server agree once the window manager is done (fluxbox may still be handing
+  // the focus to the first window when it announces the second).
+  EXPECT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == b && client->ActiveWindow() == b; }))
+      << client->ActiveWindow();
 }
 
 TARVIK_ON_EVERY_WINDOW_MANAGER(WindowQueries);

@@ -57,8 +57,9 @@ MainController::MainController(AppServices services, Form1Window& window)
   connect(&timer1_, &QTimer::timeout, this, [this] {
     cycle_.OnTimer1();
     // A tray that comes or goes changes what minimising does (the taskbar button stays while
-    // there is none).
-    trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
+    // there is none). That matters only where minimising hides the window into the tray, and
+    // asking costs a round trip to the X server.
+    if (IsOn(state_.TrayMode) && IsOn(state_.HideIconMode)) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     FollowRegister();
     Render();
   });
