@@ -235,6 +235,14 @@ class Bench {
     for (auto& w : background_) {
       if (WaitUntil([&] { return w.ReadId(); }, 10000ms, 10ms)) x_->WaitManaged(w.id);
     }
+    // The desktop has settled once the window manager names a window it manages as the active
+    // one (a window that was active during start-up may still be named for a while).
+    WaitUntil(
+        [&] {
+          const auto clients = x_->ClientList();
+          return std::find(clients.begin(), clients.end(), x_->ActiveWindow()) != clients.end();
+        },
+        5000ms, 10ms);
   }
 
   // Follows the window's outer frame from its map until it is the target, or has moved and then
@@ -280,6 +288,20 @@ class Bench {
     return step;
   }
 
+  // Ends a test window's process and waits until the window manager has let the window go, so
+  // that the next window opens on a settled desktop: a window manager that is still handing the
+  // focus back from a closed window can otherwise give it to another window than the new one.
+  void Close(TestWindow& w) {
+    w.process.Stop();
+    if (w.id == 0) return;
+    WaitUntil(
+        [&] {
+          const auto clients = x_->ClientList();
+          return std::find(clients.begin(), clients.end(), w.id) == clients.end() && x_->ActiveWindow() != w.id;
+        },
+        5000ms, 2ms);
+  }
+
   void Placement(Result& result) {
     result.plainPlaced = 0;
     for (int i = 0; i < options_.plain; ++i) {
@@ -293,7 +315,7 @@ class Bench {
       const Rect final = x_->FrameRect(w.id);
       if (final == kTarget) ++result.plainPlaced;
       ++result.plainErrors[Error(final)];
-      w.process.Stop();
+      Close(w);
     }
     result.xtermPlaced = 0;
     for (int i = 0; i < options_.xterms; ++i) {
@@ -319,7 +341,7 @@ class Bench {
       ++result.lateOpened;
       if (!WaitUntil([&] { return w.ReadId(); }, 10000ms, 1ms)) continue;
       if (WaitUntil([&] { return x_->FrameRect(w.id) == kTarget; }, 3500ms, 2ms)) ++result.latePlaced;
-      w.process.Stop();
+      Close(w);
     }
   }
 
