@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "program_directory.h"
 #include "support/child_process.h"
 #include "support/wait.h"
 #include "support/x_client.h"
@@ -24,31 +25,12 @@ namespace {
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
 
-class ProgramOnDesktop {
+class ProgramOnDesktop : public ProgramDirectory {
  public:
   explicit ProgramOnDesktop(const std::string& windowManager)
-      : desktop(windowManager, kScreenWidth, kScreenHeight), x(desktop.server.display()) {
-    dir = scratch.path() + "/";
-    std::filesystem::copy_file(TARVIK32_PROGRAM, dir + "tarvik32");
-    std::filesystem::create_directories(dir + "windows");
-  }
+      : desktop(windowManager, kScreenWidth, kScreenHeight), x(desktop.server.display()) {}
 
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + name, std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  ChildProcess Start() {
-    return ChildProcess({dir + "tarvik32"},
-                        {{"DISPLAY", desktop.server.display()},
-                         {"WINDIR", dir + "windows"},
-                         {"QT_QPA_PLATFORM", "xcb"},
-                         {"ASAN_OPTIONS", "detect_leaks=0"}},
-                        {}, dir + "tarvik32.log");
-  }
+  ChildProcess Start() { return StartOn(desktop.server.display()); }
 
   // A window of the program by its title (the main window's caption tells the state the program
   // reads it in: "Tarvik 32" normal, "Tarvik32" minimised).
@@ -137,8 +119,6 @@ class ProgramOnDesktop {
 
   Desktop desktop;
   XClient x;
-  TempDir scratch;
-  std::string dir;
 };
 
 // Minimising start, fixed-size windows and centring on each window manager the program is tested

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "program_directory.h"
 #include "support/child_process.h"
 #include "support/wait.h"
 #include "support/x_client.h"
@@ -27,14 +28,11 @@ std::unique_ptr<T, decltype(&std::free)> Own(T* p) {
 
 constexpr const char* kSkipTaskbar = "_NET_WM_STATE_SKIP_TASKBAR";
 
-class Tray : public ::testing::Test {
+class Tray : public ::testing::Test, protected ProgramDirectory {
  protected:
   void SetUp() override {
     ASSERT_TRUE(desktop.ok()) << desktop.error();
     ASSERT_TRUE(x.ok());
-    dir = scratch.path() + "/";
-    std::filesystem::copy_file(TARVIK32_PROGRAM, dir + "tarvik32");
-    std::filesystem::create_directories(dir + "windows");
     WriteFile("TARVIK_1.INI", "");
     trayer = ChildProcess({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
                            "24", "--SetDockType", "true"},
@@ -51,22 +49,7 @@ class Tray : public ::testing::Test {
         << "trayer did not start";
   }
 
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + name, std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  ChildProcess Start(const std::string& log = "tarvik32.log") {
-    return ChildProcess({dir + "tarvik32"},
-                        {{"DISPLAY", desktop.server.display()},
-                         {"WINDIR", dir + "windows"},
-                         {"QT_QPA_PLATFORM", "xcb"},
-                         {"ASAN_OPTIONS", "detect_leaks=0"}},
-                        {}, dir + log);
-  }
+  ChildProcess Start(const std::string& log = "tarvik32.log") { return StartOn(desktop.server.display(), {}, log); }
 
   xcb_window_t WaitForTitle(const std::string& title) {
     xcb_window_t w = 0;
@@ -214,8 +197,6 @@ class Tray : public ::testing::Test {
 
   Desktop desktop{"openbox", 1024, 768};
   XClient x{desktop.server.display()};
-  TempDir scratch;
-  std::string dir;
   ChildProcess trayer;
 };
 

@@ -1,0 +1,48 @@
+// The real program copied into a scratch directory of its own, with its set files beside it and
+// its profile in windows/ (WINDIR), started on a display of the test's choosing.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace tarvik::testing {
+
+class ProgramDirectory {
+ public:
+  ProgramDirectory() {
+    dir = scratch.path() + "/";
+    std::filesystem::copy_file(TARVIK32_PROGRAM, dir + "tarvik32");
+    std::filesystem::create_directories(dir + "windows");
+  }
+
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+  }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream in(dir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The program with `args`, its output in `log` beside it.
+  ChildProcess StartOn(const std::string& display, const std::vector<std::string>& args = {},
+                       const std::string& log = "tarvik32.log") {
+    std::vector<std::string> argv{dir + "tarvik32"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ChildProcess(argv,
+                        {{"DISPLAY", display},
+                         {"WINDIR", dir + "windows"},
+                         {"QT_QPA_PLATFORM", "xcb"},
+                         {"ASAN_OPTIONS", "detect_leaks=0"}},
+                        {}, dir + log);
+  }
+
+  TempDir scratch;
+  std::string dir;
+};
+
+}  // namespace tarvik::testing
