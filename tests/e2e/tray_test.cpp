@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -245,9 +246,19 @@ TEST_F(Tray, LeftPressesOpenAndCloseThePopUpMenuAtTheCursor) {
   EXPECT_GE(shown.right, cursorX);
   EXPECT_EQ(shown.bottom, at.top);
 
-  // The second press within three seconds closes it, the third opens it again.
-  PressIcon(1);
-  ASSERT_TRUE(WaitMenuClosed("PopUp"));
+  // The second press within three seconds closes it, the third opens it again. Timer4 closes the
+  // menu by itself after three seconds, so a press that a loaded machine delivers later than that
+  // tests nothing: the menu is then opened anew and the pair tried again.
+  for (int attempt = 1;; ++attempt) {
+    const auto opened = std::chrono::steady_clock::now();
+    PressIcon(1);
+    const bool inTime = std::chrono::steady_clock::now() - opened < 2500ms;
+    ASSERT_TRUE(WaitMenuClosed("PopUp"));
+    if (inTime) break;
+    ASSERT_LT(attempt, 5) << "no press came within three seconds of the menu's opening";
+    PressIcon(1);
+    ASSERT_NE(WaitForMenu("PopUp"), 0u);
+  }
   PressIcon(1);
   menu = WaitForMenu("PopUp");
   ASSERT_NE(menu, 0u) << "the press after the closing one was lost";
