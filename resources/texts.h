@@ -108,6 +108,11 @@ inline constexpr char32_t kUnusedLinesFromLine[] = U" の ";
 inline constexpr char32_t kUnusedLinesCount[] = U" 行目からの ";
 inline constexpr char32_t kUnusedLinesAfter[] = U" 行は、一覧に入りきらないため使われません。保存しても、そのまま残ります。";
 inline constexpr char32_t kUnusedLinesTitle[] = U"使われない設定";
+// Edits that an ending from outside kept beside the set file, offered at the next load.
+inline constexpr char32_t kRecoveryFileBefore[] = U"保存されずに終了した設定が ";
+inline constexpr char32_t kRecoveryFileAfter[] =
+    U" に残っています。\r\nこの設定を読み込みますか？（「いいえ」で削除します）";
+inline constexpr char32_t kRecoveryFileTitle[] = U"保存されなかった設定";
 
 // The name of a settings set wherever no name is stored: these two around the set's digit.
 inline constexpr char32_t kDefaultSetNameBefore[] = U"設定  ";

@@ -228,7 +228,7 @@ bool EntryEditor::Save() {
 }
 
 bool EntryEditor::KeepUnsavedEdits() {
-  if (listChanged_ != U"ON") return true;
+  if (!IsOn(listChanged_)) return true;
   return WriteRecoveryFile(files_, setFile_, list_);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main/rules/recovery_file.h"
 
+#include "core/on_off.h"
 #include "core/set_file.h"
 #include "resources/texts.h"
 
@@ -31,16 +32,15 @@ bool OfferRecoveryFile(Files& files, const ActiveSetFile& setFile, PlacementList
     files.RemoveFile(path);
     return false;
   }
-  const Text question = U"保存されずに終了した設定が " + text::FromUtf8(path) +
-                        U" に残っています。\r\nこの設定を読み込みますか？（「いいえ」で削除します）";
-  if (boxes.Show(question, texts::kSaveQuestionTitle, MessageStyle::Question) != kAnswerYes) {
+  const Text question = texts::kRecoveryFileBefore + text::FromUtf8(path) + texts::kRecoveryFileAfter;
+  if (boxes.Show(question, texts::kRecoveryFileTitle, MessageStyle::Question) != kAnswerYes) {
     files.RemoveFile(path);
     return false;
   }
   PlacementList recovered;
   if (!LoadPlacementList(files, setFile.dir, *name, recovered)) return false;
   list = std::move(recovered);
-  listChanged = U"ON";
+  listChanged = kOn;
   return true;
 }
 

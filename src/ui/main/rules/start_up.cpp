@@ -189,13 +189,13 @@ void RunEndingStep(MainWindowParts p, bool displayGone) {
   p.editor.KeepUnsavedEdits();
   if (!displayGone) {
     p.host.ShowApplicationWindow(true);
-    if (p.state.TrayMode == U"ON") p.host.DeleteTrayIcon();
+    if (IsOn(p.state.TrayMode)) p.host.DeleteTrayIcon();
   }
   p.host.ExitNow();
 }
 
 void RunSessionEndStep(MainWindowParts p, bool mayAsk) {
-  if (p.state.ListChanged != U"ON") return;
+  if (!IsOn(p.state.ListChanged)) return;
   if (!mayAsk || p.state.MainWindowTag == U"ICON") {
     p.editor.KeepUnsavedEdits();
     return;
@@ -206,7 +206,7 @@ void RunSessionEndStep(MainWindowParts p, bool mayAsk) {
     if (!p.editor.Save()) p.editor.KeepUnsavedEdits();
   } else {
     RemoveRecoveryFile(p.files, p.setFile);
-    p.state.ListChanged = U"OFF";
+    p.state.ListChanged = kOff;
   }
   p.state.MainWindowTag.clear();
 }
