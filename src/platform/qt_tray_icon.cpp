@@ -53,13 +53,19 @@ TrayIcon::TrayIcon(const QIcon& icon, QObject* parent) : QObject(parent), image_
   icon_.setIcon(image_);
   icon_.setToolTip(ToQString(texts::kTrayTip));
   connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-      case QSystemTrayIcon::Trigger: emit mouseEvent(513); break;
-      case QSystemTrayIcon::Context: emit mouseEvent(516); break;
-      case QSystemTrayIcon::DoubleClick: emit mouseEvent(515); break;
-      default: break;
-    }
+    const int number = EventNumber(reason, afterClosingPress_);
+    afterClosingPress_ = false;
+    if (number != 0) emit mouseEvent(number);
   });
+}
+
+int TrayIcon::EventNumber(QSystemTrayIcon::ActivationReason reason, bool afterClosingPress) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger: return 513;
+    case QSystemTrayIcon::Context: return 516;
+    case QSystemTrayIcon::DoubleClick: return afterClosingPress ? 513 : 515;
+    default: return 0;
+  }
 }
 
 bool TrayIcon::TrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -81,6 +87,7 @@ std::optional<int> TrayIcon::ExecMenu(QMenu& menu) {
   const QRect area = screen ? screen->geometry() : QRect();
   ClosingPress closing(menu);
   menu.exec(MenuPositionAtIcon(menu.sizeHint(), cursor, icon, area));
+  afterClosingPress_ = closing.at.has_value();
   if (!closing.at || !icon.contains(*closing.at)) return std::nullopt;
   switch (closing.button) {
     case Qt::LeftButton: return 513;

@@ -39,12 +39,19 @@ class TrayIcon : public QObject {
   // of such a press (513 or 516) is returned, for the caller to take it as the icon's own.
   std::optional<int> ExecMenu(QMenu& menu);
 
+  // The event number of an activation of the icon. The toolkit counts presses for double clicks
+  // across windows: a left press at the icon soon after the press that closed a menu comes as a
+  // double click, yet it is the icon's first press since, so it is a press (513).
+  static int EventNumber(QSystemTrayIcon::ActivationReason reason, bool afterClosingPress);
+
  signals:
   void mouseEvent(int number);
 
  private:
   QIcon image_;
   QSystemTrayIcon icon_;
+  // Whether the last press the program saw was one that closed a menu opened from the icon.
+  bool afterClosingPress_ = false;
 };
 
 }  // namespace tarvik

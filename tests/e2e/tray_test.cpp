@@ -259,9 +259,11 @@ TEST_F(Tray, LeftPressesOpenAndCloseThePopUpMenuAtTheCursor) {
     PressIcon(1);
     ASSERT_NE(WaitForMenu("PopUp"), 0u);
   }
-  PressIcon(1);
+  // At once, with the pointer where it is: a press that comes within the double-click time of
+  // the closing one is a press of its own all the same.
+  Xdotool({"click", "1"});
   menu = WaitForMenu("PopUp");
-  ASSERT_NE(menu, 0u) << "the press after the closing one was lost";
+  ASSERT_NE(menu, 0u) << "the press after the closing one was lost" << ReadFile("tarvik32.log");
 
   // "Tarvik32の終了", the last item, ends the program.
   shown = ScreenRect(menu);
