@@ -1,16 +1,16 @@
 #include "extras/clock_line.h"
 
-#include <cstdio>
 
 namespace tarvik {
 namespace {
 
-// `value` as exactly `digits` decimal digits (the last ones when it has more).
+// `value` as exactly `digits` decimal digits (the last ones when it has more). Worked out by
+// hand: the clock line is made every second.
 std::string Digits(int value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", digits, value < 0 ? 0 : value);
-  const std::string s(buffer);
-  return s.substr(s.size() - static_cast<std::size_t>(digits));
+  std::string s(static_cast<std::size_t>(digits), '0');
+  unsigned rest = value < 0 ? 0U : static_cast<unsigned>(value);
+  for (auto it = s.rbegin(); it != s.rend() && rest != 0; ++it, rest /= 10) *it = static_cast<char>('0' + rest % 10);
+  return s;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ TEST(ClockLine, TwelveHourClockAfterFourteenBlanks) {
       {{2000, 1, 3, 11, 59, 59}, U"              2000-01-03  11:59:59 am"},
       {{1999, 12, 31, 23, 59, 59}, U"              1999-12-31  11:59:59 pm"},
       {{987, 7, 4, 9, 8, 7}, U"              0987-07-04  09:08:07 am"},
+      {{12345, 7, 4, 9, 8, 7}, U"              2345-07-04  09:08:07 am"},  // the last four digits
   };
   for (const Case& c : cases) EXPECT_EQ(ClockLineText(c.time), c.line) << text::ToUtf8(c.line);
 }

@@ -8,6 +8,7 @@
 
 #include "controller_fixture.h"
 #include "extras/extras_fakes.h"
+#include "ui/main/clock_line_label.h"
 
 namespace tarvik::testing {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(Extras, ClockChimeAndCornerRideOnTheWatchCycle) {
     if (announced.size() == 1) {
       Find<QCheckBox>("Check3")->click();
       sameWinDuringWait = profile->Get("SameWin");
-      label4DuringWait = Find<QLabel>("Label4")->text();
+      label4DuringWait = Find<ClockLineLabel>("Label4")->Line();
     }
   });
   sampler.start(20);
@@ -87,7 +88,7 @@ TEST_F(Extras, ClockChimeAndCornerRideOnTheWatchCycle) {
   EXPECT_EQ(recordingSound.played, std::vector<std::string>{dir.string() + "/TK_ALARM.WAV"});
   // The clock line runs on after the wait (one cycle a second; a loaded machine may skip a second).
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Find<QLabel>("Label4")->text() > QStringLiteral("              2000-01-03  03:00:03 pm"); }, 4000));
+      [&] { return Find<ClockLineLabel>("Label4")->Line() > QStringLiteral("              2000-01-03  03:00:03 pm"); }, 4000));
 
   windows.cursor = {0, controller->State().ScreenHeight - 1};
   EXPECT_TRUE(QTest::qWaitFor([&] { return !recordingStarter.started.empty(); }, 3000));

@@ -18,6 +18,7 @@
 #include "platform/qt_japanese.h"
 #include "platform/qt_text.h"
 #include "resources/texts.h"
+#include "ui/main/clock_line_label.h"
 #include "ui/qt_test_app.h"
 
 namespace tarvik {
@@ -234,7 +235,7 @@ TEST_F(Form1WindowTest, RenderShowsTheModelAndReportsNothing) {
     }
     EXPECT_EQ(Find<QPushButton>("Command5")->text(), ToQString(m.command5Caption));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), ToQString(m.label2));
-    EXPECT_EQ(Find<QLabel>("Label4")->text(), ToQString(m.label4));
+    EXPECT_EQ(Find<ClockLineLabel>("Label4")->Line(), ToQString(m.label4));
     const ControlState* checks[] = {&m.check1, &m.check2, &m.check3, &m.check4, &m.check5, &m.check6};
     for (int n = 1; n <= 6; ++n) {
       auto* box = Find<QCheckBox>(QStringLiteral("Check%1").arg(n).toLatin1());
@@ -398,25 +399,25 @@ TEST_F(Form1WindowTest, RenderShowsMinimisesAndHidesTheWindow) {
 // The clock line changes every second; a hidden or minimised window leaves it alone and shows
 // the latest time as soon as it can be seen again.
 TEST_F(Form1WindowTest, TheClockLineIsSetOnlyWhileTheWindowCanBeSeen) {
-  auto* label4 = Find<QLabel>("Label4");
+  auto* label4 = Find<ClockLineLabel>("Label4");
   Form1Model m;
   m.hidden = true;
   m.label4 = U"              2024-01-02  03:04:05 pm";
   window.Render(m, {});
-  EXPECT_EQ(label4->text(), QString());
+  EXPECT_EQ(label4->Line(), QString());
   m.hidden = false;
   window.Render(m, {});
-  EXPECT_EQ(label4->text(), ToQString(m.label4));
+  EXPECT_EQ(label4->Line(), ToQString(m.label4));
 
   m.showState = WindowShowState::Minimised;
   window.Render(m, {});
   ASSERT_TRUE(window.isMinimized());
-  const QString minimisedAt = label4->text();
+  const QString minimisedAt = label4->Line();
   m.label4 = U"              2024-01-02  03:04:06 pm";
   window.Render(m, {});
-  EXPECT_EQ(label4->text(), minimisedAt);
+  EXPECT_EQ(label4->Line(), minimisedAt);
   window.showNormal();  // restored by the window manager, before the next render
-  EXPECT_EQ(label4->text(), ToQString(m.label4));
+  EXPECT_EQ(label4->Line(), ToQString(m.label4));
 }
 
 // Tab goes through the window in reading order; the list box shows the focus and its current row

@@ -25,6 +25,7 @@
 #include "platform/qt_window_hints.h"
 #include "resources/texts.h"
 #include "ui/dialogs/form_font.h"
+#include "ui/main/clock_line_label.h"
 #include "ui/main/program_icon.h"
 
 namespace tarvik {
@@ -69,15 +70,20 @@ void SetChecked(QAbstractButton* button, bool checked) {
   button->setChecked(checked);
 }
 
-void RenderItem(QAction* action, const MenuItemState& state) {
+template <class Rendered>
+void RenderItem(QAction* action, const MenuItemState& state, Rendered& caption) {
   const QSignalBlocker block(action);
-  const QString caption = MenuCaption(state.caption);
-  if (action->text() != caption) action->setText(caption);
+  if (caption.Changed(state.caption)) {
+    const QString text = MenuCaption(state.caption);
+    if (action->text() != text) action->setText(text);
+  }
   if (action->isChecked() != state.checked) action->setChecked(state.checked);
   if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
 }
 
-void RenderLabel(QLabel* label, const Text& text) {
+template <class Rendered>
+void RenderLabel(QLabel* label, const Text& text, Rendered& rendered) {
+  if (!rendered.Changed(text)) return;
   const QString q = ToQString(text);
   if (label->text() == q) return;
   label->setText(q);
@@ -175,7 +181,9 @@ void Form1Window::BuildControls() {
 
   // Entry editor.
   AddLabel("Label1", texts::kLabel1, 540, 120, 915, 255);
-  label4_ = AddLabel("Label4", U"", 1680, 120, 3675, 255);
+  label4_ = new ClockLineLabel(client_);
+  label4_->setObjectName(QStringLiteral("Label4"));
+  twips_.Place(*label4_, 1680, 120, 3675, 255);
   label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SetTextColour(*label4_, kRed);
 
@@ -396,8 +404,10 @@ void Form1Window::FollowUp() {
 
 void Form1Window::Render(const Form1Model& model, const std::vector<Text>& rows) {
   rendering_ = true;
-  const QString caption = ToQString(model.caption);
-  if (windowTitle() != caption) setWindowTitle(caption);
+  if (renderedCaption_.Changed(model.caption)) {
+    const QString caption = ToQString(model.caption);
+    if (windowTitle() != caption) setWindowTitle(caption);
+  }
   RenderList1(model, rows);
   RenderControls(model);
   RenderMenus(model);
@@ -436,8 +446,11 @@ void Form1Window::RenderList1(const Form1Model& model, const std::vector<Text>& 
   const QSignalBlocker block(list1_);
   const int count = static_cast<int>(rows.size());
   while (list1_->count() > count) delete list1_->takeItem(list1_->count() - 1);
+  renderedRows_.resize(rows.size());
   for (int i = 0; i < count; ++i) {
-    const QString row = ToQString(rows[static_cast<std::size_t>(i)]);
+    const auto at = static_cast<std::size_t>(i);
+    if (!renderedRows_[at].Changed(rows[at]) && i < list1_->count()) continue;
+    const QString row = ToQString(rows[at]);
     if (i < list1_->count()) {
       QListWidgetItem* item = list1_->item(i);
       if (item->text() != row) item->setText(row);
@@ -463,14 +476,16 @@ void Form1Window::RenderControls(const Form1Model& model) {
   SetEnabled(commands_[2], model.command3Enabled);
   SetEnabled(commands_[3], model.command4Enabled);
   SetEnabled(commands_[4], model.command5Enabled);
-  const QString command5 = ToQString(model.command5Caption);
-  if (commands_[4]->text() != command5) commands_[4]->setText(command5);
+  if (renderedCommand5_.Changed(model.command5Caption)) {
+    const QString command5 = ToQString(model.command5Caption);
+    if (commands_[4]->text() != command5) commands_[4]->setText(command5);
+  }
 
-  RenderLabel(label2_, model.label2);
+  RenderLabel(label2_, model.label2, renderedLabel2_);
   clockText_ = ToQString(model.label4);
   RenderClock();
-  RenderLabel(label6_, model.label6);
-  RenderLabel(label8_, model.label8);
+  RenderLabel(label6_, model.label6, renderedLabel6_);
+  RenderLabel(label8_, model.label8, renderedLabel8_);
 
   const std::array<const ControlState*, 6> states{&model.check1, &model.check2, &model.check3,
                                                   &model.check4, &model.check5, &model.check6};
@@ -494,17 +509,18 @@ void Form1Window::RenderControls(const Form1Model& model) {
 // up when the window shows again, so that a hidden or minimised window costs no drawing.
 void Form1Window::RenderClock() {
   if (!isVisible() || isMinimized()) return;
-  if (label4_->text() != clockText_) label4_->setText(clockText_);
+  label4_->SetLine(clockText_);
 }
 
 void Form1Window::RenderMenus(const Form1Model& model) {
-  for (std::size_t i = 0; i < pop_.size(); ++i) RenderItem(pop_[i], model.pop[i]);
-  RenderItem(ICONST_, model.ICONST);
-  RenderItem(HICON_, model.HICON);
-  RenderItem(wintask_, model.wintask);
-  RenderItem(JIHO_, model.JIHO);
-  RenderItem(MAXRESET_, model.MAXRESET);
-  RenderItem(popresize_, model.popresize);
+  auto caption = renderedMenuCaptions_.begin();
+  for (std::size_t i = 0; i < pop_.size(); ++i) RenderItem(pop_[i], model.pop[i], *caption++);
+  RenderItem(ICONST_, model.ICONST, *caption++);
+  RenderItem(HICON_, model.HICON, *caption++);
+  RenderItem(wintask_, model.wintask, *caption++);
+  RenderItem(JIHO_, model.JIHO, *caption++);
+  RenderItem(MAXRESET_, model.MAXRESET, *caption++);
+  RenderItem(popresize_, model.popresize, *caption++);
   if (popup_->menuAction()->isVisible() != model.popupInMenuBar) popup_->menuAction()->setVisible(model.popupInMenuBar);
   if (popup2_->menuAction()->isVisible() != model.popup2InMenuBar) {
     popup2_->menuAction()->setVisible(model.popup2InMenuBar);

@@ -24,6 +24,8 @@ class QRadioButton;
 
 namespace tarvik {
 
+class ClockLineLabel;
+
 class Form1Window : public QMainWindow {
   Q_OBJECT
 
@@ -104,10 +106,27 @@ class Form1Window : public QMainWindow {
   QButtonGroup* optionGroup_ = nullptr;
   QLabel* label2_ = nullptr;
   QLabel* label3_ = nullptr;
-  QLabel* label4_ = nullptr;
+  ClockLineLabel* label4_ = nullptr;
   QLabel* label6_ = nullptr;
   QLabel* label8_ = nullptr;
   QString clockText_;  // Label4 as the model has it
+
+  // A text of the model as last rendered: it is converted and set again only once the model's
+  // text has changed since, which spares the conversions of every render.
+  class RenderedText {
+   public:
+    bool Changed(const Text& now) {
+      if (last_ && *last_ == now) return false;
+      last_ = now;
+      return true;
+    }
+
+   private:
+    std::optional<Text> last_;
+  };
+  RenderedText renderedCaption_, renderedCommand5_, renderedLabel2_, renderedLabel6_, renderedLabel8_;
+  std::array<RenderedText, 15> renderedMenuCaptions_;  // pop 0 to 8, then the other items in order
+  std::vector<RenderedText> renderedRows_;              // List1's rows
 
   QMenu* popup2_ = nullptr;
   QMenu* popup_ = nullptr;
