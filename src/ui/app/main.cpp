@@ -127,6 +127,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   // The program places windows in X11 pixels; its own windows are laid out in them too.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // What the program repaints while it runs is small (the clock line's last characters each
+  // second): sent in the request itself, it costs less than through shared memory, whose every
+  // use waits for the server to be done with the last. A setting of the user's own stands.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvik32"));
   QApplication::setQuitOnLastWindowClosed(false);
