@@ -40,6 +40,8 @@ namespace {
 // The entry every contestant places by: outer frame at (200, 150), 400 x 300.
 constexpr Rect kTarget{200, 150, 600, 450};
 constexpr char kTargetTitle[] = "BenchTarget";
+// Where test windows ask to open; the window manager frames them with the frame's corner there.
+constexpr int kSpawnX = 30, kSpawnY = 40;
 
 struct Options {
   std::string program, window, floor, out = "bench-results.md";
@@ -224,7 +226,8 @@ class Bench {
   TestWindow Spawn(const std::string& title, const std::vector<std::string>& extra = {}) {
     TestWindow w;
     w.idFile = scratch_.path() + "/window-" + std::to_string(++spawned_) + ".id";
-    std::vector<std::string> argv{options_.window, "--title", title, "--x", "30", "--y", "40"};
+    std::vector<std::string> argv{options_.window, "--title", title,
+                                  "--x", std::to_string(kSpawnX), "--y", std::to_string(kSpawnY)};
     argv.insert(argv.end(), extra.begin(), extra.end());
     w.process = ChildProcess(argv, {{"DISPLAY", Display()}}, {}, w.idFile);
     return w;
@@ -236,25 +239,34 @@ class Bench {
       if (WaitUntil([&] { return w.ReadId(); }, 10000ms, 10ms)) x_->WaitManaged(w.id);
     }
     // The desktop has settled once the window manager names a window it manages as the active
-    // one (a window that was active during start-up may still be named for a while).
+    // one (a window that was active during start-up may still be named for a while) and keeps
+    // naming it: after a burst of maps it hands the focus on from window to window for a while.
+    xcb_window_t active = 0;
+    auto since = Clock::now();
     WaitUntil(
         [&] {
+          const xcb_window_t now = x_->ActiveWindow();
+          if (now != active) {
+            active = now;
+            since = Clock::now();
+          }
           const auto clients = x_->ClientList();
-          return std::find(clients.begin(), clients.end(), x_->ActiveWindow()) != clients.end();
+          return std::find(clients.begin(), clients.end(), active) != clients.end() && Clock::now() - since >= 250ms;
         },
-        5000ms, 10ms);
+        10000ms, 10ms);
   }
 
-  // Follows the window's outer frame from its map until it is the target, or has moved and then
-  // stayed put for 300 ms, or `deadline` passes: its final rectangle and when it got there (0
-  // when it never moved).
+  // Follows the window's outer frame from its map until it is the target, or has left its spawn
+  // corner and then stayed put for 300 ms, or `deadline` passes: its final rectangle and when it
+  // got there (0 when it never moved). Framing moves a window too, but leaves its frame at the
+  // spawn corner: a window still there waits for the deadline, since a contestant that looks
+  // once a second may move it up to a second after its map.
   struct Settled {
     Rect frame;
     std::int64_t atNs = 0;
   };
   Settled FollowFrame(xcb_window_t id, Clock::time_point deadline) {
     Settled s{x_->FrameRect(id), 0};
-    const Rect first = s.frame;
     auto lastChange = Clock::now();
     for (;;) {
       const Rect now = x_->FrameRect(id);
@@ -264,7 +276,8 @@ class Bench {
         lastChange = Clock::now();
       }
       if (s.frame == kTarget && s.atNs) return s;
-      if (s.atNs && !(s.frame == first) && Clock::now() - lastChange >= 300ms) return s;
+      const bool atSpawn = s.frame.left == kSpawnX && s.frame.top == kSpawnY;
+      if (s.atNs && !atSpawn && Clock::now() - lastChange >= 300ms) return s;
       if (Clock::now() >= deadline) return s;
       std::this_thread::sleep_for(2ms);
     }
@@ -319,7 +332,8 @@ class Bench {
     }
     result.xtermPlaced = 0;
     for (int i = 0; i < options_.xterms; ++i) {
-      Xterm xterm(Display(), std::string(kTargetTitle) + " xterm " + std::to_string(i + 1), {"-geometry", "40x10+30+40"});
+      Xterm xterm(Display(), std::string(kTargetTitle) + " xterm " + std::to_string(i + 1),
+                  {"-geometry", "40x10+" + std::to_string(kSpawnX) + "+" + std::to_string(kSpawnY)});
       ++result.xtermOpened;
       if (!xterm.ok()) continue;
       // xterm takes sizes in steps of its character cell: placed means at the target's corner
