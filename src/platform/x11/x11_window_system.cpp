@@ -149,6 +149,7 @@ class X11WindowSystem::State {
   int waiting = 0;  // depth of waits for the window manager under way
   std::uint64_t roundTrips = 0;
   std::uint64_t eventsHandled = 0;
+  std::uint64_t eventsAtRecheck = 0;  // eventsHandled when the kept moves were last checked
 
   bool activeStale = true;
   XWindowId active = 0;
@@ -687,8 +688,11 @@ class X11WindowSystem::State {
             static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height));
   }
 
+  // A kept move is sent again only when the frame changed, which only an event can tell: a tick
+  // without new events leaves the moves as they are (expired ones go at the next check).
   void RecheckPendingMoves() {
-    if (pendingMoves.empty()) return;
+    if (pendingMoves.empty() || eventsHandled == eventsAtRecheck) return;
+    eventsAtRecheck = eventsHandled;
     const auto now = Clock::now();
     bool needRefresh = false;
     for (auto p = pendingMoves.begin(); p != pendingMoves.end();) {
