@@ -204,9 +204,6 @@ TEST_P(WindowControl, SkipTaskbarOnMappedAndUnmappedWindows) {
     const auto listed = client->ClientList();
     return client->WmState(w) != 1 && std::find(listed.begin(), listed.end(), w) == listed.end();
   })) << client->WmState(w) << " " << client->ClientList().size();
-  // A window manager may clear the window's states only after it has unlisted it (xfwm4 does):
-  // once it has handled a later window, the states set now are the ones the next map finds.
-  ASSERT_TRUE(desktop_->manager->Settle(*client));
   ws->SetSkipTaskbarBeforeMap(w, true);
   client->Map(w);
   ASSERT_TRUE(client->WaitManaged(w));

@@ -191,6 +191,15 @@ class X11WindowSystem::State {
     CheckLost();
   }
 
+  // Waits until the server has carried out every request sent so far. Requests of another
+  // connection (the toolkit's) sent after this are then carried out after them.
+  void Sync() {
+    if (lost) return;
+    ++roundTrips;
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    CheckLost();
+  }
+
   // ---- events ----
 
   // Handles the events that have come: those read along with earlier replies, and those waiting
@@ -1062,7 +1071,9 @@ void X11WindowSystem::SetSkipTaskbarBeforeMap(WindowHandle h, bool skip) {
   if (skip) atoms.push_back(skipAtom);
   xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, w, s.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(atoms.size()), atoms.data());
-  s.Flush();
+  // The map that follows comes through another connection: the state must be in place before
+  // it, or the window manager reads the window's states without it.
+  s.Sync();
 }
 
 WindowHandle X11WindowSystem::HandleOf(std::uint32_t xid) { return state_->HandleFor(xid); }
