@@ -1,6 +1,5 @@
 #include "extras/clock_line.h"
 
-
 namespace tarvik {
 namespace {
 

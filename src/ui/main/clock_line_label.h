@@ -2,7 +2,8 @@
 // it draws itself without the label's text layout: the line's glyphs are looked up in the font
 // and set side by side, right-aligned and centred in height as the label would set them, and a
 // new line repaints only the characters that changed. Where the font lacks a character the
-// line is drawn as any label's text, with the toolkit's fallback fonts.
+// line is drawn as any label's text, with the toolkit's fallback fonts. The line is `Line()`;
+// the label's own text stays empty.
 #pragma once
 
 #include <QGlyphRun>

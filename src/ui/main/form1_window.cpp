@@ -70,8 +70,7 @@ void SetChecked(QAbstractButton* button, bool checked) {
   button->setChecked(checked);
 }
 
-template <class Rendered>
-void RenderItem(QAction* action, const MenuItemState& state, Rendered& caption) {
+void RenderItem(QAction* action, const MenuItemState& state, RenderedText& caption) {
   const QSignalBlocker block(action);
   if (caption.Changed(state.caption)) {
     const QString text = MenuCaption(state.caption);
@@ -81,8 +80,7 @@ void RenderItem(QAction* action, const MenuItemState& state, Rendered& caption) 
   if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
 }
 
-template <class Rendered>
-void RenderLabel(QLabel* label, const Text& text, Rendered& rendered) {
+void RenderLabel(QLabel* label, const Text& text, RenderedText& rendered) {
   if (!rendered.Changed(text)) return;
   const QString q = ToQString(text);
   if (label->text() == q) return;

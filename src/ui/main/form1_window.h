@@ -26,6 +26,20 @@ namespace tarvik {
 
 class ClockLineLabel;
 
+// A text of the model as last rendered into a widget: it is converted and set again only once
+// the model's text has changed since, which spares the conversions of every render.
+class RenderedText {
+ public:
+  bool Changed(const Text& now) {
+    if (last_ && *last_ == now) return false;
+    last_ = now;
+    return true;
+  }
+
+ private:
+  std::optional<Text> last_;
+};
+
 class Form1Window : public QMainWindow {
   Q_OBJECT
 
@@ -111,19 +125,6 @@ class Form1Window : public QMainWindow {
   QLabel* label8_ = nullptr;
   QString clockText_;  // Label4 as the model has it
 
-  // A text of the model as last rendered: it is converted and set again only once the model's
-  // text has changed since, which spares the conversions of every render.
-  class RenderedText {
-   public:
-    bool Changed(const Text& now) {
-      if (last_ && *last_ == now) return false;
-      last_ = now;
-      return true;
-    }
-
-   private:
-    std::optional<Text> last_;
-  };
   RenderedText renderedCaption_, renderedCommand5_, renderedLabel2_, renderedLabel6_, renderedLabel8_;
   std::array<RenderedText, 15> renderedMenuCaptions_;  // pop 0 to 8, then the other items in order
   std::vector<RenderedText> renderedRows_;              // List1's rows
