@@ -70,13 +70,14 @@ TEST_F(ClockLineLabelTest, ANewLineShowsAsTheLineDrawnAfresh) {
       ticking.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&ticking));
       ticking.SetLine(QString::fromLatin1(c.after));
-      QTest::qWait(0);
-      QApplication::processEvents();
 
       ClockLineLabel fresh;
       Dress(fresh, QString::fromLatin1(face));
       fresh.SetLine(QString::fromLatin1(c.after));
-      EXPECT_EQ(OnScreen(ticking), fresh.grab().toImage().convertToFormat(QImage::Format_RGB32));
+      const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      // Once the repaint the new line asked for has reached the screen.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(ticking) == expected; }, 2000))
+          << "the screen shows parts of the old line";
       EXPECT_EQ(ticking.Line(), QString::fromLatin1(c.after));
     }
   }
