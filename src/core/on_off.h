@@ -3,7 +3,7 @@
 // the two texts the reader tests for.
 #pragma once
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik::text {
 

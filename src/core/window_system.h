@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 

@@ -1,7 +1,7 @@
 // The clock line of the main window and the time-of-day text of the hourly chime.
 #pragma once
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "platform/clock.h"
 
 namespace tarvik {

@@ -8,7 +8,7 @@
 
 #include "core/files.h"
 #include "core/program_layout.h"
-#include "core/texts.h"
+#include "core/text.h"
 #include "platform/clock.h"
 #include "platform/sound_player.h"
 #include "settings/key_writer.h"

@@ -1,7 +1,7 @@
 // Modal message boxes: every message of the program goes through this one seam.
 #pragma once
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 

@@ -2,7 +2,7 @@
 // names dialog for an empty box).
 #pragma once
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "resources/texts.h"
 
 namespace tarvik {

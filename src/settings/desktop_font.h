@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "settings/profile_store.h"
 
 namespace tarvik {

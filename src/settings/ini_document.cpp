@@ -1,6 +1,6 @@
 #include "settings/ini_document.h"
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "settings/ini_document.h"
 
 namespace tarvik {

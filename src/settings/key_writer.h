@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/on_off.h"
-#include "core/texts.h"
+#include "core/text.h"
 #include "settings/profile_keys.h"
 
 namespace tarvik {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "settings/profile_keys.h"
 #include "settings/profile_store.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "x11/desktop_fixture.h"
 
 namespace tarvik::testing {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "x11/desktop_fixture.h"
 
 namespace tarvik::testing {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik::x11text {
 

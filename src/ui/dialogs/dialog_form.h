@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QScrollBar>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "ui/dialogs/form_font.h"
 #include "ui/dialogs/twips.h"
 

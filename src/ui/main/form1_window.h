@@ -8,7 +8,7 @@
 
 #include <QMainWindow>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "ui/dialogs/twips.h"
 #include "ui/main/rules/form1_model.h"
 

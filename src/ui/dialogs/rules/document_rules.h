@@ -6,7 +6,7 @@
 
 #include "core/files.h"
 #include "core/program_layout.h"
-#include "core/texts.h"
+#include "core/text.h"
 #include "platform/message_boxes.h"
 
 namespace tarvik {

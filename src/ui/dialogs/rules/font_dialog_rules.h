@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "platform/message_boxes.h"
 #include "ui/dialogs/rules/number_box.h"
 #include "settings/key_writer.h"

@@ -4,7 +4,7 @@
 // controls themselves.
 #pragma once
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 

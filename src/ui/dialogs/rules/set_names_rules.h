@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "settings/key_writer.h"
 
 namespace tarvik {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/texts.h"
+#include "core/text.h"
 #include "resources/texts.h"
 
 namespace tarvik {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/program_layout.h"
-#include "core/texts.h"
+#include "core/text.h"
 #include "resources/texts.h"
 #include "settings/default_set_name.h"
 

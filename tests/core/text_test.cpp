@@ -1,4 +1,4 @@
-#include "core/texts.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 
