@@ -1,22 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need (only the missing ones).
+# Installs the Debian 12 packages that are needed (only the missing ones), by group:
+#   scripts/install-deps.sh [build] [test]    (no group: both)
+# build  compiling the program and packing its Debian package (scripts/package.sh)
+# test   the tests on top of that: test libraries, fuzzing, X servers, window managers, checkers
+# A new dependency goes into the one list of its group below.
 set -euo pipefail
 
-packages=(
-  cmake g++ pkg-config ninja-build libgtest-dev libgmock-dev
+# Compiling the program, and what the package needs at run time that the build can check
+# (Japanese font, Qt's Japanese texts); CPack's DEB generator uses dpkg-dev and file.
+build_packages=(
+  cmake g++ pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-ipafont-gothic
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev libx11-dev libx11-xcb-dev
   libcanberra-dev libfontconfig-dev
+  dpkg-dev file
+)
+
+# The tests: unit tests, fuzz targets, the packaging checks and the X servers, window managers and
+# clients the tests start.
+test_packages=(
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  dpkg-dev lintian desktop-file-utils appstream groff-base passwd
+  lintian desktop-file-utils appstream groff-base passwd
   xvfb openbox fluxbox icewm xfwm4 dbus dbus-x11 xterm trayer x11-utils xdotool xcompmgr gtk-3-examples
 )
+
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(build test)
+packages=()
+for group in "${groups[@]}"; do
+  case $group in
+    build) packages+=("${build_packages[@]}") ;;
+    test) packages+=("${build_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# A package named by two groups is installed once.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -5,7 +5,7 @@
 # Install it with: sudo apt-get install ./tarvik32_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build
 build=$(realpath -m "${1:-build-package}")
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags() { dpkg-buildflags --get "$1" | sed -E 's/(^| )-g( |$)/ /'; }
