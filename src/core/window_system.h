@@ -14,6 +14,9 @@ namespace tarvik {
 using WindowHandle = std::uint32_t;
 
 // Outer rectangle (decorations included) in screen pixels; right and bottom are exclusive.
+// Screen pixels are the screen's own (see WindowSystem::GetScreenRect): with several monitors,
+// the primary monitor's top-left corner is (0,0) and the others lie at negative or larger
+// coordinates around it.
 struct Rect {
   std::int32_t left = 0;
   std::int32_t top = 0;
@@ -74,6 +77,11 @@ class WindowSystem {
   virtual void SetForegroundWindow(WindowHandle w) = 0;
   virtual void SetWindowText(WindowHandle w, const Text& title) = 0;
   virtual Point GetCursorPos() = 0;
+  // The screen: the primary monitor (the only one, where there is one), in the coordinates of
+  // every rectangle and point above, so its top-left corner is (0,0). An implementation
+  // translates its own coordinates into these. It follows changes of the monitors: a change is
+  // seen from the BeginTick() after it.
+  virtual Rect GetScreenRect() = 0;
   // A screen saver is running (a window of the screen-saver class or the server's own saver).
   virtual bool IsScreenSaverRunning() = 0;
 };

@@ -47,6 +47,8 @@ class FakeWindowSystem : public WindowSystem {
 
   WindowHandle foreground = 0;
   Point cursor;
+  // The primary monitor, in the interface's coordinates (its top-left is (0,0)).
+  Rect screen{0, 0, 1024, 768};
   bool screenSaverRunning = false;
   int ticks = 0;
   // Every operation by name, in order, for tests of sequence.
@@ -157,6 +159,8 @@ class FakeWindowSystem : public WindowSystem {
     calls.push_back("GetCursorPos");
     return cursor;
   }
+  // A question without effects: left out of `calls`, so that sequences read as before.
+  Rect GetScreenRect() override { return screen; }
   bool IsScreenSaverRunning() override {
     calls.push_back("IsScreenSaverRunning");
     return screenSaverRunning;

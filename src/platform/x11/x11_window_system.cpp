@@ -1009,6 +1009,8 @@ Point X11WindowSystem::GetCursorPos() {
   return reply ? Point{reply->root_x, reply->root_y} : Point{};
 }
 
+Rect X11WindowSystem::GetScreenRect() { return Rect{0, 0, state_->screen.width, state_->screen.height}; }
+
 bool X11WindowSystem::IsScreenSaverRunning() {
   State& s = *state_;
   if (s.lost) return false;

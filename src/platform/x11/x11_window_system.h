@@ -61,6 +61,7 @@ class X11WindowSystem final : public WindowSystem {
   void SetForegroundWindow(WindowHandle w) override;
   void SetWindowText(WindowHandle w, const Text& title) override;
   Point GetCursorPos() override;
+  Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
 
   // The connection to the X server is gone (the server ended or dropped it). From then on every
