@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/x11/window_frame.h"
-#include "platform/x11/window_handles.h"
 #include "platform/x11/x11_text.h"
+#include "window_table/window_table.h"
 
 namespace tarvik {
 namespace {
@@ -52,7 +52,8 @@ constexpr std::uint32_t kStates = kNetState | kWmState;
 constexpr std::uint32_t kTitles = kNetName | kWmName;
 constexpr std::uint32_t kFrame = kExtents | kMargins;
 
-enum class Existence { Unknown, Alive, Gone };
+using XWindowId = std::uint32_t;
+using Existence = WindowExistence;
 
 using x11frame::Extents;
 using x11frame::Frame;
@@ -70,33 +71,29 @@ struct PendingMove {
 };
 constexpr auto kPendingMoveTime = std::chrono::milliseconds(2000);
 
-struct Tracked {
-  Existence existence = Existence::Unknown;
-  bool selected = false;
-  std::uint32_t stale = kEverything;
+// What the layer keeps of a window beside its facts: the properties the facts come from.
+struct X11Window {
   std::vector<xcb_atom_t> netState;
-  bool hidden = false, maxVert = false, maxHorz = false;
+  bool hidden = false;
   int wmState = -1;  // ICCCM: 0 withdrawn, 1 normal, 3 iconic; -1 absent
   bool hasNetName = false;
   Text netName;
   Text wmName;
-  x11text::ClassParts classParts;
-  Text className;
   std::optional<std::uint32_t> netPid;
   std::optional<std::uint32_t> clientPid;
   Extents extents;  // the window manager's frame
   Extents margins;  // the program's own invisible margin
   SizeLimits limits;
   Frame frame() const { return {extents, margins}; }
-  std::uint64_t geometryEpoch = 0;  // 0: never fetched
-  Geometry geometry;
+  Geometry geometry;  // as last fetched; valid while the entry's outer rectangle is known
   std::optional<PendingMove> pending;
-  std::uint64_t lastUse = 0;
   std::uint64_t configures = 0;  // ConfigureNotify events of the window itself
   std::int32_t configuredWidth = 0, configuredHeight = 0;  // the size the last of them gave
 };
+using Tracked = WindowEntry<X11Window>;
 
-constexpr std::size_t kMaxTracked = 4096;
+XWindowId Xid(NativeWindowId id) { return static_cast<XWindowId>(id); }
+
 // How long a restore from the maximised state is waited for, and how often the program's own
 // events are handled meanwhile.
 constexpr auto kRestoreWait = std::chrono::milliseconds(500);
@@ -151,17 +148,9 @@ class X11WindowSystem::State {
   std::uint64_t eventsHandled = 0;
   std::uint64_t eventsAtRecheck = 0;  // eventsHandled when the kept moves were last checked
 
-  bool activeStale = true;
-  XWindowId active = 0;
-  bool clientsStale = true;
-  std::vector<XWindowId> clients;
-  std::unordered_set<XWindowId> clientSet;
+  WindowTable<X11Window> table{kEverything};  // by X id
   std::unordered_set<XWindowId> rootChildren;
-  std::unordered_map<XWindowId, Tracked> windows;  // by X id
-  WindowHandles handles;
   std::unordered_set<XWindowId> pendingMoves;
-  std::uint64_t geometryEpoch = 1;
-  std::uint64_t useCounter = 0;
   ScreenSize screen;
 
   ~State() {
@@ -175,7 +164,7 @@ class X11WindowSystem::State {
     if (!lost && xcb_connection_has_error(c)) {
       // What is known stays in place (callers may hold entries); every question checks `lost`.
       lost = true;
-      active = 0;
+      table.SetActive(0);
       if (lostHandler) {
         auto handler = std::move(lostHandler);
         lostHandler = nullptr;
@@ -220,51 +209,36 @@ class X11WindowSystem::State {
     CheckLost();
   }
 
-  void MarkGone(XWindowId w) {
-    handles.Retire(w);
-    auto it = windows.find(w);
-    if (it == windows.end()) return;
-    Tracked gone;
-    gone.existence = Existence::Gone;
-    gone.selected = true;
-    gone.stale = 0;
-    gone.lastUse = it->second.lastUse;
-    it->second = std::move(gone);
-  }
-
-  // A window id that comes back as a new top-level window is a new window.
-  void ForgetIfGone(XWindowId w) {
-    auto it = windows.find(w);
-    if (it != windows.end() && it->second.existence == Existence::Gone) windows.erase(it);
-  }
+  void MarkGone(XWindowId w) { table.Removed(w); }
 
   // The handle of the window `w` (0: none). The window is followed from now on: its events are
   // selected at once, so that its end is seen (a DestroyNotify, or an error if it is gone
   // already) before any window that gets its id later is created.
   WindowHandle HandleFor(XWindowId w) {
     if (w == 0 || lost) return 0;
-    Tracked& t = Track(w);
-    if (t.existence == Existence::Unknown && !t.selected) {
+    Tracked& t = table.Use(w);
+    if (t.existence == Existence::Unknown && !t.followed) {
       xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &kOwnEventMask);
-      t.selected = true;
+      t.followed = true;
     }
-    return handles.Issue(w);
+    return table.HandleOf(w);
   }
 
   // The X id behind a handle the layer gave out; nullopt once that window is gone.
   std::optional<XWindowId> XidOf(WindowHandle h) {
     if (lost) return std::nullopt;
-    return handles.Resolve(h);
+    const auto id = table.ResolveOrAdopt(h);
+    if (!id) return std::nullopt;
+    return Xid(*id);
   }
 
   void PropertyChanged(XWindowId w, xcb_atom_t atom) {
     if (w == root) {
-      if (atom == ewmh._NET_ACTIVE_WINDOW) activeStale = true;
-      if (atom == ewmh._NET_CLIENT_LIST) clientsStale = true;
+      if (atom == ewmh._NET_ACTIVE_WINDOW) table.MarkActiveStale();
+      if (atom == ewmh._NET_CLIENT_LIST) table.MarkManagedStale();
       return;
     }
-    auto it = windows.find(w);
-    if (it == windows.end() || it->second.existence == Existence::Gone) return;
+    if (!table.FindLive(w)) return;
     std::uint32_t bit = 0;
     if (atom == ewmh._NET_WM_STATE) bit = kNetState;
     else if (atom == wmStateAtom) bit = kWmState;
@@ -275,9 +249,9 @@ class X11WindowSystem::State {
     else if (atom == XCB_ATOM_WM_NORMAL_HINTS) bit = kSizeHints;
     else if (atom == ewmh._NET_FRAME_EXTENTS || atom == gtkFrameExtents) {
       bit = atom == gtkFrameExtents ? kMargins : kExtents;
-      ++geometryEpoch;
+      table.GeometryMoved();
     }
-    it->second.stale |= bit;
+    table.Changed(w, bit);
   }
 
   void Handle(const xcb_generic_event_t* event) {
@@ -304,7 +278,7 @@ class X11WindowSystem::State {
         const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
         if (e->parent == root) {
           rootChildren.insert(e->window);
-          ForgetIfGone(e->window);
+          table.NewWindowUnder(e->window);
         }
         return;
       }
@@ -312,11 +286,11 @@ class X11WindowSystem::State {
         const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
         if (e->parent == root) {
           rootChildren.insert(e->window);
-          ForgetIfGone(e->window);
+          table.NewWindowUnder(e->window);
         } else {
           rootChildren.erase(e->window);
         }
-        ++geometryEpoch;
+        table.GeometryMoved();
         return;
       }
       case XCB_CONFIGURE_NOTIFY: {
@@ -325,16 +299,16 @@ class X11WindowSystem::State {
         // Only the server's own notices count: a window manager's synthetic one can announce a
         // size before the window has it.
         const bool synthetic = (e->response_type & 0x80) != 0;
-        if (auto it = windows.find(e->window); it != windows.end() && !synthetic) {
-          ++it->second.configures;
-          it->second.configuredWidth = e->width;
-          it->second.configuredHeight = e->height;
+        if (Tracked* t = table.Find(e->window); t && !synthetic) {
+          ++t->extra.configures;
+          t->extra.configuredWidth = e->width;
+          t->extra.configuredHeight = e->height;
         }
-        ++geometryEpoch;
+        table.GeometryMoved();
         return;
       }
       case XCB_GRAVITY_NOTIFY:
-        ++geometryEpoch;
+        table.GeometryMoved();
         return;
       default:
         break;
@@ -346,12 +320,6 @@ class X11WindowSystem::State {
   }
 
   // ---- fetching ----
-
-  Tracked& Track(XWindowId w) {
-    Tracked& t = windows[w];
-    t.lastUse = ++useCounter;
-    return t;
-  }
 
   // Sends, in one batch, every request that stale state needs (and the geometry of `geometryOf`),
   // then collects the replies: one round trip at most.
@@ -377,22 +345,20 @@ class X11WindowSystem::State {
     std::optional<xcb_translate_coordinates_cookie_t> translateCookie;
     std::optional<xcb_get_geometry_cookie_t> geometryCookie;
 
-    if (activeStale) {
+    // No event is handled before the replies are in: they answer what is stale now.
+    if (table.ActiveStale())
       activeCookie = xcb_get_property(c, 0, root, ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 16);
-      activeStale = false;
-    }
-    if (clientsStale) {
+    if (table.ManagedStale())
       clientsCookie = xcb_get_property(c, 0, root, ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kMaxClientList);
-      clientsStale = false;
-    }
-    for (auto& [w, t] : windows) {
+    for (auto& [id, t] : table.Entries()) {
+      const XWindowId w = Xid(id);
       if (t.existence == Existence::Gone) continue;
       if (t.existence == Existence::Unknown) {
         // Events are selected before the window is probed, so that a destruction after the probe
         // is always seen.
-        if (!t.selected) {
+        if (!t.followed) {
           xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &kOwnEventMask);
-          t.selected = true;
+          t.followed = true;
         }
         probes.push_back({w, xcb_get_window_attributes(c, w)});
       }
@@ -416,8 +382,7 @@ class X11WindowSystem::State {
       }
     }
     if (geometryOf != 0) {
-      auto it = windows.find(geometryOf);
-      if (it != windows.end() && it->second.existence != Existence::Gone) {
+      if (table.FindLive(geometryOf)) {
         translateCookie = xcb_translate_coordinates(c, geometryOf, root, 0, 0);
         geometryCookie = xcb_get_geometry(c, geometryOf);
       }
@@ -427,7 +392,7 @@ class X11WindowSystem::State {
       return;
 
     ++roundTrips;
-    const std::uint64_t epoch = geometryEpoch;
+    const std::uint64_t epoch = table.GeometryEpoch();
     auto failed = [&](XWindowId w, xcb_generic_error_t* error) {
       if (error && (error->error_code == kBadWindow || error->error_code == kBadDrawable)) MarkGone(w);
       std::free(error);
@@ -436,19 +401,18 @@ class X11WindowSystem::State {
       Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, *activeCookie, nullptr));
       const auto values = PropertyCardinals(reply.get());
       // xfwm4 may list more than one window: the first is the active one.
-      active = values.empty() ? 0 : values[0];
+      table.SetActive(values.empty() ? 0 : values[0]);
     }
     if (clientsCookie) {
       Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, *clientsCookie, nullptr));
-      clients = PropertyCardinals(reply.get());
-      clientSet = {clients.begin(), clients.end()};
+      const auto clients = PropertyCardinals(reply.get());
+      table.SetManaged({clients.begin(), clients.end()});
     }
     for (const Probe& probe : probes) {
       xcb_generic_error_t* error = nullptr;
       Owned<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(c, probe.cookie, &error));
-      auto it = windows.find(probe.w);
-      if (reply && it != windows.end() && it->second.existence == Existence::Unknown)
-        it->second.existence = Existence::Alive;
+      Tracked* t = table.Find(probe.w);
+      if (reply && t && t->existence == Existence::Unknown) t->existence = Existence::Alive;
       if (!reply) {
         MarkGone(probe.w);
         std::free(error);
@@ -461,9 +425,7 @@ class X11WindowSystem::State {
         failed(request.w, error);
         continue;
       }
-      auto it = windows.find(request.w);
-      if (it == windows.end() || it->second.existence == Existence::Gone) continue;
-      Store(it->second, request.what, reply.get());
+      if (Tracked* t = table.FindLive(request.w)) Store(*t, request.what, reply.get());
     }
     for (const ClientIdRequest& request : clientIdRequests) {
       xcb_generic_error_t* error = nullptr;
@@ -472,12 +434,13 @@ class X11WindowSystem::State {
         failed(request.w, error);
         continue;
       }
-      auto it = windows.find(request.w);
-      if (it == windows.end() || it->second.existence == Existence::Gone) continue;
+      Tracked* t = table.FindLive(request.w);
+      if (!t) continue;
       for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem; xcb_res_client_id_value_next(&ids)) {
         if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && ids.data->length >= 4)
-          it->second.clientPid = *xcb_res_client_id_value_value(ids.data);
+          t->extra.clientPid = *xcb_res_client_id_value_value(ids.data);
       }
+      UpdateProcessId(*t);
     }
     if (translateCookie) {
       xcb_generic_error_t* error = nullptr;
@@ -486,10 +449,12 @@ class X11WindowSystem::State {
       error = nullptr;
       Owned<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, *geometryCookie, &error));
       if (!size) failed(geometryOf, error);
-      auto it = windows.find(geometryOf);
-      if (where && size && it != windows.end() && it->second.existence != Existence::Gone) {
-        it->second.geometry = {where->dst_x, where->dst_y, size->width, size->height, size->border_width};
-        it->second.geometryEpoch = epoch;
+      Tracked* t = table.FindLive(geometryOf);
+      if (where && size && t) {
+        t->extra.geometry = {where->dst_x, where->dst_y, size->width, size->height, size->border_width};
+        // The frame is the one fetched in this batch, or earlier and not changed since (a change
+        // of it starts a new geometry epoch).
+        table.SetOuter(*t, x11frame::VisibleRect(t->extra.geometry, t->extra.frame()), epoch);
       }
     }
     CheckLost();
@@ -522,55 +487,77 @@ class X11WindowSystem::State {
     return x11text::TitleText(x11text::PropertyText::Utf8, 8, bytes, truncated);
   }
 
+  // The facts that follow from the properties.
+  static void UpdateStates(Tracked& t) {
+    // A window the window manager hides, or one it keeps iconic, is minimised; one that is managed
+    // (WM_STATE Normal or Iconic) is shown.
+    t.facts.minimised = t.extra.hidden || t.extra.wmState == 3;
+    t.facts.shown = t.extra.wmState == 1 || t.extra.wmState == 3;
+  }
+  static void UpdateTitle(Tracked& t) { t.facts.title = t.extra.hasNetName ? t.extra.netName : t.extra.wmName; }
+  static void UpdateProcessId(Tracked& t) {
+    // The X-Resource extension knows the process behind the connection; _NET_WM_PID is what the
+    // client says of itself.
+    t.facts.processId = t.extra.clientPid ? t.extra.clientPid : t.extra.netPid;
+  }
+
   void Store(Tracked& t, std::uint32_t what, const xcb_get_property_reply_t* reply) {
     const bool present = reply->type != XCB_ATOM_NONE;
+    X11Window& x = t.extra;
     switch (what) {
       case kNetState: {
-        t.netState.clear();
+        x.netState.clear();
         if (reply->format == 32 && present) {
           const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-          t.netState.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+          x.netState.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
         }
-        auto has = [&](xcb_atom_t a) { return std::find(t.netState.begin(), t.netState.end(), a) != t.netState.end(); };
-        t.hidden = has(ewmh._NET_WM_STATE_HIDDEN);
-        t.maxVert = has(ewmh._NET_WM_STATE_MAXIMIZED_VERT);
-        t.maxHorz = has(ewmh._NET_WM_STATE_MAXIMIZED_HORZ);
+        auto has = [&](xcb_atom_t a) { return std::find(x.netState.begin(), x.netState.end(), a) != x.netState.end(); };
+        x.hidden = has(ewmh._NET_WM_STATE_HIDDEN);
+        t.facts.maximisedVert = has(ewmh._NET_WM_STATE_MAXIMIZED_VERT);
+        t.facts.maximisedHorz = has(ewmh._NET_WM_STATE_MAXIMIZED_HORZ);
+        UpdateStates(t);
         return;
       }
       case kWmState: {
         const auto values = PropertyCardinals(reply);
-        t.wmState = values.empty() ? -1 : static_cast<int>(values[0]);
+        x.wmState = values.empty() ? -1 : static_cast<int>(values[0]);
+        UpdateStates(t);
         return;
       }
       case kNetName:
-        t.hasNetName = present;
-        t.netName = present ? x11text::TitleText(x11text::PropertyText::Utf8, reply->format, PropertyBytes(reply),
+        x.hasNetName = present;
+        x.netName = present ? x11text::TitleText(x11text::PropertyText::Utf8, reply->format, PropertyBytes(reply),
                                                  reply->bytes_after > 0)
                             : Text();
+        UpdateTitle(t);
         return;
       case kWmName:
-        t.wmName = present ? DecodeWmName(reply) : Text();
+        x.wmName = present ? DecodeWmName(reply) : Text();
+        UpdateTitle(t);
         return;
       case kClass: {
         // Only an 8-bit WM_CLASS holds names.
         const std::string_view bytes = present && reply->format == 8 ? PropertyBytes(reply) : std::string_view();
-        t.classParts = x11text::SplitClass(bytes);
-        t.className = x11text::ClassName(bytes);
+        x11text::ClassParts parts = x11text::SplitClass(bytes);
+        t.facts.instance = std::move(parts.instance);
+        t.facts.windowClass = std::move(parts.windowClass);
+        t.facts.className = x11text::ClassName(bytes);
         return;
       }
       case kNetPid: {
         const auto values = PropertyCardinals(reply);
-        t.netPid = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
+        x.netPid = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
+        UpdateProcessId(t);
         return;
       }
       case kExtents:
-        t.extents = x11frame::DecorationsFromCardinals(PropertyCardinals(reply));
+        x.extents = x11frame::DecorationsFromCardinals(PropertyCardinals(reply));
         return;
       case kMargins:
-        t.margins = x11frame::MarginsFromCardinals(PropertyCardinals(reply));
+        x.margins = x11frame::MarginsFromCardinals(PropertyCardinals(reply));
         return;
       case kSizeHints:
-        t.limits = x11frame::SizeLimitsFromNormalHints(PropertyCardinals(reply));
+        x.limits = x11frame::SizeLimitsFromNormalHints(PropertyCardinals(reply));
         return;
       default:
         return;
@@ -581,7 +568,7 @@ class X11WindowSystem::State {
   // refresh never removes an entry, so the pointer stays good.
   Tracked* Known(XWindowId w, std::uint32_t needed) {
     if (lost || w == 0) return nullptr;
-    Tracked* t = &Track(w);
+    Tracked* t = &table.Use(w);
     if (t->existence == Existence::Unknown || (t->existence == Existence::Alive && (t->stale & needed))) Refresh();
     return !lost && t->existence == Existence::Alive ? t : nullptr;
   }
@@ -595,27 +582,27 @@ class X11WindowSystem::State {
   }
 
   void EnsureClients() {
-    if (clientsStale) Refresh();
+    if (table.ManagedStale()) Refresh();
   }
 
   // Every top-level window: the window manager's clients first, then the children of the root
   // (the program's own hidden windows among them), with class and title up to date.
   std::vector<XWindowId> TopLevels() {
     EnsureClients();
-    std::vector<XWindowId> all = clients;
+    std::vector<XWindowId> all;
+    all.reserve(table.Managed().size() + rootChildren.size());
+    for (NativeWindowId id : table.Managed()) all.push_back(Xid(id));
     for (XWindowId w : rootChildren)
-      if (!clientSet.count(w)) all.push_back(w);
+      if (!table.IsManaged(w)) all.push_back(w);
     bool refresh = false;
     for (XWindowId w : all) {
-      Tracked& t = Track(w);
+      Tracked& t = table.Use(w);
       refresh = refresh || t.existence == Existence::Unknown ||
                 (t.existence == Existence::Alive && (t.stale & (kClass | kTitles)));
     }
     if (refresh) Refresh();
     return all;
   }
-
-  Text Title(const Tracked& t) const { return t.hasNetName ? t.netName : t.wmName; }
 
   // ---- waiting for the window manager ----
 
@@ -626,10 +613,10 @@ class X11WindowSystem::State {
     // The maximised size, read now: some window managers move the window back before they give
     // it its restored size, so only a configure to another size answers the request.
     Refresh(w);
-    auto it = windows.find(w);
-    if (it == windows.end() || it->second.geometryEpoch == 0) return;
-    const std::uint64_t configuresBefore = it->second.configures;
-    const std::int32_t maximisedWidth = it->second.geometry.width, maximisedHeight = it->second.geometry.height;
+    const Tracked* before = table.Find(w);
+    if (!before || !table.OuterKnown(*before)) return;
+    const std::uint64_t configuresBefore = before->extra.configures;
+    const std::int32_t maximisedWidth = before->extra.geometry.width, maximisedHeight = before->extra.geometry.height;
     LeaveMaximised(w);
     Flush();
     ++waiting;
@@ -637,13 +624,12 @@ class X11WindowSystem::State {
     for (;;) {
       Drain(true);
       // Events may have replaced the entry: it is looked up again each time.
-      it = windows.find(w);
-      if (lost || it == windows.end() || it->second.existence == Existence::Gone) break;
-      if (it->second.stale & kNetState) Refresh();
-      const Tracked& t = it->second;
-      if (t.existence != Existence::Alive) break;
-      if (!t.maxVert && !t.maxHorz && t.configures != configuresBefore &&
-          (t.configuredWidth != maximisedWidth || t.configuredHeight != maximisedHeight))
+      const Tracked* t = table.FindLive(w);
+      if (lost || !t) break;
+      if (t->stale & kNetState) Refresh();
+      if (t->existence != Existence::Alive) break;
+      if (!t->facts.Maximised() && t->extra.configures != configuresBefore &&
+          (t->extra.configuredWidth != maximisedWidth || t->extra.configuredHeight != maximisedHeight))
         break;
       const auto now = Clock::now();
       if (now >= deadline) break;
@@ -683,13 +669,13 @@ class X11WindowSystem::State {
   }
 
   void Activate(XWindowId w) {
-    Message(w, ewmh._NET_ACTIVE_WINDOW, kSourcePager, XCB_CURRENT_TIME, active);
+    Message(w, ewmh._NET_ACTIVE_WINDOW, kSourcePager, XCB_CURRENT_TIME, Xid(table.Active()));
   }
 
   void SendMove(XWindowId w, const Rect& outer, const Tracked& t) {
     // Gravity NorthWest stated explicitly: x and y are the window manager's frame's; the size is
     // the client's.
-    const x11frame::MoveRequest r = x11frame::MoveFor(outer, t.frame(), t.limits);
+    const x11frame::MoveRequest r = x11frame::MoveFor(outer, t.extra.frame(), t.extra.limits);
     const std::uint32_t flags = std::uint32_t{XCB_GRAVITY_NORTH_WEST} | XCB_EWMH_MOVERESIZE_WINDOW_X |
                                 XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
                                 XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (kSourcePager << 12);
@@ -705,45 +691,37 @@ class X11WindowSystem::State {
     const auto now = Clock::now();
     bool needRefresh = false;
     for (auto p = pendingMoves.begin(); p != pendingMoves.end();) {
-      auto it = windows.find(*p);
-      if (it == windows.end() || !it->second.pending || it->second.existence == Existence::Gone ||
-          now > it->second.pending->until) {
-        if (it != windows.end()) it->second.pending.reset();
+      Tracked* t = table.Find(*p);
+      if (!t || !t->extra.pending || t->Gone() || now > t->extra.pending->until) {
+        if (t) t->extra.pending.reset();
         p = pendingMoves.erase(p);
         continue;
       }
-      needRefresh = needRefresh || (it->second.stale & kFrame);
+      needRefresh = needRefresh || (t->stale & kFrame);
       ++p;
     }
     if (needRefresh) Refresh();
     bool sent = false;
     for (XWindowId w : pendingMoves) {
-      auto it = windows.find(w);
-      if (it == windows.end()) continue;
-      Tracked& t = it->second;
-      if (!t.pending || t.existence != Existence::Alive || t.frame() == t.pending->sentWith) continue;
-      SendMove(w, t.pending->outer, t);
-      t.pending->sentWith = t.frame();
+      Tracked* t = table.Find(w);
+      if (!t) continue;
+      std::optional<PendingMove>& pending = t->extra.pending;
+      if (!pending || !t->Alive() || t->extra.frame() == pending->sentWith) continue;
+      SendMove(w, pending->outer, *t);
+      pending->sentWith = t->extra.frame();
       sent = true;
     }
     if (sent) Flush();
   }
 
   void Evict() {
-    if (windows.size() <= kMaxTracked) return;
-    std::vector<std::pair<std::uint64_t, XWindowId>> order;
-    for (const auto& [w, t] : windows) order.push_back({t.existence == Existence::Gone ? 0 : t.lastUse, w});
-    std::sort(order.begin(), order.end());
-    for (std::size_t i = 0; i < order.size() - kMaxTracked / 2; ++i) {
-      const XWindowId w = order[i].second;
-      if (windows[w].existence != Existence::Gone && windows[w].selected) {
+    for (const auto& evicted : table.Evict()) {
+      const XWindowId w = Xid(evicted.id);
+      if (evicted.stopFollowing) {
         const std::uint32_t none = 0;
         xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &none);
       }
-      // Its end would go unseen from now on: its handle ends here.
-      handles.Retire(w);
       pendingMoves.erase(w);
-      windows.erase(w);
     }
   }
 
@@ -840,37 +818,36 @@ void X11WindowSystem::BeginTick() {
 WindowHandle X11WindowSystem::GetForegroundWindow() {
   State& s = *state_;
   if (s.lost) return 0;
-  if (s.activeStale) s.Refresh();
-  return s.HandleFor(s.active);
+  if (s.table.ActiveStale()) s.Refresh();
+  return s.HandleFor(Xid(s.table.Active()));
 }
 
 bool X11WindowSystem::IsWindow(WindowHandle w) { return state_->KnownHandle(w, 0) != nullptr; }
 
 bool X11WindowSystem::IsIconic(WindowHandle w) {
   const Tracked* t = state_->KnownHandle(w, kStates);
-  return t && (t->hidden || t->wmState == 3);
+  return t && t->facts.minimised;
 }
 
 bool X11WindowSystem::IsZoomed(WindowHandle w) {
   const Tracked* t = state_->KnownHandle(w, kNetState);
-  return t && t->maxVert && t->maxHorz;
+  return t && t->facts.Zoomed();
 }
 
 bool X11WindowSystem::IsWindowVisible(WindowHandle w) {
   const Tracked* t = state_->KnownHandle(w, kWmState);
-  // Managed and not withdrawn (the window manager's WM_STATE is Normal or Iconic): a minimised
-  // window counts as visible.
-  return t && (t->wmState == 1 || t->wmState == 3);
+  // Managed and not withdrawn: a minimised window counts as visible.
+  return t && t->facts.shown;
 }
 
 Text X11WindowSystem::GetClassName(WindowHandle w) {
   const Tracked* t = state_->KnownHandle(w, kClass);
-  return t ? t->className : Text();
+  return t ? t->facts.className : Text();
 }
 
 Text X11WindowSystem::GetWindowText(WindowHandle w) {
   const Tracked* t = state_->KnownHandle(w, kTitles);
-  return t ? state_->Title(*t) : Text();
+  return t ? t->facts.title : Text();
 }
 
 Rect X11WindowSystem::GetWindowRect(WindowHandle h) {
@@ -878,20 +855,16 @@ Rect X11WindowSystem::GetWindowRect(WindowHandle h) {
   const auto xid = s.XidOf(h);
   if (!xid) return {};
   const XWindowId w = *xid;
-  Tracked& tracked = s.Track(w);
-  if (tracked.existence == Existence::Unknown || (tracked.stale & kFrame) || tracked.geometryEpoch != s.geometryEpoch)
-    s.Refresh(w);
-  auto it = s.windows.find(w);
-  if (it == s.windows.end() || it->second.existence != Existence::Alive || it->second.geometryEpoch == 0) return {};
-  return x11frame::VisibleRect(it->second.geometry, it->second.frame());
+  Tracked& t = s.table.Use(w);
+  if (t.existence == Existence::Unknown || (t.stale & kFrame) || !s.table.OuterFresh(t)) s.Refresh(w);
+  if (!t.Alive() || !s.table.OuterKnown(t)) return {};
+  return t.outer;
 }
 
 std::optional<std::uint32_t> X11WindowSystem::GetWindowProcessId(WindowHandle w) {
   const Tracked* t = state_->KnownHandle(w, kNetPid | kClientPid);
   if (!t) return std::nullopt;
-  // The X-Resource extension knows the process behind the connection; _NET_WM_PID is what the
-  // client says of itself.
-  return t->clientPid ? t->clientPid : t->netPid;
+  return t->facts.processId;
 }
 
 void X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -901,13 +874,13 @@ void X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t 
   Tracked* t = s.KnownHandle(h, kNetState | kFrame | kSizeHints, &w);
   if (!t) return;
   // A maximised window ignores moves on most window managers.
-  if (t->maxVert || t->maxHorz) s.LeaveMaximised(w);
+  if (t->facts.Maximised()) s.LeaveMaximised(w);
   const std::int32_t left = ClampCoordinate(x), top = ClampCoordinate(y);
   const Rect outer{left, top, left + ClampSize(width), top + ClampSize(height)};
   s.SendMove(w, outer, *t);
-  t->pending = PendingMove{outer, t->frame(), Clock::now() + kPendingMoveTime};
+  t->extra.pending = PendingMove{outer, t->extra.frame(), Clock::now() + kPendingMoveTime};
   s.pendingMoves.insert(w);
-  t->geometryEpoch = 0;
+  WindowTable<X11Window>::ForgetOuter(*t);
   s.Flush();
 }
 
@@ -928,17 +901,15 @@ void X11WindowSystem::ShowWindow(WindowHandle h, ShowCommand command) {
     s.Flush();
     return;
   }
-  const bool maximised = t->maxVert || t->maxHorz;
-  if (maximised) {
+  if (t->facts.Maximised()) {
     // Complete before the call returns: the caller reads the restored rectangle next.
     s.LeaveMaximisedAndWait(w);
     if (s.lost) return;
-    auto again = s.windows.find(w);
-    if (again == s.windows.end() || again->second.existence != Existence::Alive) return;
-    t = &again->second;
+    t = s.table.Find(w);
+    if (!t || !t->Alive()) return;
   }
-  const bool iconic = t->hidden || t->wmState == 3;
-  const bool withdrawn = t->wmState != 1 && t->wmState != 3;
+  const bool iconic = t->facts.minimised;
+  const bool withdrawn = !t->facts.shown;
   // Mapping is how a client leaves the withdrawn and the iconic state (some window managers
   // leave WM_STATE Iconic on a window that was withdrawn while minimised); an activation request
   // is how a pager brings an iconified window back.
@@ -951,10 +922,10 @@ WindowHandle X11WindowSystem::FindWindow(const std::optional<Text>& className, c
   State& s = *state_;
   if (s.lost) return 0;
   for (XWindowId w : s.TopLevels()) {
-    auto it = s.windows.find(w);
-    if (it == s.windows.end() || it->second.existence != Existence::Alive) continue;
-    if (className && it->second.className != *className) continue;
-    if (title && s.Title(it->second) != *title) continue;
+    const Tracked* t = s.table.Find(w);
+    if (!t || !t->Alive()) continue;
+    if (className && t->facts.className != *className) continue;
+    if (title && t->facts.title != *title) continue;
     return s.HandleFor(w);
   }
   return 0;
@@ -978,7 +949,7 @@ void X11WindowSystem::SetWindowText(WindowHandle h, const Text& title) {
   // Only a window that keeps a _NET_WM_NAME gets a new one: one that names itself through
   // WM_NAME alone (xterm) would otherwise show our text forever, since WM_NAME changes of its
   // own would stay hidden behind it.
-  if (t->hasNetName) {
+  if (t->extra.hasNetName) {
     xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, w, s.ewmh._NET_WM_NAME, s.ewmh.UTF8_STRING, 8,
                         static_cast<std::uint32_t>(utf8.size()), utf8.data());
   }
@@ -995,8 +966,9 @@ void X11WindowSystem::SetWindowText(WindowHandle h, const Text& title) {
                         static_cast<std::uint32_t>(utf8.size()), utf8.data());
   }
   if (property.value) XFree(property.value);
-  if (t->hasNetName) t->netName = bounded;
-  else t->wmName = bounded;
+  if (t->extra.hasNetName) t->extra.netName = bounded;
+  else t->extra.wmName = bounded;
+  t->facts.title = bounded;
   s.Flush();
 }
 
@@ -1017,11 +989,10 @@ bool X11WindowSystem::IsScreenSaverRunning() {
   if (s.serverSaverOn) return true;
   static const Text kSaverClass = U"WindowsScreenSaverClass";
   for (XWindowId w : s.TopLevels()) {
-    auto it = s.windows.find(w);
-    if (it == s.windows.end() || it->second.existence != Existence::Alive) continue;
-    const auto& parts = it->second.classParts;
-    if (parts.instance == kSaverClass || parts.windowClass == kSaverClass || it->second.className == kSaverClass)
-      return true;
+    const Tracked* t = s.table.Find(w);
+    if (!t || !t->Alive()) continue;
+    const WindowFacts& f = t->facts;
+    if (f.instance == kSaverClass || f.windowClass == kSaverClass || f.className == kSaverClass) return true;
   }
   return false;
 }

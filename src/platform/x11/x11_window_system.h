@@ -17,7 +17,7 @@
 // for; a window whose WM_NORMAL_HINTS forbid the size gets the position and the nearest size it
 // accepts.
 // Handles name one window for its whole life and are never given to another window, although
-// X ids are (see window_handles.h); every operation maps its handle back to the X id.
+// X ids are (see window_table/window_handles.h); every operation maps its handle back to the X id.
 #pragma once
 
 #include <cstdint>

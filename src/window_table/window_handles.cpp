@@ -1,12 +1,14 @@
-#include "platform/x11/window_handles.h"
+#include "window_table/window_handles.h"
 
 namespace tarvik {
 
-WindowHandle WindowHandles::Issue(XWindowId id) {
-  if (id == 0 || id >= kFirstOwnHandle) return 0;
+WindowHandle WindowHandles::Issue(NativeWindowId id) {
+  if (id == 0) return 0;
   if (auto it = live_.find(id); it != live_.end()) return it->second;
-  WindowHandle h = id;
-  if (spentIds_.count(id)) {
+  WindowHandle h = 0;
+  if (id < kFirstOwnHandle && !spentIds_.count(id)) {
+    h = static_cast<WindowHandle>(id);
+  } else {
     // Never wraps in practice: it would take half a billion windows under reused ids.
     if (next_ == 0) return 0;
     h = next_++;
@@ -16,20 +18,28 @@ WindowHandle WindowHandles::Issue(XWindowId id) {
   return h;
 }
 
-std::optional<XWindowId> WindowHandles::Resolve(WindowHandle h) {
+std::optional<NativeWindowId> WindowHandles::Resolve(WindowHandle h) const {
   if (h == 0) return std::nullopt;
   if (h >= kFirstOwnHandle) {
     auto it = ownHandles_.find(h);
     if (it == ownHandles_.end()) return std::nullopt;
     return it->second;
   }
+  auto it = live_.find(h);
+  if (it == live_.end() || it->second != h) return std::nullopt;
+  return NativeWindowId{h};
+}
+
+std::optional<NativeWindowId> WindowHandles::ResolveOrAdopt(WindowHandle h) {
+  if (h == 0) return std::nullopt;
+  if (h >= kFirstOwnHandle) return Resolve(h);
   if (spentIds_.count(h)) return std::nullopt;
   // The id is this window's own handle, whether given out already or seen here first.
   Issue(h);
-  return h;
+  return NativeWindowId{h};
 }
 
-void WindowHandles::Retire(XWindowId id) {
+void WindowHandles::Retire(NativeWindowId id) {
   auto it = live_.find(id);
   if (it == live_.end()) return;
   if (it->second == id) spentIds_.insert(id);
