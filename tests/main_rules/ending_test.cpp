@@ -97,6 +97,22 @@ TEST_F(Ending, NoDropsTheRecoveredListAndARecoveryEqualToTheSetFileGoesWithoutAQ
   }
 }
 
+TEST_F(Ending, RecoveryIsOfferedAfterTheMessageOfUnusedLinesToo) {
+  std::string bytes;
+  for (int i = 1; i <= 202; ++i) bytes += "0000,0000,0000,0000:line " + std::to_string(i) + "\r\n";
+  WriteFile("TARVIK_1.INI", bytes);
+  WriteFile("TARVIK_1.INI.UNSAVED", "0000,0000,0000,0000:edited\r\n" + bytes.substr(bytes.find('\n') + 1));
+  auto run = StartNextRun();
+  NextRun& next = *run;
+  next.boxes.answers = {kAnswerYes};
+  ASSERT_TRUE(RunLoadStep(next.Parts()));
+  EXPECT_EQ(next.Titles(), (std::vector<Text>{U"使われない設定", U"保存されなかった設定"}));
+  EXPECT_EQ(next.list.Rows[0], U"0000,0000,0000,0000:edited");
+  EXPECT_EQ(next.list.UnusedLines.size(), 1u);
+  EXPECT_EQ(next.state.ListChanged, U"ON");
+  EXPECT_TRUE(Recovery());
+}
+
 TEST_F(Ending, DroppingEditsAtExitOrSwitchDropsTheirRecoveryFileToo) {
   WriteFile("TARVIK_1.INI.UNSAVED", "0100,0100,0100,0100:Old edits\r\n");
   Edit(U"0100,0100,0100,0100:Edited");

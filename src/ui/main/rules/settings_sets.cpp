@@ -67,14 +67,15 @@ bool SettingsSets::Select(int index) {
                     text::FromUtf8(SetFilePath(files_, setFile_.dir, setFile_.setFileName)) +
                     texts::kSetFileNotReadAfter,
                 texts::kSetFileNotReadTitle, MessageStyle::Exclamation);
-  } else if (!list_.UnusedLines.empty()) {
-    // Said once per file and run: every later switch to this set would say it again.
-    const std::string path = SetFilePath(files_, setFile_.dir, setFile_.setFileName);
-    if (toldOfUnusedLines_.insert(path).second) {
-      boxes_.Show(UnusedLinesMessage(path, list_.UnusedLines.size()), texts::kUnusedLinesTitle,
-                  MessageStyle::Exclamation);
-    }
   } else {
+    if (!list_.UnusedLines.empty()) {
+      // Said once per file and run: every later switch to this set would say it again.
+      const std::string path = SetFilePath(files_, setFile_.dir, setFile_.setFileName);
+      if (toldOfUnusedLines_.insert(path).second) {
+        boxes_.Show(UnusedLinesMessage(path, list_.UnusedLines.size()), texts::kUnusedLinesTitle,
+                    MessageStyle::Exclamation);
+      }
+    }
     // Edits that an earlier run could not save wait in the recovery file.
     OfferRecoveryFile(files_, setFile_, list_, listChanged_, boxes_);
   }
