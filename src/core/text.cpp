@@ -142,6 +142,10 @@ Text DecodeFileBytes(std::string_view all, std::size_t decodeBytes) {
   return FromUtf8(bytes);
 }
 
+Text DecodeLine(std::string_view bytes) { return IsValidUtf8(bytes) ? FromUtf8(bytes) : DecodeCp932(bytes); }
+
+Text DecodeCodePage932(std::string_view bytes) { return DecodeCp932(bytes); }
+
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes) {
   if (utf8.size() <= maxBytes) return utf8;
   std::size_t end = maxBytes;

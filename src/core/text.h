@@ -24,6 +24,11 @@ Text DecodeFileBytes(std::string_view bytes);
 // As DecodeFileBytes, decoding only the first `decodeBytes` bytes; the encoding is chosen from all
 // of them.
 Text DecodeFileBytes(std::string_view bytes, std::size_t decodeBytes);
+// One line of a text file whose lines may come from different editors: UTF-8 when its bytes are
+// valid UTF-8, else code page 932, so that one line of another origin leaves the others readable.
+Text DecodeLine(std::string_view bytes);
+// Code page 932 whatever the bytes are; undecodable bytes become U+FFFD.
+Text DecodeCodePage932(std::string_view bytes);
 
 // The longest leading part of `utf8` that fits in `maxBytes` bytes without cutting a character.
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);

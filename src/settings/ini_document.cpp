@@ -50,12 +50,7 @@ bool IsStorableKeyName(std::string_view key) {
          name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';';
 }
 
-IniDocument::IniDocument(std::string utf8) : bytes_(std::move(utf8)) { Parse(); }
-
-IniDocument IniDocument::FromFileBytes(std::string_view bytes) {
-  if (text::IsValidUtf8(bytes)) return IniDocument(std::string(bytes));
-  return IniDocument(text::ToUtf8(text::DecodeFileBytes(bytes)));
-}
+IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
 
 void IniDocument::Parse() {
   lines_.clear();
@@ -119,10 +114,17 @@ std::size_t IniDocument::FindLine(std::string_view section, std::string_view key
   return std::string::npos;
 }
 
-std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
   const std::size_t i = FindLine(section, key);
   if (i == std::string::npos) return std::nullopt;
-  return std::string_view(bytes_).substr(lines_[i].valueBegin, lines_[i].valueSize);
+  const Line& line = lines_[i];
+  const std::string_view all = bytes_;
+  const std::string_view value = all.substr(line.valueBegin, line.valueSize);
+  // Each line in its own encoding. Names are looked up in ASCII, and the bytes of brackets, "=",
+  // blanks and line ends mean the same in both encodings (none is the second byte of a code page
+  // 932 character), so the structure of a line is found in its bytes whatever it holds.
+  if (text::IsValidUtf8(all.substr(line.begin, line.contentEnd - line.begin))) return std::string(value);
+  return text::ToUtf8(text::DecodeCodePage932(value));
 }
 
 std::string_view IniDocument::EndOf(const Line& line) const {

@@ -1,6 +1,8 @@
-// The text of an INI file as the profile calls see it: sections in brackets, "key=value" lines,
+// The bytes of an INI file as the profile calls see them: sections in brackets, "key=value" lines,
 // everything else kept as it stands. A change rewrites only the line it owns (or inserts one), so
-// comments, blank lines, foreign sections and damaged lines survive byte for byte.
+// comments, blank lines, foreign sections, damaged lines and lines in any encoding survive byte
+// for byte. Values are read line by line: a line that is valid UTF-8 is UTF-8, any other is code
+// page 932, so a file that several programs wrote in their own encodings stays readable.
 #pragma once
 
 #include <optional>
@@ -12,23 +14,20 @@ namespace tarvik {
 
 class IniDocument {
  public:
-  // `utf8` is the whole file; see FromFileBytes for files of other encodings.
-  explicit IniDocument(std::string utf8);
+  // `bytes` is the whole file, as read.
+  explicit IniDocument(std::string bytes);
 
-  // The file's bytes as UTF-8: unchanged when they are UTF-8 already, else read as code page 932
-  // and converted, so that lines written later in UTF-8 do not turn the file into a mixture.
-  static IniDocument FromFileBytes(std::string_view bytes);
-
-  // The value of `key` in `section`, without surrounding blanks; nullopt when absent. Names match
-  // without regard to ASCII letter case. A section opened more than once counts as one; of two
-  // lines with the same key the first counts.
-  std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+  // The value of `key` in `section` as UTF-8, without surrounding blanks; nullopt when absent.
+  // Names match without regard to ASCII letter case. A section opened more than once counts as
+  // one; of two lines with the same key the first counts.
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
   // Stores `value` for `key`: in place of the value that Find reads (the line keeps its key
   // spelling and everything before the value), else as a new line after the last key of the
   // section's first opening, else in a new section at the end. New lines take the file's line
-  // end (CR LF, LF or CR). The caller passes names and a value without line breaks (see
-  // IsStorableName and StorableValue).
+  // end (CR LF, LF or CR). The caller passes names and a UTF-8 value without line breaks (see
+  // IsStorableName and StorableValue); the line written is UTF-8 whatever the file's other lines
+  // are, and they keep their bytes.
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
   const std::string& Bytes() const { return bytes_; }

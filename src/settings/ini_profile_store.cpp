@@ -38,7 +38,7 @@ std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0'));
 
 std::string ReadValue(const IniDocument& document, std::string_view section, std::string_view key,
                       std::string_view defaultValue, std::size_t bufferSize) {
-  std::optional<std::string_view> found;
+  std::optional<std::string> found;
   if (!TrimBlanks(section).empty() && !TrimBlanks(key).empty()) found = document.Find(section, key);
   const std::string_view text = found ? TrimBlanks(UpToNul(*found)) : WithoutTrailingBlanks(UpToNul(defaultValue));
   if (bufferSize == 0) return {};
@@ -52,7 +52,7 @@ IniProfileStore::IniProfileStore(Files& files, std::string path) : files_(files)
 const IniDocument& IniProfileStore::DocumentOf(const std::optional<std::string>& bytes) {
   const std::string& content = bytes ? *bytes : std::string();
   if (!document_ || documentBytes_ != content) {
-    document_ = IniDocument::FromFileBytes(content);
+    document_ = IniDocument(content);
     documentBytes_ = content;
   }
   return *document_;
@@ -71,7 +71,7 @@ bool IniProfileStore::WriteProfileString(std::string_view section, std::string_v
   // Replacing a file that exists but could not be read would lose all of it.
   if (file.exists && !file.bytes) return false;
 
-  // Bytes that are not UTF-8 would make the next read take the whole file for code page 932.
+  // The line is read back as code page 932 unless it is UTF-8 as a whole.
   std::string line = std::string(StorableValue(value));
   if (!text::IsValidUtf8(line)) line = text::ToUtf8(text::FromUtf8(line));
 
@@ -85,7 +85,7 @@ std::string GetPrivateProfileString(Files& files, std::string_view section, std:
                                     std::string_view defaultValue, std::size_t bufferSize,
                                     const std::string& path) {
   const auto bytes = OpenProfileFile(files, path).bytes;
-  return ReadValue(IniDocument::FromFileBytes(bytes ? *bytes : std::string()), section, key, defaultValue, bufferSize);
+  return ReadValue(IniDocument(bytes ? *bytes : std::string()), section, key, defaultValue, bufferSize);
 }
 
 }  // namespace tarvik

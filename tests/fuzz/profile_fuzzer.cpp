@@ -1,6 +1,6 @@
 // Profile bytes -> read keys -> write one key -> bytes: the write changes only its own key's line
-// (or adds it, with its section when that is missing), every other line stays byte for byte, and
-// the value reads back as written.
+// (or adds it, with its section when that is missing), every other line stays byte for byte in
+// whatever encoding it is, and the value reads back as written.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -115,17 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* k : kKeys) {
     const std::string read = store.GetProfileString(section, k, "", kProfileBufferSize);
     fuzz::Check(read.size() < kProfileBufferSize, "a value fits the buffer");
-    fuzz::Check(text::IsValidUtf8(read) || !text::IsValidUtf8(bytes), "a value of a UTF-8 file is UTF-8");
+    fuzz::Check(text::IsValidUtf8(read), "a value is UTF-8 whatever the file's encodings");
     fuzz::Check(read.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos, "a value is one line");
   }
 
   fuzz::Check(store.WriteProfileString(section, key, value), "a key with a storable name is written");
   const std::string after = files.content["/p/WIN.INI"];
-  fuzz::Check(text::IsValidUtf8(after), "a written profile is UTF-8");
+  fuzz::Check(text::IsValidUtf8(after) || !text::IsValidUtf8(bytes), "a UTF-8 profile stays UTF-8");
   std::string stored(StorableValue(value));
   if (!text::IsValidUtf8(stored)) stored = text::ToUtf8(text::FromUtf8(stored));
   const std::string expected(text::Utf8Prefix(TrimBlanks(stored), kProfileBufferSize - 1));
   fuzz::Check(store.GetProfileString(section, key, "", kProfileBufferSize) == expected, "the value reads back");
-  if (text::IsValidUtf8(bytes)) CheckOnlyTheKeysLineChanged(bytes, after, TrimBlanks(section), TrimBlanks(key));
+  CheckOnlyTheKeysLineChanged(bytes, after, TrimBlanks(section), TrimBlanks(key));
   return 0;
 }

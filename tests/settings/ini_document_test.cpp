@@ -81,14 +81,23 @@ TEST(IniDocument, WriteChangesOnlyTheLineItOwns) {
   }
 }
 
-TEST(IniDocument, CodePage932FileBecomesUtf8WithItsTextKept) {
-  // "[Tarvik]\r\nSTName1=設定１\r\nSTName2=ﾃｽﾄ\r\n" in code page 932.
+TEST(IniDocument, EachLineIsReadInItsOwnEncodingAndKeepsItsBytes) {
+  // A UTF-8 line, a Latin-1 line (not valid UTF-8, so code page 932) and code page 932 lines.
+  const std::string utf8 = "[Other]\r\nName=メモ帳\r\n";
+  const std::string latin1 = "[Desktop]\r\nWallpaper=C:\\Users\\Jos\xe9\\bg.bmp\r\n";
   const std::string cp932 = "[Tarvik]\r\nSTName1=\x90\xdd\x92\xe8\x82\x50\r\nSTName2=\xc3\xbd\xc4\r\n";
-  const IniDocument document = IniDocument::FromFileBytes(cp932);
-  EXPECT_EQ(document.Bytes(), "[Tarvik]\r\nSTName1=設定１\r\nSTName2=ﾃｽﾄ\r\n");
+  IniDocument document(utf8 + latin1 + cp932);
+  EXPECT_EQ(document.Find("Other", "Name").value_or(""), "メモ帳");
+  EXPECT_EQ(document.Find("Tarvik", "STName1").value_or(""), "設定１");
   EXPECT_EQ(document.Find("Tarvik", "STName2").value_or(""), "ﾃｽﾄ");
-  // UTF-8 stays byte for byte.
-  EXPECT_EQ(IniDocument::FromFileBytes("[a]\nb=設定\n").Bytes(), "[a]\nb=設定\n");
+
+  document.Set("Tarvik", "STName2", "仕事");
+  document.Set("Tarvik", "FontSet", "09ＭＳ ゴシック");
+  EXPECT_EQ(document.Bytes(), utf8 + latin1 +
+                                  "[Tarvik]\r\nSTName1=\x90\xdd\x92\xe8\x82\x50\r\nSTName2=仕事\r\n"
+                                  "FontSet=09ＭＳ ゴシック\r\n");
+  EXPECT_EQ(document.Find("Tarvik", "STName1").value_or(""), "設定１");
+  EXPECT_EQ(document.Find("Tarvik", "STName2").value_or(""), "仕事");
 }
 
 TEST(IniDocument, NamesAndValuesThatWouldAddLinesAreNotStorable) {

@@ -89,15 +89,21 @@ TEST_F(IniProfileStoreTest, FileNameIsFoundWithoutRegardToLetterCase) {
   EXPECT_FALSE(dir.Exists("WIN.INI"));
 }
 
-TEST_F(IniProfileStoreTest, CodePage932FileIsReadAndRewrittenAsUtf8) {
-  // [Tarvik] STName1=設定１ and FontSet=09ＭＳ ゴシック, code page 932, CR LF.
-  dir.Write("WIN.INI",
-            "[Tarvik]\r\nSTName1=\x90\xdd\x92\xe8\x82\x50\r\n"
-            "FontSet=09\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e\r\n");
+// Other programs' lines, in whatever encoding they wrote them, keep every byte.
+TEST_F(IniProfileStoreTest, AWriteChangesOnlyItsOwnLineInAFileOfMixedEncodings) {
+  const std::string other = "[Other]\r\nName=メモ帳\r\n[Desktop]\r\nWallpaper=C:\\Users\\Jos\xe9\\bg.bmp\r\n";
+  // [Tarvik] STName1=設定１ in code page 932.
+  dir.Write("WIN.INI", other + "[Tarvik]\r\nFile_No=1\r\nSTName1=\x90\xdd\x92\xe8\x82\x50\r\n");
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "FontSet", "09ＭＳ ゴシック"));
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "File_No", "2"));
+  EXPECT_EQ(dir.Read("WIN.INI"), other + "[Tarvik]\r\nFile_No=2\r\nSTName1=\x90\xdd\x92\xe8\x82\x50\r\n"
+                                         "FontSet=09ＭＳ ゴシック\r\n");
+  EXPECT_EQ(Get("Other", "Name"), "メモ帳");
   EXPECT_EQ(Get("Tarvik", "STName1"), "設定１");
-  ASSERT_TRUE(store.WriteProfileString("Tarvik", "STName2", "ﾃｽﾄ"));
-  EXPECT_EQ(dir.Read("WIN.INI"), "[Tarvik]\r\nSTName1=設定１\r\nFontSet=09ＭＳ ゴシック\r\nSTName2=ﾃｽﾄ\r\n");
   EXPECT_EQ(Get("Tarvik", "FontSet"), "09ＭＳ ゴシック");
+  // A line of code page 932 that is written becomes UTF-8.
+  ASSERT_TRUE(store.WriteProfileString("Tarvik", "STName1", "設定１"));
+  EXPECT_EQ(dir.Read("WIN.INI"), other + "[Tarvik]\r\nFile_No=2\r\nSTName1=設定１\r\nFontSet=09ＭＳ ゴシック\r\n");
 }
 
 TEST_F(IniProfileStoreTest, HugeLinesAndNulBytesNeitherFailNorGetLost) {
