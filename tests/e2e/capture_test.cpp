@@ -77,6 +77,7 @@ class CaptureOnX11 : public ::testing::TestWithParam<Behind> {
     window = std::make_unique<Form1Window>(15.0);
     AppServices services{*windows, files, *profile, boxes, tray, ProgramLayout{false, dir, {dir}}, dir + "windows/", Text(),
                          [] { return false; },
+                         [] { return WindowHandle{0}; },
                          [](QWidget&, bool) {},
                          [this](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                          [] {}};

@@ -1,6 +1,6 @@
 // The real program ended from outside: by the signals a session, a terminal or `kill` send, and
 // by its X server going away. It ends at once, its files complete, and unsaved edits wait in the
-// recovery file.
+// recovery file. Another client destroying the main window ends it the same way.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -99,6 +99,27 @@ TEST_F(Ending, TheXServerGoingAwayEndsTheProgramAtOnceWithItsFilesComplete) {
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0640,0400,0100,0080:Kept\r\n");
   EXPECT_EQ(ReadFile("TARVIK_1.INI.UNSAVED"), "0640,0400,0100,0080:Kept\r\n0000,0000,0000,0000:\r\n");
   EXPECT_NE(ReadFile("windows/WIN.INI").find("[Other]\r\nkey=1\r\n[Tarvik]\r\nFile_No=1\r\n"), std::string::npos);
+}
+
+
+// Another client destroys the main window: the program cannot be reached any more, so it ends
+// as when the display is lost, its unsaved edits in the recovery file, and a next start runs as
+// the only instance.
+TEST_F(Ending, MainWindowDestroyedByAnotherClientEndsTheProgramKeepingUnsavedEdits) {
+  ChildProcess program = Start();
+  ASSERT_NO_FATAL_FAILURE(AddAnEntry());
+  const xcb_window_t main = x->FindClientByTitle("Tarvik32");
+  ASSERT_NE(main, 0u);
+  x->Destroy(main);
+  x->Sync();
+  ASSERT_TRUE(WaitUntil([&] { return !program.Running(); }, 10000ms, 5ms)) << ReadFile("tarvik32.log");
+  EXPECT_TRUE(WIFEXITED(program.status())) << "ended by a signal";
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0640,0400,0100,0080:Kept\r\n");
+  EXPECT_EQ(ReadFile("TARVIK_1.INI.UNSAVED"), "0640,0400,0100,0080:Kept\r\n0000,0000,0000,0000:\r\n");
+
+  std::filesystem::remove(dir + "TARVIK_1.INI.UNSAVED");
+  ChildProcess next = Start({}, "next.log");
+  EXPECT_NE(WaitForTitle(*x, "Tarvik 32"), 0u) << ReadFile("next.log");
 }
 
 }  // namespace

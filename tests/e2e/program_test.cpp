@@ -1,5 +1,8 @@
 // The real program on a private display with openbox: it starts, places a window named in its
-// set file, and a second start brings the first one forward instead of running twice.
+// set file, and a second start brings the first one forward instead of running twice, or asks
+// when that window is the active one.
+#include <sys/wait.h>
+
 #include "program_fixture.h"
 
 namespace tarvik::testing {
@@ -49,6 +52,100 @@ TEST_F(Program, SecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_TRUE(WaitUntil([&] { return !second.Running(); }, 20000ms, 50ms)) << ReadFile("second.log");
   EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == main; }, 5000ms));
   EXPECT_TRUE(first.Running());
+}
+
+
+// Runs xdotool on the test's display and waits until it is done.
+void Xdotool(const std::string& display, const std::vector<std::string>& args, const std::string& log) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess tool(argv, {{"DISPLAY", display}}, {}, log);
+  ASSERT_TRUE(WaitUntil([&] { return !tool.Running(); }, 10000ms, 10ms));
+}
+
+// The client window of the process `pid` titled `title`; 0 when there is none yet.
+xcb_window_t ClientOf(XClient& x, pid_t pid, const std::string& title) {
+  for (const xcb_window_t w : x.ClientList()) {
+    if (x.ProcessOf(w) == pid && x.WmNameUtf8(w) == title) return w;
+  }
+  return 0;
+}
+
+// With the main window active, a second start asks. A menu that was opened and closed leaves a
+// window of the program behind that bears the minimised main window's caption; the second start
+// must not take it for the main window (nor map it).
+TEST_F(Program, SecondStartAsksWhenTheMainWindowIsActiveAfterAMenuWasUsed) {
+  WriteFile("TARVIK_1.INI", "");
+  ChildProcess first = Start();
+  XClient x(desktop.server.display());
+  const xcb_window_t main = WaitForTitle(x, "Tarvik 32");
+  ASSERT_NE(main, 0u) << ReadFile("tarvik32.log");
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == main; }, 5000ms));
+  // The first menu of the menu bar, three steps to the right and closed again.
+  ASSERT_NO_FATAL_FAILURE(Xdotool(desktop.server.display(),
+                                  {"mousemove", "--window", std::to_string(main), "30", "8", "click", "1", "sleep",
+                                   "0.3", "key", "Right", "Right", "Right", "Escape", "Escape"},
+                                  dir + "xdotool.log"));
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == main; }, 5000ms));
+
+  ChildProcess second = Start({}, "second.log");
+  xcb_window_t question = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (question = ClientOf(x, second.pid(), "Tarvik")) != 0; }, 20000ms, 50ms))
+      << ReadFile("second.log");
+  EXPECT_TRUE(second.Running());
+  x.Activate(question);
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == question; }, 5000ms));
+  ASSERT_NO_FATAL_FAILURE(Xdotool(desktop.server.display(), {"key", "n"}, dir + "xdotool.log"));
+  EXPECT_TRUE(WaitUntil([&] { return !second.Running(); }, 10000ms, 20ms));
+  EXPECT_TRUE(first.Running());
+  // Nothing of the first instance but its main window is on the screen.
+  for (const xcb_window_t w : x.ClientList()) {
+    if (x.ProcessOf(w) == first.pid()) {
+      EXPECT_EQ(w, main) << x.WmNameUtf8(w).value_or("?");
+    }
+  }
+}
+
+// The guard is the display's, whatever its name; the instance started with the "yes" answer
+// takes it over when the first ends, so that a later start finds that instance.
+TEST_F(Program, TheInstanceStartedAnywayTakesTheGuardOverWhenTheFirstEnds) {
+  WriteFile("TARVIK_1.INI", "");
+  ChildProcess first = Start();
+  XClient x(desktop.server.display());
+  const xcb_window_t firstMain = WaitForTitle(x, "Tarvik 32");
+  ASSERT_NE(firstMain, 0u) << ReadFile("tarvik32.log");
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == firstMain; }, 5000ms));
+
+  const std::string display = desktop.server.display();
+  ChildProcess second = StartOn("unix" + display.substr(display.find(':')), {}, "second.log");
+  xcb_window_t question = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (question = ClientOf(x, second.pid(), "Tarvik")) != 0; }, 20000ms, 50ms))
+      << "the same display under another name has the same guard\n"
+      << ReadFile("second.log");
+  x.Activate(question);
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == question; }, 5000ms));
+  ASSERT_NO_FATAL_FAILURE(Xdotool(display, {"key", "Return"}, dir + "xdotool.log"));
+  xcb_window_t secondMain = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (secondMain = ClientOf(x, second.pid(), "Tarvik 32")) != 0; }, 20000ms, 50ms))
+      << ReadFile("second.log");
+
+  first.Stop();
+  ASSERT_FALSE(first.Running());
+  WindowSpec spec;
+  spec.title = "In front";
+  const xcb_window_t other = x.Create(spec);
+  ASSERT_TRUE(x.WaitManaged(other));
+  x.Activate(other);
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == other; }, 5000ms));
+
+  // A third start finds the second instance by its guard and brings its window forward. The
+  // guard is taken over when the second instance sees the first one end: the third start comes
+  // after that, or asks, which the test would see as a window of its own.
+  ChildProcess third = Start({}, "third.log");
+  EXPECT_TRUE(WaitUntil([&] { return !third.Running(); }, 20000ms, 50ms)) << ReadFile("third.log");
+  EXPECT_TRUE(WIFEXITED(third.status()) && WEXITSTATUS(third.status()) == 0);
+  EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == secondMain; }, 5000ms));
+  EXPECT_TRUE(second.Running());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class FakeStartUpHost : public StartUpHost {
  public:
   std::string programDir;
   bool anotherInstance = false;
+  WindowHandle runningMainWindow = 0;
   Text commandLine;
   bool exited = false;
   int trayAdds = 0, trayDeletes = 0, fontApplied = 0, centred = 0;
@@ -36,7 +37,7 @@ class FakeStartUpHost : public StartUpHost {
   std::string WindowsDir() override { return programDir + "windows/"; }
   bool AnotherInstanceRunning() override { return anotherInstance; }
   Text RawCommandLine() override { return commandLine; }
-  Text FormsClassName() override { return U"tarvik32.Tarvik32"; }
+  WindowHandle RunningMainWindow() override { return runningMainWindow; }
   void ShowApplicationWindow(bool show) override { applicationWindowShown.push_back(show); }
   std::vector<bool> applicationWindowShown;
   void ApplyCaption() override { appliedCaptions.push_back(form->caption); }

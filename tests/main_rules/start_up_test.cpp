@@ -158,10 +158,14 @@ TEST_F(StartUp, TrayOffHidesTheApplicationWindow) {
   EXPECT_TRUE(form.HICON.checked);
 }
 
-TEST_F(StartUp, SecondInstanceBringsTheFirstForwardOrAsks) {
+// The running instance's main window is the one its mark names. A window of the program that
+// bears the main window's class and a caption of it (a closed menu's) is never taken for it.
+TEST_F(StartUp, SecondInstanceBringsTheMarkedWindowForwardOrAsks) {
   host.anotherInstance = true;
   const WindowHandle other = windows.Add({.title = U"Editor", .className = U"x.X"});
+  const WindowHandle menu = windows.Add({.title = U"Tarvik32", .className = U"tarvik32.Tarvik32", .visible = false});
   const WindowHandle first = windows.Add({.title = U"Tarvik 32", .className = U"tarvik32.Tarvik32"});
+  host.runningMainWindow = first;
   windows.foreground = other;
   EXPECT_FALSE(RunLoadStep(Parts()));
   EXPECT_TRUE(host.exited);
@@ -171,19 +175,26 @@ TEST_F(StartUp, SecondInstanceBringsTheFirstForwardOrAsks) {
   EXPECT_TRUE(profile.writes.empty());
   EXPECT_EQ(host.trayAdds, 0);
 
-  // The first instance minimised (and hidden): restored and brought forward.
-  host.exited = false;
-  windows[first].title = U"Tarvik32";
-  windows[first].minimised = true;
-  windows[first].visible = false;
-  EXPECT_FALSE(RunLoadStep(Parts()));
-  EXPECT_TRUE(host.exited);
-  EXPECT_EQ(windows[first].restores, 1);
-  EXPECT_TRUE(windows[first].visible);
+  // The first instance minimised, or minimised and hidden: restored and brought forward.
+  for (const bool hidden : {false, true}) {
+    host.exited = false;
+    windows.foreground = other;
+    windows[first].title = U"Tarvik32";
+    windows[first].minimised = true;
+    windows[first].visible = !hidden;
+    const int restores = windows[first].restores;
+    EXPECT_FALSE(RunLoadStep(Parts()));
+    EXPECT_TRUE(host.exited);
+    EXPECT_EQ(windows[first].restores, restores + 1);
+    EXPECT_TRUE(windows[first].visible);
+    EXPECT_FALSE(windows[first].minimised);
+    EXPECT_EQ(windows.foreground, first);
+  }
+  EXPECT_EQ(windows[menu].restores, 0);
+  EXPECT_FALSE(windows[menu].visible);
 
   // The first instance's window is the foreground window itself: the user is asked.
   host.exited = false;
-  windows[first].title = U"Tarvik 32";
   windows.foreground = first;
   boxes.answers = {kAnswerNo};
   EXPECT_FALSE(RunLoadStep(Parts()));
@@ -197,6 +208,26 @@ TEST_F(StartUp, SecondInstanceBringsTheFirstForwardOrAsks) {
   boxes.answers = {kAnswerYes};
   EXPECT_TRUE(RunLoadStep(Parts()));
   EXPECT_FALSE(host.exited);
+}
+
+// No marked window (the running instance has not named one yet, or it is gone): the user is
+// asked, and the windows that look like a main window are left alone.
+TEST_F(StartUp, SecondInstanceWithoutAMarkedWindowAsks) {
+  host.anotherInstance = true;
+  const WindowHandle menu = windows.Add({.title = U"Tarvik32", .className = U"tarvik32.Tarvik32", .visible = false});
+  const WindowHandle lookalike = windows.Add({.title = U"Tarvik 32", .className = U"tarvik32.Tarvik32"});
+  for (const WindowHandle mark : {WindowHandle{0}, WindowHandle{0x7777}}) {
+    host.runningMainWindow = mark;
+    host.exited = false;
+    boxes.shown.clear();
+    boxes.answers = {kAnswerNo};
+    EXPECT_FALSE(RunLoadStep(Parts()));
+    EXPECT_TRUE(host.exited);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+  }
+  EXPECT_EQ(windows[menu].restores, 0);
+  EXPECT_FALSE(windows[menu].visible);
+  EXPECT_EQ(windows[lookalike].foregroundRequests, 0);
 }
 
 TEST_F(StartUp, SetFileThatCannotBeCreatedKeepsTheProgramRunning) {

@@ -46,6 +46,7 @@ class ControllerFixture : public ::testing::Test {
                          (dir / "windows").string() + "/",
                          commandLine,
                          [this] { return anotherInstance; },
+                         [] { return WindowHandle{0}; },
                          [this](QWidget&, bool show) { taskbarButton = show; },
                          [](QWidget&) -> WindowHandle { return 0; },
                          [this] { exited = true; }};

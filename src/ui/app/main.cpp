@@ -18,12 +18,12 @@
 #include "platform/canberra_sound_player.h"
 #endif
 #include "platform/program_paths.h"
-#include "platform/instance_lock.h"
 #include "platform/start_checks.h"
 #include "platform/qt_japanese.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
+#include "platform/x11/instance_guard.h"
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
 #include "settings/ini_profile_store.h"
@@ -149,18 +149,18 @@ int main(int argc, char** argv) {
 
   PosixFiles files;
   IniProfileStore profile(files, windowsDir + "WIN.INI");
-  InstanceLock lock = InstanceLock::Acquire(QGuiApplication::platformName() == QLatin1String("xcb")
-                                                ? qEnvironmentVariable("DISPLAY").toStdString()
-                                                : std::string());
-
-  if (!lock.Held() && !lock.AnotherInstance()) {
-    std::fprintf(stderr, "%s%s\n", texts::kNoInstanceGuard, lock.Error().c_str());
-  }
+  // The single-instance guard lives on the X server the program runs on, whatever name the
+  // display goes by.
+  std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();
+  if (!guard) std::fprintf(stderr, "%s%s\n", texts::kNoInstanceGuard, displayEnv.display.c_str());
+  const bool anotherInstance = guard && !guard->Held();
 
   Form1Window window(TwipsPerPixelOf());
   QtMessageBoxes boxes(&window);
   TrayIcon tray(ProgramIcon());
   TaskbarButton taskbar(*windows, window);
+  // The mark by which a later start finds this instance's main window.
+  if (guard) guard->SetMainWindow(static_cast<std::uint32_t>(window.winId()));
 
   AppServices services{*windows,
                        files,
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
                        layout,
                        windowsDir,
                        CommandLineOf(argc, argv),
-                       [&] { return lock.AnotherInstance(); },
+                       [&] { return anotherInstance; },
+                       [&] { return guard ? windows->HandleOf(guard->RunningMainWindow()) : WindowHandle{0}; },
                        [&](QWidget&, bool show) { taskbar.Set(show); },
                        [&](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                        [] { ExitNow(); }};
@@ -197,6 +198,23 @@ int main(int argc, char** argv) {
     controller.SessionEnding(mayAsk);
     if (mayAsk) session.release();
   });
+
+  // Another client that destroys the main window ends the program as the loss of the display
+  // does (unsaved edits go to the recovery file); a window the toolkit made anew for itself is
+  // named again instead.
+  std::unique_ptr<QSocketNotifier> guardWatch;
+  if (guard) {
+    guard->SetMainWindowDestroyedHandler([&](std::uint32_t xid) {
+      const auto now = static_cast<std::uint32_t>(window.internalWinId());
+      if (now == xid) {
+        controller.EndFromOutside(false);
+      } else if (now != 0) {
+        guard->SetMainWindow(now);
+      }
+    });
+    guardWatch = std::make_unique<QSocketNotifier>(guard->ConnectionFd(), QSocketNotifier::Read);
+    QObject::connect(guardWatch.get(), &QSocketNotifier::activated, [&] { guard->ReadEvents(); });
+  }
 
   controller.TidyUpOnWindowEvents();
   // Events are read when the connection has some; before the loop sleeps, those that came along
@@ -230,6 +248,8 @@ int main(int argc, char** argv) {
   });
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, tellEvents);
   if (!controller.Start()) ExitNow();
+  // Events that came with the replies of the load step's questions.
+  if (guard) guard->ReadEvents();
   app.exec();
   // The event loop ends only when the session quits the program.
   controller.EndFromOutside(false);

@@ -224,8 +224,6 @@ void MainController::SessionEnding(bool mayAsk) {
 
 int MainController::MainWindowHeightTwips() { return kForm1ClientHeightTwips; }
 
-Text MainController::FormsClassName() { return services_.windows.GetClassName(services_.handleOf(window_)); }
-
 void MainController::ShowApplicationWindow(bool show) { services_.setTaskbarButton(window_, show); }
 
 void MainController::ApplyCaption() { window_.setWindowTitle(ToQString(form_.caption)); }

@@ -40,6 +40,8 @@ struct AppServices {
   std::string windowsDir;
   Text commandLine;
   std::function<bool()> anotherInstanceRunning;
+  // The running instance's main window, by the mark that instance gave it (0: none).
+  std::function<WindowHandle()> runningMainWindow;
   // Shows or hides a top-level window's taskbar button.
   std::function<void(QWidget& window, bool showButton)> setTaskbarButton;
   // The X window id of a top-level widget (0 when it has none).
@@ -102,7 +104,7 @@ class MainController : public QObject,
   std::string WindowsDir() override { return services_.windowsDir; }
   bool AnotherInstanceRunning() override { return services_.anotherInstanceRunning(); }
   Text RawCommandLine() override { return services_.commandLine; }
-  Text FormsClassName() override;
+  WindowHandle RunningMainWindow() override { return services_.runningMainWindow(); }
   void ShowApplicationWindow(bool show) override;
   void ApplyCaption() override;
   void ExitNow() override;

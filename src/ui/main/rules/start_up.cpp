@@ -18,26 +18,25 @@ Text LowerAscii(Text t) {
   return t;
 }
 
-// The single-instance check. False when this process is to end at once.
+// The single-instance check. False when this process is to end at once. The running instance's
+// main window is the one its mark names: a minimised or hidden one is restored, one in the normal
+// state is brought forward, and only when it is the foreground window itself (or none is found)
+// is the user asked.
 bool CheckSingleInstance(MainWindowParts& p) {
   if (!p.host.AnotherInstanceRunning()) return true;
   p.form.caption = texts::kCaptionSecondInstance;
   p.host.ApplyCaption();
   p.windows.BeginTick();
   const WindowHandle foreground = p.windows.GetForegroundWindow();
-  const Text formsClass = p.host.FormsClassName();
-  const WindowHandle normal = p.windows.FindWindow(formsClass, Text(texts::kCaptionNormal));
-  if (normal != 0 && normal != foreground) {
-    p.windows.SetForegroundWindow(normal);
-    p.host.ExitNow();
-    return false;
-  }
-  const WindowHandle minimised = p.windows.FindWindow(formsClass, Text(texts::kCaptionMinimised));
-  if (minimised != 0) {
-    p.windows.ShowWindow(minimised, ShowCommand::Normal);
-    p.windows.SetForegroundWindow(minimised);
-    p.host.ExitNow();
-    return false;
+  const WindowHandle running = p.host.RunningMainWindow();
+  if (running != 0 && p.windows.IsWindow(running)) {
+    const bool minimised = p.windows.IsIconic(running) || !p.windows.IsWindowVisible(running);
+    if (minimised) p.windows.ShowWindow(running, ShowCommand::Normal);
+    if (minimised || running != foreground) {
+      p.windows.SetForegroundWindow(running);
+      p.host.ExitNow();
+      return false;
+    }
   }
   if (p.boxes.Show(texts::kAlreadyRunning, texts::kAlreadyRunningTitle, MessageStyle::Question) != kAnswerYes) {
     p.host.ExitNow();

@@ -22,8 +22,9 @@ class StartUpHost {
   virtual std::string WindowsDir() = 0;  // ends in "/"
   virtual bool AnotherInstanceRunning() = 0;
   virtual Text RawCommandLine() = 0;
-  // The window class by which the program's forms are found.
-  virtual Text FormsClassName() = 0;
+  // The main window of the instance that runs already, found by the mark that instance gave it;
+  // 0 when there is none.
+  virtual WindowHandle RunningMainWindow() = 0;
   // Shows or hides the taskbar button (the application window "TARVIK32").
   virtual void ShowApplicationWindow(bool show) = 0;
   // Applies the model's caption to the window at once (before the window is shown).

@@ -1,0 +1,57 @@
+// One running instance per X screen, guarded on the X server itself: the instance that runs owns
+// the selection _TARVIK32_S<screen> through a small window of a connection of its own. The server
+// gives the selection up when that connection closes, so a crash never blocks the next start, and
+// every name of one display (":77", "unix:77", "localhost:77") reaches the same guard. Nothing
+// but the X connection is needed, the XWayland one of a Wayland session included.
+//
+// The owner's window also bears the instance's mark: the X id of its main window, by which a
+// later start finds that window (never by a title or class, which other windows of the program,
+// such as a closed menu's, can bear too).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+class X11InstanceGuard {
+ public:
+  // Connects to `display` (nullptr: $DISPLAY) and tries to take the guard. nullptr when no
+  // connection can be had.
+  static std::unique_ptr<X11InstanceGuard> Open(const char* display = nullptr);
+  ~X11InstanceGuard();
+  X11InstanceGuard(const X11InstanceGuard&) = delete;
+  X11InstanceGuard& operator=(const X11InstanceGuard&) = delete;
+
+  // Whether this instance holds the guard. When it does not, another instance does, and this one
+  // takes the guard over as soon as that instance ends (seen by ReadEvents()).
+  bool Held() const;
+  // The main window (X id) named by the instance that holds the guard; 0 when it has named none.
+  std::uint32_t RunningMainWindow();
+  // Names this instance's main window, for later starts to find while this instance holds the
+  // guard (at once, or once it has taken it over). The window is followed from then on: when
+  // another client destroys it, the handler of SetMainWindowDestroyedHandler() is called.
+  void SetMainWindow(std::uint32_t xid);
+  // Called with the X id of the main window that was destroyed. The toolkit may destroy and
+  // create its own window again; the handler tells that apart and names the new one.
+  void SetMainWindowDestroyedHandler(std::function<void(std::uint32_t xid)> handler);
+  // Called once when this instance has taken the guard over from an instance that ended.
+  void SetTakenOverHandler(std::function<void()> handler);
+
+  // The connection's descriptor (readable when events wait), for the event loop to watch.
+  int ConnectionFd() const;
+  // Reads and handles the events that wait on the connection.
+  void ReadEvents();
+  // The selection's name for `screen`.
+  static std::string SelectionName(int screen);
+
+  class State;
+
+ private:
+  explicit X11InstanceGuard(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tarvik
