@@ -246,9 +246,10 @@ TEST_F(Tray, LeftPressesOpenAndCloseThePopUpMenuAtTheCursor) {
   EXPECT_GE(shown.right, cursorX);
   EXPECT_EQ(shown.bottom, at.top);
 
-  // The second press within three seconds closes it, the third opens it again. Timer4 closes the
-  // menu by itself after three seconds, so a press that a loaded machine delivers later than that
-  // tests nothing: the menu is then opened anew and the pair tried again.
+  // The second press within three seconds closes it, the third opens it again. After three
+  // seconds Timer4 has reset the menu's marker (the menu itself stays open), so a press that a
+  // loaded machine delivers later than that tests nothing: the menu is then opened anew and the
+  // pair tried again.
   for (int attempt = 1;; ++attempt) {
     const auto opened = std::chrono::steady_clock::now();
     PressIcon(1);

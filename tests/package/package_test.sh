@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: package_test.sh SOURCE_DIR BUILD_DIR
-# Builds it with scripts/package.sh, checks it with lintian, desktop-file-validate and
-# appstreamcli, unpacks it into a scratch root and runs the unpacked program there, on Xvfb with
-# openbox, as an unprivileged user with a scratch home, its program directory read-only.
+# Builds it with scripts/package.sh, and once more from a copy of the source tree to see that the
+# package comes out the same, checks it with lintian, desktop-file-validate and appstreamcli,
+# unpacks it into a scratch root and runs the unpacked program there, on Xvfb with openbox, as an
+# unprivileged user with a scratch home, its program directory read-only. That user needs nothing
+# from the source or build tree, which may lie where it cannot go (a clone under /root).
 set -euo pipefail
 source_dir=$(realpath "$1")
 build_dir=$(realpath -m "$2")
@@ -28,14 +30,49 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# The test runs from a directory that only its own user can enter, as a build tree under /root
+# would be: nothing that runs as the unprivileged user may depend on the directory it starts in.
+mkdir -m 700 "$scratch/private"
+cd "$scratch/private"
 
 started=$SECONDS
+export TARVIK_JOBS=${TARVIK_JOBS:-2}
 # --- Build ---------------------------------------------------------------------------------
-TARVIK_JOBS=${TARVIK_JOBS:-2} "$source_dir/scripts/package.sh" "$build_dir" >"$scratch/package.log" 2>&1 ||
+"$source_dir/scripts/package.sh" "$build_dir" >"$scratch/package.log" 2>&1 ||
   { cat "$scratch/package.log"; echo "FAIL: scripts/package.sh"; exit 1; }
 deb=$(tail -n1 "$scratch/package.log")
 [ -f "$deb" ] || { cat "$scratch/package.log"; echo "FAIL: no package built"; exit 1; }
 pass "built $(basename "$deb") in $((SECONDS - started)) s"
+
+# A second checkout of the same source, its files new, built in another directory: the same package.
+copy="$scratch/source-copy"
+mkdir "$copy"
+tar -C "$source_dir" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$copy" -xmf -
+rebuilt_at=$SECONDS
+if "$copy/scripts/package.sh" >"$scratch/package-again.log" 2>&1; then
+  again=$(tail -n1 "$scratch/package-again.log")
+  if cmp -s "$deb" "$again"; then
+    pass "reproducible: a second checkout builds the same package ($((SECONDS - rebuilt_at)) s)"
+  else
+    fail "reproducible: a second checkout builds a different package"
+    # What differs: member names and dates, then contents.
+    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") | sed 's/^/  /' || true
+    mkdir "$scratch/differs"
+    dpkg-deb -R "$deb" "$scratch/differs/1"
+    dpkg-deb -R "$again" "$scratch/differs/2"
+    diff -rq "$scratch/differs/1" "$scratch/differs/2" | sed 's/^/  /' || true
+  fi
+else
+  sed 's/^/  /' "$scratch/package-again.log"
+  fail "scripts/package.sh in a second checkout"
+fi
+# A build that fails shows the compiler's error and says so in its status.
+broken=$(ls "$copy"/src/core/*.cpp | head -n1)
+echo '#error the package script shows this error' >>"$broken"
+status=0
+"$copy/scripts/package.sh" >"$scratch/package-broken.log" 2>&1 || status=$?
+check "a failed build: package.sh fails and shows the compiler's error" \
+  sh -c "test $status -ne 0 && grep -q 'error: #error the package script shows this error' '$scratch/package-broken.log'"
 check "package name and version" test "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = "Package: tarvik32 Version: 2.5 "
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -55,7 +92,8 @@ if [ "$(id -u)" -eq 0 ]; then
   ) 9>/tmp/tarvik-pkgtest-user.lock
   as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
 fi
-run_as_user() { "${as_user[@]}" "$@"; }
+# Started from the scratch directory, which the user can read.
+run_as_user() { (cd "$scratch" && "${as_user[@]}" "$@"); }
 
 # --- Lintian ---------------------------------------------------------------------------------
 chmod 644 "$deb"
@@ -142,7 +180,7 @@ window_titled() { xdotool search --name "^$1\$" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_titled "$1")" ]; }
 start_program() {
   # exec: the process id is the program's own.
-  (exec "${as_user[@]}" "${user_env[@]}" DISPLAY="$display" "${session_env[@]}" "$program" "$@" >>"$scratch/program.log" 2>&1) &
+  (cd "$scratch" && exec "${as_user[@]}" "${user_env[@]}" DISPLAY="$display" "${session_env[@]}" "$program" "$@" >>"$scratch/program.log" 2>&1) &
   program_pid=$!
   pids+=("$program_pid")
 }
