@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -31,6 +32,12 @@ QString SubstituteJapaneseFace(const QString& face) {
   if (found.isEmpty()) return {};
   QFont::insertSubstitutions(face, found);
   return found.front();
+}
+
+void UseFaceForApplication(const QString& face) {
+  QFont font = QGuiApplication::font();
+  font.setFamilies({face});
+  QGuiApplication::setFont(font);
 }
 
 }  // namespace tarvik

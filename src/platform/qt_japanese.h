@@ -16,4 +16,9 @@ bool InstallJapaneseQtTranslation(QCoreApplication& app);
 // `face` exists or no Japanese face was found.
 QString SubstituteJapaneseFace(const QString& face);
 
+// Makes `face` the application font's face at the application font's size: menus, the tray
+// menu and message boxes, which have no program font of their own, show the program's Japanese
+// face rather than the toolkit's default and a fallback for the Japanese characters.
+void UseFaceForApplication(const QString& face);
+
 }  // namespace tarvik

@@ -1,7 +1,9 @@
 // Opens one dialog over the main window with sample values and writes a screenshot of the screen
 // around it:   dialogs_preview OUT.png Form4|Form5|Form6|Form7|Form8|Form9 [DIR]
 // Form6 reads TARVIK32.DOC from DIR (the program directory when DIR is not given). Run under a
-// real X server with a window manager to see the dialog as a user does.
+// real X server with a window manager to see the dialog as a user does. The program font has the
+// point size TARVIK_PREVIEW_FONT_SIZE (8 to 12; default 9); TARVIK_PREVIEW_ZOOM=N enlarges the
+// screenshot N times.
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
@@ -26,6 +28,14 @@
 
 using namespace tarvik;
 
+namespace {
+// The program font's point size: TARVIK_PREVIEW_FONT_SIZE (8 to 12), else 9.
+int PreviewFontSize() {
+  const int size = qEnvironmentVariableIntValue("TARVIK_PREVIEW_FONT_SIZE");
+  return size >= 8 && size <= 12 ? size : 9;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
@@ -40,14 +50,14 @@ int main(int argc, char** argv) {
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
 
   Form1Window window(TwipsPerPixelOf());
-  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  window.ApplyFormFont(texts::kDefaultFontFace, PreviewFontSize());
   Form1Model model;
   window.Render(model, {});
   window.show();
 
   ProgramState state;
   state.FormFontName = texts::kDefaultFontFace;
-  state.FormFontSize = 9;
+  state.FormFontSize = PreviewFontSize();
   state.DelaySeconds = 5;
   state.OffsetLeft = 20;
   state.OffsetTop = 30;
@@ -87,7 +97,10 @@ int main(int argc, char** argv) {
     dialog->show();
     QTimer::singleShot(1200, [&] {
       const QRect frame = dialog->frameGeometry().adjusted(-8, -8, 8, 8);
-      const QPixmap shot = dialog->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      QPixmap shot = dialog->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      // TARVIK_PREVIEW_ZOOM=N enlarges the screenshot N times, pixel by pixel.
+      const int zoom = qEnvironmentVariableIntValue("TARVIK_PREVIEW_ZOOM");
+      if (zoom > 1) shot = shot.scaled(shot.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
       const bool saved = shot.save(out);
       std::printf("main %d,%d %dx%d dialog %d,%d %dx%d saved %s\n", window.geometry().x(), window.geometry().y(),
                   window.geometry().width(), window.geometry().height(), dialog->geometry().x(), dialog->geometry().y(),

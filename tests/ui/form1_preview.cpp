@@ -3,7 +3,8 @@
 // MENU is the object name of a menu to open before the screenshot (OPT, JOTAI, popup2, HELP,
 // popup); zoom also writes OUT.zoom.png, the client-area rectangle X,Y,W,H enlarged four times;
 // hold keeps the window open after the screenshot until the process is ended; box takes the
-// screenshot while the question box of a set switch stands over the window.
+// screenshot while the question box of a set switch stands over the window. The program font
+// has the point size TARVIK_PREVIEW_FONT_SIZE (8 to 12; default 9).
 #include <QApplication>
 #include <QRect>
 #include <QMenu>
@@ -19,6 +20,14 @@
 #include "ui/main/form1_window.h"
 
 using namespace tarvik;
+
+namespace {
+// The program font's point size: TARVIK_PREVIEW_FONT_SIZE (8 to 12), else 9.
+int PreviewFontSize() {
+  const int size = qEnvironmentVariableIntValue("TARVIK_PREVIEW_FONT_SIZE");
+  return size >= 8 && size <= 12 ? size : 9;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -48,7 +57,7 @@ int main(int argc, char** argv) {
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
 
   Form1Window window(TwipsPerPixelOf());
-  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  window.ApplyFormFont(texts::kDefaultFontFace, PreviewFontSize());
   const std::vector<Text> rows{
       U"0640,0480,0000,0000:ﾒﾓ帳",
       U"0800,0600,0100,0050:無題 - テキスト エディタ",

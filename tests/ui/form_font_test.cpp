@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -116,6 +118,26 @@ TEST(JapaneseFace, MissingDefaultFaceFallsBackToAnInstalledJapaneseFace) {
   for (char32_t c : std::u32string_view(U"編集欄ｱｸﾃｨﾌﾞ〃１")) {
     EXPECT_TRUE(metrics.inFontUcs4(c)) << static_cast<unsigned>(c);
   }
+}
+
+// Menus and message boxes have no program font: they take the application font, whose face is
+// made the program's, so that Latin and Japanese captions are set in one face.
+TEST(JapaneseFace, MenusAndMessageBoxesShowTheProgramFaceAtTheApplicationSize) {
+  testing::TestApplication();
+  const QString face = QStringLiteral("ＭＳ ゴシック");
+  const QString used = QFontDatabase::hasFamily(face) ? face : SubstituteJapaneseFace(face);
+  if (used.isEmpty()) GTEST_SKIP() << "no Japanese font installed";
+  const QFont before = QApplication::font();
+  UseFaceForApplication(face);
+  QMenu menu;
+  menu.addAction(QStringLiteral("Tarvik32の終了"));
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Tarvik"), QStringLiteral("既に起動されています"));
+  for (QWidget* w : std::initializer_list<QWidget*>{&menu, &box}) {
+    SCOPED_TRACE(w->metaObject()->className());
+    EXPECT_EQ(QFontInfo(w->font()).family(), used);
+    EXPECT_EQ(w->font().pointSizeF(), before.pointSizeF());
+  }
+  QApplication::setFont(before);
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallJapaneseQtTranslation(app);
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
+  UseFaceForApplication(ToQString(texts::kDefaultFontFace));
 
   windows->SetConnectionLostHandler([] { ExitNow(); });
   // The event loop tells when the layer's connection has events, so ticks need not ask.

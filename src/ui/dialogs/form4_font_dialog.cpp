@@ -36,6 +36,8 @@ Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<Text>& 
   label3_ = AddLabel("Label3", texts::kForm4Label3, 370, 2350, 2225, 285);
   label3_->setFrameShape(QFrame::Box);
   label3_->setFrameShadow(QFrame::Plain);
+  // The sample shows the face at the size chosen, however wide.
+  KeepOwnSize(*label3_);
   QPushButton* ok = AddButton("Command1", texts::kForm4Command1, 420, 2760, 1035, 315);
   QPushButton* cancel = AddButton("Command2", texts::kForm4Command2, 1560, 2760, 975, 315);
 

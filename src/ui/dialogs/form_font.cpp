@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,12 +12,25 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTextEdit>
+#include <algorithm>
+#include <climits>
 
 namespace tarvik {
 namespace {
 
 constexpr char kSizedToText[] = "tarvikSizedToText";
+constexpr char kOwnSize[] = "tarvikOwnSize";
+constexpr char kProgramPointSize[] = "tarvikProgramPointSize";
+
+// A caption that does not fit is set smaller in these steps, down to the smallest size.
+constexpr double kFitStep = 0.5;
+constexpr double kSmallestPointSize = 6.0;
+// A caption that reaches past its control ends this far inside its window's right edge.
+constexpr int kEdgeGapPixels = 4;
 
 bool IsImage(const QLabel& label) { return !label.pixmap().isNull(); }
 
@@ -39,17 +53,66 @@ bool HasNoFont(const QWidget& widget) {
          qobject_cast<const QAbstractSlider*>(&widget) || IsLine(widget);
 }
 
+// The width a control's caption needs in its current font.
+int CaptionWidth(const QWidget& control) {
+  if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+    // The text within the button's frame and margins (the style's smallest button width aside).
+    const QStyle* style = control.style();
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    return control.fontMetrics().horizontalAdvance(text) + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &control) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &control);
+  }
+  return control.sizeHint().width();  // labels, check boxes and option buttons: text and indicator
+}
+
+// The width a control's caption may take: the control's own, and never past its window's edge.
+// A label sized to its text has no width of its own to keep.
+int CaptionRoom(const QWidget& control) {
+  const QWidget* parent = control.parentWidget();
+  const int edge = parent ? parent->width() - kEdgeGapPixels - control.x() : INT_MAX;
+  const auto* label = qobject_cast<const QLabel*>(&control);
+  if (label && IsSizedToText(*label)) return edge;
+  return std::min(control.width(), edge);
+}
+
+bool HasCaption(const QWidget& control) {
+  if (control.property(kOwnSize).toBool()) return false;
+  if (const auto* label = qobject_cast<const QLabel*>(&control)) return !IsImage(*label);
+  return qobject_cast<const QAbstractButton*>(&control) != nullptr;
+}
+
+// A check box or option button is at least as tall as the style's indicator, which would be cut
+// off otherwise; it grows downwards.
+void FitIndicator(QWidget& control) {
+  QStyle::PixelMetric metric;
+  if (qobject_cast<QCheckBox*>(&control)) {
+    metric = QStyle::PM_IndicatorHeight;
+  } else if (qobject_cast<QRadioButton*>(&control)) {
+    metric = QStyle::PM_ExclusiveIndicatorHeight;
+  } else {
+    return;
+  }
+  const int indicator = control.style()->pixelMetric(metric, nullptr, &control);
+  if (control.height() < indicator) control.resize(control.width(), indicator);
+}
+
 void ApplyToControl(QWidget& control, const QString& face, int pointSize, const FormFontHeights& heights,
                     const Twips& twips) {
   QFont font = control.font();
   font.setFamilies({face});
   font.setPointSize(pointSize);
   control.setFont(font);
+  control.setProperty(kProgramPointSize, pointSize);
   if (auto* label = qobject_cast<QLabel*>(&control)) {
     if (IsSizedToText(*label)) label->adjustSize();
+    FitCaption(*label);
     if (heights.labels) twips.SetHeight(*label, *heights.labels);
   } else if (qobject_cast<QLineEdit*>(&control) && heights.textBoxes) {
     twips.SetHeight(control, *heights.textBoxes);
+  } else {
+    FitCaption(control);
+    FitIndicator(control);
   }
 }
 
@@ -83,7 +146,29 @@ void MarkSizedToText(QLabel& label) {
 bool IsSizedToText(const QLabel& label) { return label.property(kSizedToText).toBool(); }
 
 void FitWidthToText(QLabel& label) {
-  if (IsSizedToText(label)) label.resize(label.sizeHint().width(), label.height());
+  FitCaption(label);
+}
+
+void KeepOwnSize(QWidget& control) { control.setProperty(kOwnSize, true); }
+
+void FitCaption(QWidget& control) {
+  auto* label = qobject_cast<QLabel*>(&control);
+  // Sized to its text, a label's width follows the font and so is no room to compare with.
+  const bool sized = label && IsSizedToText(*label);
+  if (HasCaption(control)) {
+    // From the program font's size again, as the caption may have changed.
+    const QVariant programSize = control.property(kProgramPointSize);
+    QFont font = control.font();
+    if (programSize.isValid() && font.pointSizeF() != programSize.toDouble()) {
+      font.setPointSizeF(programSize.toDouble());
+      control.setFont(font);
+    }
+    while (CaptionWidth(control) > CaptionRoom(control) && font.pointSizeF() - kFitStep >= kSmallestPointSize) {
+      font.setPointSizeF(font.pointSizeF() - kFitStep);
+      control.setFont(font);
+    }
+  }
+  if (sized) label->resize(label->sizeHint().width(), label->height());
 }
 
 }  // namespace tarvik

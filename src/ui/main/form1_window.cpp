@@ -261,6 +261,9 @@ void Form1Window::BuildControls() {
   label8_ = AddSizedLabel("Label8", U"", 1980, 3660);
   SetTextColour(*label6_, kMagenta);
   SetTextColour(*label8_, kMagenta);
+  // Another window's class and title, of any length: they run to the window's edge.
+  KeepOwnSize(*label6_);
+  KeepOwnSize(*label8_);
 
   // Watch options.
   struct CheckLayout {
@@ -476,7 +479,10 @@ void Form1Window::RenderControls(const Form1Model& model) {
   SetEnabled(commands_[4], model.command5Enabled);
   if (renderedCommand5_.Changed(model.command5Caption)) {
     const QString command5 = ToQString(model.command5Caption);
-    if (commands_[4]->text() != command5) commands_[4]->setText(command5);
+    if (commands_[4]->text() != command5) {
+      commands_[4]->setText(command5);
+      FitCaption(*commands_[4]);
+    }
   }
 
   RenderLabel(label2_, model.label2, renderedLabel2_);
