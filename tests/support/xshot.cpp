@@ -1,5 +1,5 @@
-// tarvik_xshot <display> <out.png>: saves what the X display shows, so that a test or a developer
-// can look at the screen.
+// tarvik_xshot <display> <out.png> [X,Y,W,H]: saves what the X display shows, or the rectangle
+// given of it, so that a test or a developer can look at the screen.
 #include <xcb/xcb.h>
 
 #include <QImage>
@@ -8,8 +8,8 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <display> <out.png>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <display> <out.png> [X,Y,W,H]\n", argv[0]);
     return 2;
   }
   xcb_connection_t* c = xcb_connect(argv[1], nullptr);
@@ -35,6 +35,14 @@ int main(int argc, char** argv) {
   for (int y = 0; y < height; ++y) std::memcpy(out.scanLine(y), data + y * stride, static_cast<std::size_t>(width) * 4);
   std::free(image);
   xcb_disconnect(c);
+  if (argc == 4) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(argv[3], "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0) {
+      std::fprintf(stderr, "a rectangle is X,Y,W,H\n");
+      return 2;
+    }
+    out = out.copy(x, y, w, h);
+  }
   if (!out.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 1;
