@@ -9,7 +9,7 @@ namespace tarvik {
 ProfileSection::ProfileSection(ProfileStore& store) : store_(store) {}
 
 std::string ProfileSection::ReadValue(std::string_view key) {
-  return store_.GetProfileString(kProfileSection, key, "", kProfileBufferSize);
+  return store_.GetProfileString(kProfileSection, key, "", kWholeValue);
 }
 
 FlagValue ProfileSection::ReadFlag(const FlagKey& key) {

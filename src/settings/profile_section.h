@@ -1,6 +1,6 @@
 // Reading and writing the program's profile section "Tarvik" the one way the program does it:
-// every read asks with an empty default and a 255-byte buffer, so an absent key and an empty
-// value are the same, and a value keeps at most its first 254 bytes.
+// every read asks with an empty default, so an absent key and an empty value are the same, and
+// reads the value whole, so a long set name comes back as it was stored.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ class ProfileSection {
  public:
   explicit ProfileSection(ProfileStore& store);
 
-  // The value as read: UTF-8, at most 254 bytes, never half a character.
+  // The value as read: UTF-8, whole.
   std::string ReadValue(std::string_view key);
 
   FlagValue ReadFlag(const FlagKey& key);

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace tarvik {
 
-// The buffer every profile read of the program uses: a value holds at most 254 bytes.
+// The buffer of the profile reads that keep the old limit (a SYSTEM.INI command, the desktop's
+// font keys): a value holds at most 254 bytes.
 inline constexpr std::size_t kProfileBufferSize = 255;
+// A buffer that every value fits: the program's own keys are read whole, so that what a dialog
+// stored comes back as it was typed.
+inline constexpr std::size_t kWholeValue = std::numeric_limits<std::size_t>::max();
 
 class ProfileStore {
  public:

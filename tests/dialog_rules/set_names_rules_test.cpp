@@ -31,13 +31,13 @@ TEST(SetNames, EmptyBoxesGetDefaultNamesAndAllNineKeysAreWritten) {
   EXPECT_EQ(names[2], U" 会社 & 自宅 ");  // not trimmed
   EXPECT_EQ(captions[1], U" 会社 & 自宅 ");
   EXPECT_EQ(captions[7], DefaultSetName(8));
-  EXPECT_EQ(captions[8].size(), 300u);  // shown whole until the next start
+  EXPECT_EQ(captions[8].size(), 300u);
   ASSERT_EQ(profile.writes.size(), 9u);
   EXPECT_EQ(profile.writes[0], "STName1=" + text::ToUtf8(DefaultSetName(1)));
   EXPECT_EQ(profile.writes[8], "STName9=" + longName);
-  // Stored whole; read back through the 255-byte buffer at the next start.
+  // Stored whole, and read back whole at the next start.
   EXPECT_EQ(profile.Get("STName2"), "会社 & 自宅");
-  EXPECT_EQ(ProfileSection(profile).ReadText(profile_key::SetNameKey(9)).size(), 254u);
+  EXPECT_EQ(ProfileSection(profile).ReadText(profile_key::SetNameKey(9)), text::FromUtf8(longName));
 }
 
 }  // namespace

@@ -83,15 +83,18 @@ TEST_F(ProfileSectionTest, SetNumberOutsideOneToNineReadsOne) {
   EXPECT_EQ(profile.ReadValue("File_No"), "3");
 }
 
-TEST_F(ProfileSectionTest, LongSetNameIsStoredWholeAndReadBackCutBeforeACharacter) {
+TEST_F(ProfileSectionTest, LongValuesAreStoredAndReadBackWhole) {
   const Text ascii(300, U'a');
   ASSERT_TRUE(profile.WriteText(profile_key::SetNameKey(3), ascii));
   EXPECT_NE(dir.Read("WIN.INI").find("STName3=" + std::string(300, 'a') + "\n"), std::string::npos);
-  EXPECT_EQ(profile.ReadText(profile_key::STName[2]), Text(254, U'a'));
+  EXPECT_EQ(profile.ReadText(profile_key::STName[2]), ascii);
 
-  const Text japanese(100, U'設');  // 300 bytes: 84 whole characters fit in 254 bytes
+  const Text japanese(100, U'設');  // 300 bytes of UTF-8
   ASSERT_TRUE(profile.WriteText(profile_key::SetNameKey(4), japanese));
-  EXPECT_EQ(profile.ReadText(profile_key::SetNameKey(4)), Text(84, U'設'));
+  EXPECT_EQ(profile.ReadText(profile_key::SetNameKey(4)), japanese);
+  const Text face = U"12" + Text(120, U'ゴ');
+  ASSERT_TRUE(profile.WriteText(profile_key::FontSet, face));
+  EXPECT_EQ(profile.ReadText(profile_key::FontSet), face);
 }
 
 TEST_F(ProfileSectionTest, WritersSpellingsAreTheSameKeys) {

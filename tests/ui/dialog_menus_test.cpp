@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "controller_fixture.h"
+#include "settings/profile_section.h"
 #include "ui/main/rules/program_state.h"
 
 namespace tarvik::testing {
@@ -74,7 +75,7 @@ TEST_F(DialogMenus, SetNamesShowDefaultsAndSetChangesTheMenuAtOnce) {
   EXPECT_EQ(controller->State().SetNames[2], U"会社 & 自宅");
   EXPECT_EQ(profile->Get("STName1"), text::ToUtf8(DefaultSetName(1)));
   EXPECT_EQ(profile->Get("STName2"), "会社 & 自宅");
-  EXPECT_EQ(profile->Get("STName9"), std::string(254, 'x'));  // as the next start reads it back
+  EXPECT_EQ(ProfileSection(*profile).ReadValue("STName9"), longName);  // as the next start reads it back
 }
 
 TEST_F(DialogMenus, SetNamesAfterACreatedSetFileStartEmptyAndCancelKeepsTheStoredNames) {
