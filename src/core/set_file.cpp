@@ -66,7 +66,11 @@ bool SavePlacementList(Files& files, const std::string& programDir, const std::s
       report.BadLineFound = true;
     }
   }
-  return files.ReplaceFile(SetFilePath(files, programDir, setFileName), SetFileBytes(list));
+  const std::string path = SetFilePath(files, programDir, setFileName);
+  // A file that exists but cannot be read was never loaded into the list: replacing it would lose
+  // all of it.
+  if (files.FindInDirectory(programDir, setFileName) && !files.ReadFile(path)) return false;
+  return files.ReplaceFile(path, SetFileBytes(list));
 }
 
 }  // namespace tarvik

@@ -39,7 +39,7 @@ std::string SetFileBytes(const PlacementList& list);
 
 // Writes every entry, well-formed or not, and reports malformed place fields in `report`. The
 // new content replaces the old file in one step, so a failed write leaves the previous list
-// intact. True when the file was written.
+// intact. A file that exists but cannot be read is not replaced. True when the file was written.
 bool SavePlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
                        const PlacementList& list, BadLineReport& report);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/moved_register.h"
+#include "fakes/denying_files.h"
 #include "fakes/fake_message_boxes.h"
 #include "fakes/recording_profile_store.h"
 #include "fakes/fake_window_system.h"
@@ -73,7 +74,7 @@ struct MainWindowFixture : ::testing::Test {
   std::filesystem::path dir = ScratchDirectory();
   RecordingProfileStore profile{(dir / "windows" / "WIN.INI").string()};
   FakeWindowSystem windows;
-  PosixFiles files;
+  DenyingFiles files;
   FakeStartUpHost host;
   KeyWriter writer = [this](ProfileKeyName key, const Text& value) {
     ProfileSection(profile).WriteValue(key.Name(), text::ToUtf8(value));

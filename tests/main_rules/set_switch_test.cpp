@@ -114,6 +114,22 @@ TEST_F(SetSwitch, UnloadWithTheTrayOffShowsTheApplicationWindowAgain) {
   EXPECT_EQ(host.trayDeletes, 0);
 }
 
+// What could not be read was never in the list: a Save would put an empty list in its place.
+TEST_F(MainWindowFixture, SetFileThatCannotBeReadIsNotReplacedBySave) {
+  const std::string path = dir.string() + "/TARVIK_1.INI";
+  WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
+  files.unreadable.insert(path);
+  ASSERT_TRUE(RunLoadStep(Parts()));
+  EXPECT_EQ(Titles(), (std::vector<Text>{U"設定ファイルの読み込み"}));
+  editor.Add();
+  boxes.shown.clear();
+  EXPECT_FALSE(editor.Save());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, SetFileNotWrittenMessage(path));
+  EXPECT_EQ(state.ListChanged, U"ON");
+  EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:One\r\n");
+}
+
 TEST_F(SetSwitch, LinesBeyondTheCapacityAreToldOfOnceAndSavedBack) {
   std::string bytes;
   for (int i = 1; i <= 203; ++i) bytes += "0000,0000,0000,0000:line " + std::to_string(i) + "\r\n";
