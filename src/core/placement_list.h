@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/text.h"
@@ -25,9 +27,14 @@ struct PlacementList {
   int EntryCount = 0;
   // The lines of List1, row i showing entry i; kept in step with EntryCount.
   std::vector<Text> Rows;
-  // Lines of the set file beyond the list's capacity, as read: not used, but written back after
-  // the entries, so that a hand-edited file loses nothing.
-  std::vector<Text> UnusedLines;
+  // Lines of the set file beyond the list's capacity, their bytes as read: not used, but written
+  // back after the entries, so that a hand-edited file loses nothing.
+  std::vector<std::string> UnusedLines;
+  // The bytes of the loaded lines that were not UTF-8, under the entry line (EntryLine) that each
+  // gave. An entry that still makes that line is written back in those bytes, so that a Save does
+  // not lose what the load could not decode. Lines that read alike take their bytes in the order
+  // they were loaded; a UTF-8 line among them has none (nullopt) and stays UTF-8.
+  std::map<Text, std::vector<std::optional<std::string>>> LinesAsRead;
 };
 
 // The four values of a place field, read from positions 1, 6, 11 and 16 (four characters each).

@@ -18,10 +18,10 @@ std::string SetFilePath(Files& files, const std::string& programDir, const std::
 
 // Reads the set file into `list`: EntryCount and the rows start from nothing, each line becomes an
 // entry (see SplitLoadedLine) and a row holding the line exactly as read, up to 201 lines; the
-// lines after those are kept in UnusedLines. Lines end at CR LF, a lone CR or a lone LF; the text is UTF-8, or code page
-// 932 when it is not valid UTF-8. The caller disables Delete and the edit field afterwards
-// (nothing is selected after a load). False when the file could not be read; the list is then
-// empty.
+// lines after those are kept in UnusedLines. Lines end at CR LF, a lone CR or a lone LF; each line
+// is UTF-8, or code page 932 when it is not valid UTF-8, and a byte-order mark in front of the
+// file is no part of it. The caller disables Delete and the edit field afterwards (nothing is
+// selected after a load). False when the file could not be read; the list is then empty.
 bool LoadPlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
                        PlacementList& list);
 
@@ -33,8 +33,9 @@ struct BadLineReport {
 };
 
 // The bytes of the set file for `list`: place field + ":" + title pattern and CR LF per entry,
-// then the unused lines, in UTF-8; a line break inside an entry is written as a space. An empty
-// list gives no bytes.
+// then the unused lines. An entry is written in UTF-8, a line break inside it as a space, unless
+// it is still the entry of a loaded line that was not UTF-8: that line goes back as it was read
+// (see LinesAsRead). An empty list gives no bytes.
 std::string SetFileBytes(const PlacementList& list);
 
 // Writes every entry, well-formed or not, and reports malformed place fields in `report`. The

@@ -8,15 +8,16 @@
 
 namespace tarvik::text {
 
-// Calls `visit(line)` for each line, without its end, until `visit` returns false.
-template <typename Visit>
-void ForEachLine(const Text& content, Visit visit) {
+// Calls `visit(line)` for each line, without its end, until `visit` returns false. `content` is a
+// text, or the bytes of a file (a std::string_view) whose lines are decoded one by one.
+template <typename Content, typename Visit>
+void ForEachLine(const Content& content, Visit visit) {
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = start;
-    while (end < content.size() && content[end] != U'\r' && content[end] != U'\n') ++end;
+    while (end < content.size() && content[end] != '\r' && content[end] != '\n') ++end;
     if (!visit(content.substr(start, end - start))) return;
-    if (end < content.size() && content[end] == U'\r' && end + 1 < content.size() && content[end + 1] == U'\n') ++end;
+    if (end < content.size() && content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ++end;
     start = end + 1;
   }
 }

@@ -131,8 +131,8 @@ TEST_F(SetFileTest, LinesBeyond201AreKeptUnusedAndWrittenBackAfterTheEntries) {
   EXPECT_EQ(list.Rows.size(), static_cast<std::size_t>(kListCapacity));
   EXPECT_EQ(list.EntryTitle[200], U"line 201");
   ASSERT_EQ(list.UnusedLines.size(), 50u);
-  EXPECT_EQ(list.UnusedLines.front(), U"0000,0000,0000,0000:line 202");
-  EXPECT_EQ(list.UnusedLines.back(), U"  hand-written, no colon");
+  EXPECT_EQ(list.UnusedLines.front(), "0000,0000,0000,0000:line 202");
+  EXPECT_EQ(list.UnusedLines.back(), "  hand-written, no colon");
 
   // An edit of an entry; the unused lines follow the entries unchanged.
   list.EntryTitle[0] = U"edited";
@@ -150,9 +150,8 @@ TEST_F(SetFileTest, LinesBeyond201AreKeptUnusedAndWrittenBackAfterTheEntries) {
   EXPECT_TRUE(reused.UnusedLines.empty());
 }
 
-TEST_F(SetFileTest, TenMegabytesOfAMillionLinesGiveTheFirst201AndTheEncodingOfTheWholeFile) {
-  // The first line is UTF-8 on its own; a code page 932 line far below makes the file one of code
-  // page 932, and the first line reads that way.
+TEST_F(SetFileTest, TenMegabytesOfAMillionLinesGiveTheFirst201) {
+  // A code page 932 line far below changes nothing in how the first lines read.
   std::string bytes = "0000,0000,0000,0000:\xE3\x83\xA1\r\n";
   bytes.reserve(10'500'000);
   for (int i = 2; i <= 1'000'000; ++i) bytes += i == 500'000 ? "0000,0000,0000,0000:\x82\xA0\r\n" : "0000,0000,0:x\r\n";
@@ -163,9 +162,7 @@ TEST_F(SetFileTest, TenMegabytesOfAMillionLinesGiveTheFirst201AndTheEncodingOfTh
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - start).count()));
   EXPECT_EQ(list.EntryCount, kListCapacity);
-  Text cp932 = text::DecodeFileBytes("\xE3\x83\xA1\x82\xA0");
-  cp932.pop_back();
-  EXPECT_EQ(list.EntryTitle[0], cp932);
+  EXPECT_EQ(list.EntryTitle[0], U"メ");
   EXPECT_EQ(list.Rows[200], U"0000,0000,0:x");
 }
 
@@ -177,13 +174,45 @@ TEST_F(SetFileTest, LoadReplacesWhatTheListHeld) {
   EXPECT_EQ(list.Rows, std::vector<Text>{U"0000,0000,0000,0000:new"});
 }
 
-TEST_F(SetFileTest, CodePage932File) {
-  // "0000,0000,0000,0000:ﾒﾓ帳 - ﾃｷｽﾄ" as written on Windows.
-  const auto list = Load(std::string("0000,0000,0000,0000:\xD2\xD3\x92\xA0 - \xC3\xB7\xBD\xC4\r\n"));
-  ASSERT_EQ(list.EntryCount, 1);
-  EXPECT_EQ(list.EntryTitle[0], U"ﾒﾓ帳 - ﾃｷｽﾄ");
+// Each line in its own encoding; a line that is not UTF-8 goes back to the file as it was read
+// until its entry is changed, so a Save loses nothing that the load could not decode.
+TEST_F(SetFileTest, LinesOfMixedEncodingsReadEachInTheirOwnAndKeepTheirBytes) {
+  const std::string cp932 = "0000,0000,0000,0000:\xD2\xD3\x92\xA0 - \xC3\xB7\xBD\xC4";  // ﾒﾓ帳 - ﾃｷｽﾄ
+  const std::string latin1 = "0000,0000,0000,0001:C:\\Users\\Jos\xE9";  // é at the end decodes to nothing
+  // Three lines that read the same, each with bytes of its own; the last is UTF-8.
+  const std::string stray = "0000,0000,0000,0002:\xFF\xFE", strayToo = "0000,0000,0000,0002:\xFE\xFF";
+  const std::string sameInUtf8 = "0000,0000,0000,0002:\uFFFD\uFFFD";
+  const std::string utf8 = "0400,0300,0100,0050:メモ帳";
+  const std::string bytes = "\xEF\xBB\xBF" "0400,0300,0100,0050:xterm\r\n" + cp932 + "\r\n" + latin1 + "\r\n" +
+                            stray + "\r\n" + utf8 + "\r\n" + strayToo + "\r\n" + sameInUtf8 + "\r\n";
+  auto list = Load(bytes);
+  ASSERT_EQ(list.EntryCount, 7);
+  EXPECT_EQ(list.EntryPlace[0], U"0400,0300,0100,0050");  // the byte-order mark is no part of it
+  EXPECT_EQ(list.EntryTitle[0], U"xterm");
+  EXPECT_EQ(list.EntryTitle[1], U"ﾒﾓ帳 - ﾃｷｽﾄ");
+  EXPECT_EQ(list.EntryTitle[2], U"C:\\Users\\Jos\uFFFD");
+  EXPECT_EQ(list.EntryTitle[4], U"メモ帳");
+
   ASSERT_TRUE(Save(list));
-  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:" + text::ToUtf8(U"ﾒﾓ帳 - ﾃｷｽﾄ") + "\r\n");
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes.substr(3));  // all but the byte-order mark
+
+  // A changed entry is the user's text, in UTF-8; the others keep their bytes, also after a row
+  // above them was deleted.
+  list.EntryTitle[1] = U"ﾒﾓ帳";
+  ASSERT_TRUE(Save(list));
+  list = Load(ReadRaw("TARVIK_1.INI"));
+  list.Rows.erase(list.Rows.begin());
+  DeriveEntriesFromRows(list);
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:ﾒﾓ帳\r\n" + latin1 + "\r\n" + stray + "\r\n" + utf8 +
+                                         "\r\n" + strayToo + "\r\n" + sameInUtf8 + "\r\n");
+
+  // Lines beyond the list's capacity are kept as bytes whatever they hold.
+  std::string full;
+  for (int i = 0; i < kListCapacity; ++i) full += "0000,0000,0000,0000:x\r\n";
+  list = Load(full + latin1 + "\r\n" + cp932 + "\r\n");
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), full + latin1 + "\r\n" + cp932 + "\r\n");
 }
 
 TEST_F(SetFileTest, FileIsFoundWithoutRegardToLetterCase) {

@@ -1,14 +1,29 @@
 // Set file bytes -> placement list -> bytes: loading what was saved gives the same list (but for
-// line breaks inside an entry, which the writer turns into blanks), and no
-// loaded text holds a character that the file did not encode.
+// line breaks inside an entry, which the writer turns into blanks), no loaded text holds a
+// character that the file did not encode, and a line that is not UTF-8 keeps its bytes.
 #include <cstddef>
 #include <cstdint>
 
 #include "checks.h"
 #include "core/set_file.h"
+#include "core/text_lines.h"
 #include "memory_files.h"
 
 using namespace tarvik;
+
+namespace {
+
+// The lines of a file's bytes that are not UTF-8, in their order.
+std::vector<std::string> LinesNotUtf8(std::string_view bytes) {
+  std::vector<std::string> lines;
+  text::ForEachLine(bytes, [&](std::string_view line) {
+    if (!text::IsValidUtf8(line)) lines.emplace_back(line);
+    return true;
+  });
+  return lines;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -36,17 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BadLineReport report;
   fuzz::Check(SavePlacementList(files, "/p/", "TARVIK_1.INI", list, report), "the list saves");
   const std::string saved = files.content["/p/TARVIK_1.INI"];
-  fuzz::Check(text::IsValidUtf8(saved), "a saved set file is UTF-8");
+  fuzz::Check(text::IsValidUtf8(saved) || !text::IsValidUtf8(bytes), "a UTF-8 set file saves as UTF-8");
+  std::string_view content = bytes;
+  while (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+  fuzz::Check(LinesNotUtf8(saved) == LinesNotUtf8(content), "a save keeps every line that is not UTF-8 as it was");
   PlacementList again;
   fuzz::Check(LoadPlacementList(files, "/p/", "TARVIK_1.INI", again), "the saved file loads");
   fuzz::Check(again.EntryCount == list.EntryCount, "saving and loading keeps the number of entries");
   for (int i = 0; i < list.EntryCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    // The writer puts no line break inside an entry (each becomes a blank); otherwise the entry
-    // comes back as it was.
-    const auto expected = SplitLoadedLine(text::FlattenLineBreaks(EntryLine(list.EntryPlace[k], list.EntryTitle[k])));
-    fuzz::Check(again.EntryPlace[k] == expected.place, "saving and loading keeps each place field");
-    fuzz::Check(again.EntryTitle[k] == expected.title, "saving and loading keeps each title pattern");
+    // The writer puts no line break inside an entry (each becomes a blank), but for a line that
+    // goes back as it was read; otherwise the entry comes back as it was.
+    const auto flattened = SplitLoadedLine(text::FlattenLineBreaks(EntryLine(list.EntryPlace[k], list.EntryTitle[k])));
+    const bool asRead = again.EntryPlace[k] == list.EntryPlace[k] && again.EntryTitle[k] == list.EntryTitle[k];
+    fuzz::Check(asRead || again.EntryPlace[k] == flattened.place, "saving and loading keeps each place field");
+    fuzz::Check(asRead || again.EntryTitle[k] == flattened.title, "saving and loading keeps each title pattern");
   }
   // A line break inside an entry became a blank at the first save and may since have been trimmed
   // away; from then on, and at once for every other list, saving is a fixed point.

@@ -54,6 +54,7 @@ bool SettingsSets::Select(int index) {
 
   list_.Rows.clear();
   list_.UnusedLines.clear();
+  list_.LinesAsRead.clear();
   list_.EntryCount = 0;
   moved_.Clear();
   matchedEntry_ = 0;
