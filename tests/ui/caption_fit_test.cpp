@@ -1,6 +1,7 @@
-// The main window and the dialogs with number boxes at every program font size, in the program's
-// default face: every caption is whole inside its control and its window, and every check box
-// and option button shows its whole indicator, while the controls keep their laid-out places.
+// The main window and the dialogs at every program font size, in the program's default face:
+// every caption is whole inside its control and its window and clear of the control to its
+// right, and every check box and option button shows its whole indicator, while the controls
+// keep their laid-out places.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -8,14 +9,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <climits>
 #include <functional>
 #include <memory>
 
+#include "fakes/fake_message_boxes.h"
 #include "platform/qt_japanese.h"
 #include "platform/qt_text.h"
 #include "resources/texts.h"
+#include "ui/dialogs/form4_font_dialog.h"
+#include "ui/dialogs/form5_version_dialog.h"
 #include "ui/dialogs/form7_delay_dialog.h"
 #include "ui/dialogs/form8_offset_dialog.h"
+#include "ui/dialogs/form9_set_names_dialog.h"
 #include "ui/main/form1_window.h"
 #include "ui/qt_test_app.h"
 
@@ -32,14 +38,29 @@ int TextWidth(const QWidget& control, QString text) {
   return widest;
 }
 
+// Where the next control to the right on the same line begins, relative to `control`.
+int NextOnTheLine(const QWidget& control, const QStringList& freeText) {
+  int next = INT_MAX;
+  for (const QWidget* other : control.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == &control || other->x() <= control.x() || freeText.contains(other->objectName())) continue;
+    // Sharing a row or two of pixels at the top or bottom is no overlap of the text.
+    if (std::min(control.y() + control.height(), other->y() + other->height()) - std::max(control.y(), other->y()) < 3) {
+      continue;
+    }
+    next = std::min(next, other->x() - control.x());
+  }
+  return next;
+}
+
 // Checks every caption below `window`; `freeText` names the labels that show another program's
 // text, which may run to the window's edge.
 void ExpectWholeCaptions(QWidget& window, const QStringList& freeText) {
   for (QWidget* control : window.findChildren<QWidget*>()) {
     if (freeText.contains(control->objectName())) continue;
     const QWidget* parent = control->parentWidget();
-    // What of the control lies inside its window.
-    const int visible = std::min(control->width(), parent->width() - control->x());
+    // What of the control can be seen: inside its window and before the next control.
+    const int visible =
+        std::min({control->width(), parent->width() - control->x(), NextOnTheLine(*control, freeText)});
     SCOPED_TRACE(control->objectName().toStdString());
     if (auto* label = qobject_cast<QLabel*>(control)) {
       if (label->text().isEmpty()) continue;
@@ -92,19 +113,31 @@ TEST_P(CaptionFit, MainWindowShowsEveryCaptionWholeAndKeepsTheFontWhereItFits) {
   EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("Command5"))->font().pointSizeF(), size);
 }
 
-TEST_P(CaptionFit, DelayAndOffsetDialogsShowEveryCaptionWhole) {
+TEST_P(CaptionFit, DialogsShowEveryCaptionWhole) {
   const DialogContext context{nullptr, Twips(15), texts::kDefaultFontFace, GetParam()};
   int delay = 5, left = 20, top = 30;
   Text right = U"ON", below = U"OFF";
+  Text face = texts::kDefaultFontFace;
+  int size = GetParam();
+  std::array<Text, 10> names;
+  for (int n = 1; n <= 9; ++n) names[static_cast<std::size_t>(n)] = Text(U"設定 ") + static_cast<char32_t>(U'0' + n);
+  testing::FakeMessageBoxes boxes;
   const KeyWriter write = [](ProfileKeyName, const Text&) {};
-  const std::vector<std::function<std::unique_ptr<QWidget>()>> dialogs{
-      [&] { return std::make_unique<Form7Dialog>(context, delay, write); },
-      [&] { return std::make_unique<Form8Dialog>(context, OffsetValues{left, top, right, below}, write); },
+  // The font dialog's sample shows the face at the size chosen, as wide as that is.
+  const std::vector<std::pair<std::function<std::unique_ptr<QWidget>()>, QStringList>> dialogs{
+      {[&] {
+         return std::make_unique<Form4Dialog>(context, std::vector<Text>{face}, ProgramFont{face, size}, write, boxes);
+       },
+       {QStringLiteral("Label3")}},
+      {[&] { return std::make_unique<Form5Dialog>(context, QIcon()); }, {}},
+      {[&] { return std::make_unique<Form9Dialog>(context, names, write, [](int, const Text&) {}); }, {}},
+      {[&] { return std::make_unique<Form7Dialog>(context, delay, write); }, {}},
+      {[&] { return std::make_unique<Form8Dialog>(context, OffsetValues{left, top, right, below}, write); }, {}},
   };
-  for (const auto& open : dialogs) {
+  for (const auto& [open, freeText] : dialogs) {
     const std::unique_ptr<QWidget> dialog = open();
     SCOPED_TRACE(dialog->objectName().toStdString());
-    ExpectWholeCaptions(*dialog, {});
+    ExpectWholeCaptions(*dialog, freeText);
   }
 }
 

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   const std::string dir = argc > 3 ? WithTrailingSlash(argv[3]) : ProgramDirectory();
   InstallJapaneseQtTranslation(app);
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
+  UseFaceForApplication(ToQString(texts::kDefaultFontFace));
 
   Form1Window window(TwipsPerPixelOf());
   window.ApplyFormFont(texts::kDefaultFontFace, PreviewFontSize());

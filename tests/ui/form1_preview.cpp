@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   }
   InstallJapaneseQtTranslation(app);
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
+  UseFaceForApplication(ToQString(texts::kDefaultFontFace));
 
   Form1Window window(TwipsPerPixelOf());
   window.ApplyFormFont(texts::kDefaultFontFace, PreviewFontSize());

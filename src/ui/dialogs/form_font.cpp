@@ -31,6 +31,8 @@ constexpr double kFitStep = 0.5;
 constexpr double kSmallestPointSize = 6.0;
 // A caption that reaches past its control ends this far inside its window's right edge.
 constexpr int kEdgeGapPixels = 4;
+// Controls whose boxes share fewer rows than this are not on one line.
+constexpr int kSameLinePixels = 3;
 
 bool IsImage(const QLabel& label) { return !label.pixmap().isNull(); }
 
@@ -66,14 +68,27 @@ int CaptionWidth(const QWidget& control) {
   return control.sizeHint().width();  // labels, check boxes and option buttons: text and indicator
 }
 
-// The width a control's caption may take: the control's own, and never past its window's edge.
-// A label sized to its text has no width of its own to keep.
+// The width a control's caption may take: the control's own, and never past its window's edge
+// or into the next control to its right on the same line. A label sized to its text has no
+// width of its own to keep. Labels that keep their own size (another program's text, placed
+// after their caption) are no limit.
 int CaptionRoom(const QWidget& control) {
   const QWidget* parent = control.parentWidget();
-  const int edge = parent ? parent->width() - kEdgeGapPixels - control.x() : INT_MAX;
+  if (!parent) return INT_MAX;
+  int room = parent->width() - kEdgeGapPixels - control.x();
   const auto* label = qobject_cast<const QLabel*>(&control);
-  if (label && IsSizedToText(*label)) return edge;
-  return std::min(control.width(), edge);
+  if (!label || !IsSizedToText(*label)) room = std::min(room, control.width());
+  const int top = control.y();
+  const int bottom = control.y() + control.height();
+  for (const QObject* child : parent->children()) {
+    const auto* other = qobject_cast<const QWidget*>(child);
+    if (!other || other == &control || other->isWindow() || other->isHidden()) continue;
+    if (other->property(kOwnSize).toBool() || other->x() <= control.x()) continue;
+    // On the same line: more than touching the caption's box at its top or bottom.
+    if (std::min(bottom, other->y() + other->height()) - std::max(top, other->y()) < kSameLinePixels) continue;
+    room = std::min(room, other->x() - control.x());
+  }
+  return room;
 }
 
 bool HasCaption(const QWidget& control) {
