@@ -11,7 +11,8 @@ set -euo pipefail
 build_packages=(
   cmake g++ pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-ipafont-gothic
-  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev libx11-dev libx11-xcb-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-randr0-dev
+  libxcb-xinerama0-dev libx11-dev libx11-xcb-dev
   libcanberra-dev libfontconfig-dev
   dpkg-dev file
 )
@@ -23,6 +24,7 @@ test_packages=(
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream groff-base passwd
   xvfb openbox fluxbox icewm xfwm4 dbus dbus-x11 xterm trayer x11-utils xdotool xcompmgr gtk-3-examples
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 groups=("$@")

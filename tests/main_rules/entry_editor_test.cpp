@@ -308,6 +308,12 @@ TEST_F(EntryEditorTest, CaptureTakesTheForegroundWindowsPlace) {
       {"beyond the top left", {-4, -4, 1028, 772}, U"Editor", false, true, U"1027,0771,0001,0001:Editor"},
       {"wider than four digits", {10, 20, 12355, 520}, U"Wide", false, true, U"2345,0500,0010,0020:Wide"},
       {"left and top 0 become 1", {0, 0, 301, 201}, U" Blanks kept ", false, true, U"0300,0200,0001,0001: Blanks kept "},
+      // On a monitor left of or above the screen (the primary monitor): at the screen's edge, with
+      // the window's own size once nothing of it is on the screen.
+      {"partly left of the screen", {-100, 50, 300, 250}, U"Half", false, true, U"0299,0200,0001,0050:Half"},
+      {"wholly left of the screen", {-1180, 50, -980, 250}, U"Left", false, true, U"0200,0200,0001,0050:Left"},
+      {"wholly above the screen", {100, -700, 400, -500}, U"Above", false, true, U"0300,0200,0100,0001:Above"},
+      {"ending at the screen's edge", {-300, 10, 0, 110}, U"Edge", false, true, U"0300,0100,0001,0010:Edge"},
       {"title cut at a NUL", {5, 5, 105, 105}, Text(U"Term\0inal", 9), false, true, U"0100,0100,0005,0005:Term"},
       {"line breaks and controls become spaces", {5, 5, 105, 105}, U"Evil\r\n*******************:\t\x7f\u0085\u2028\u2029\x1b.",
        false, true, U"0100,0100,0005,0005:Evil  *******************:      ."},

@@ -51,20 +51,27 @@ TEST_F(Controller, EditingThroughTheWidgetsKeepsListAndSaveButtonInStep) {
   EXPECT_TRUE(Eventually([&] { return !Find<QPushButton>("Command4")->isEnabled(); }));
 }
 
-TEST_F(Controller, ScreenSizeIsTheScreensPixelsWhateverTheTwipsPerPixel) {
-  const QSize screen = QGuiApplication::primaryScreen()->size();
-  const QString expected = QStringLiteral("Screen Width = %1 , Height = %2    数値は必ず４桁")
-                               .arg(screen.width(), 4, 10, QLatin1Char('0'))
-                               .arg(screen.height(), 4, 10, QLatin1Char('0'));
+TEST_F(Controller, ScreenSizeIsTheScreensPixelsWhateverTheTwipsPerPixelAndFollowsTheMonitors) {
+  const auto label = [](int width, int height) {
+    return QStringLiteral("Screen Width = %1 , Height = %2    数値は必ず４桁")
+        .arg(width, 4, 10, QLatin1Char('0'))
+        .arg(height, 4, 10, QLatin1Char('0'));
+  };
+  windows.screen = {0, 0, 1366, 768};
   for (double perPixel : {15.0, 1440.0 / 110.0, 10.0}) {
     twipsPerPixel = perPixel;
     WriteFile("TARVIK_1.INI", "");
     StartController();
-    EXPECT_EQ(Find<QLabel>("Label2")->text(), expected) << perPixel;
-    EXPECT_EQ(controller->State().ScreenWidth, screen.width()) << perPixel;
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), label(1366, 768)) << perPixel;
+    EXPECT_EQ(controller->State().ScreenWidth, 1366) << perPixel;
     controller.reset();
     window.reset();
   }
+  // Another primary monitor: shown from the next watch cycle on.
+  StartController();
+  windows.screen = {0, 0, 1024, 600};
+  EXPECT_TRUE(Eventually([&] { return Find<QLabel>("Label2")->text() == label(1024, 600); }));
+  EXPECT_EQ(controller->State().ScreenHeight, 600);
 }
 
 TEST_F(Controller, TheListTakingTheFocusSelectsNothing) {

@@ -15,6 +15,8 @@
 #include "platform/x11/internal/x11_restore_wait.h"
 #include "platform/x11/internal/x11_window_manager.h"
 #include "platform/x11/internal/x11_windows.h"
+#include "platform/x11/monitor_layout.h"
+#include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_text.h"
 
 namespace tarvik {
@@ -43,6 +45,7 @@ class X11WindowSystem::State final : public Connection::EventSink {
         screen{x.screenWidth, x.screenHeight},
         serverSaverOn(x.serverSaverOn) {
     x.SetLostHook([this] { windows.table.SetActive(0); });
+    monitors.Start(x.c, x.root, Rect{0, 0, screen.width, screen.height}, [this] { x.CountRoundTrip(); });
   }
 
   void Handle(const xcb_generic_event_t* event) override {
@@ -50,7 +53,12 @@ class X11WindowSystem::State final : public Connection::EventSink {
     const std::uint8_t type = event->response_type & 0x7F;
     if (type == XCB_CONFIGURE_NOTIFY) {
       const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-      if (e->window == x.root) screen = {e->width, e->height};
+      if (e->window == x.root) {
+        screen = {e->width, e->height};
+        monitors.RootResized(Rect{0, 0, e->width, e->height});
+      }
+    } else if (monitors.Handle(event)) {
+      return;
     } else if (x.saverExtension && type == x.saverFirstEvent + XCB_SCREENSAVER_NOTIFY) {
       const auto* e = reinterpret_cast<const xcb_screensaver_notify_event_t*>(event);
       serverSaverOn = e->state == XCB_SCREENSAVER_STATE_ON || e->state == XCB_SCREENSAVER_STATE_CYCLE;
@@ -58,6 +66,13 @@ class X11WindowSystem::State final : public Connection::EventSink {
   }
 
   void Drain(bool readSocket) { x.Drain(readSocket, *this); }
+
+  // The screen's top-left corner (the primary monitor's) in root coordinates: every rectangle
+  // and point of the interface is relative to it.
+  Point Origin() {
+    const Rect primary = monitors.Primary();
+    return Point{primary.left, primary.top};
+  }
 
  private:
   std::unique_ptr<Connection> connection_;
@@ -69,6 +84,7 @@ class X11WindowSystem::State final : public Connection::EventSink {
   KeptMoves moves;
   RestoreWait restore;
   ScreenSize screen;
+  X11Monitors monitors;
   bool serverSaverOn = false;
   bool eventLoopWatches = false;
 };
@@ -132,7 +148,7 @@ Rect X11WindowSystem::GetWindowRect(WindowHandle h) {
   const auto xid = s.windows.XidOf(h);
   if (!xid) return {};
   const Rect* outer = s.windows.OuterRect(*xid);
-  return outer ? *outer : Rect{};
+  return outer ? x11monitors::RootToScreen(*outer, s.Origin()) : Rect{};
 }
 
 std::optional<std::uint32_t> X11WindowSystem::GetWindowProcessId(WindowHandle w) {
@@ -149,7 +165,8 @@ void X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t 
   if (!t) return;
   // A maximised window ignores moves on most window managers.
   if (t->facts.Maximised()) s.manager.LeaveMaximised(w);
-  const std::int32_t left = ClampCoordinate(x), top = ClampCoordinate(y);
+  const Point onRoot = x11monitors::ScreenToRoot(Point{x, y}, s.Origin());
+  const std::int32_t left = ClampCoordinate(onRoot.x), top = ClampCoordinate(onRoot.y);
   s.moves.Move(w, *t, Rect{left, top, left + ClampSize(width), top + ClampSize(height)});
   WindowTable<X11Window>::ForgetOuter(*t);
   s.x.Flush();
@@ -242,10 +259,15 @@ Point X11WindowSystem::GetCursorPos() {
   s.x.CountRoundTrip();
   Owned<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(s.x.c, xcb_query_pointer(s.x.c, s.x.root), nullptr));
   s.x.CheckLost();
-  return reply ? Point{reply->root_x, reply->root_y} : Point{};
+  return reply ? x11monitors::RootToScreen(Point{reply->root_x, reply->root_y}, s.Origin()) : Point{};
 }
 
-Rect X11WindowSystem::GetScreenRect() { return Rect{0, 0, state_->screen.width, state_->screen.height}; }
+Rect X11WindowSystem::GetScreenRect() {
+  const Rect primary = PrimaryMonitor();
+  return Rect{0, 0, primary.Width(), primary.Height()};
+}
+
+Rect X11WindowSystem::PrimaryMonitor() { return state_->x.Lost() ? Rect{} : state_->monitors.Primary(); }
 
 bool X11WindowSystem::IsScreenSaverRunning() {
   State& s = *state_;

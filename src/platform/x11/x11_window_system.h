@@ -10,9 +10,10 @@
 // needs it. A tick whose windows did not change costs no round trip to the server; the first
 // question about a window the layer has not seen yet costs one. To be used from one thread.
 //
-// A window's outer rectangle is the one the user sees, in root coordinates: a window the window
-// manager frames is its client widened by _NET_FRAME_EXTENTS; a window that draws its own title
-// bar and shadow and has no frame is its X window shrunk by the invisible margin it announces in
+// A window's outer rectangle is the one the user sees, relative to the primary monitor (see
+// PrimaryMonitor()): a window the window manager frames is its client widened by
+// _NET_FRAME_EXTENTS; a window that draws its own title bar and shadow and has no frame is its
+// X window shrunk by the invisible margin it announces in
 // _GTK_FRAME_EXTENTS. A move and size in one step makes that rectangle exactly the one asked
 // for; a window whose WM_NORMAL_HINTS forbid the size gets the position and the nearest size it
 // accepts.
@@ -101,6 +102,10 @@ class X11WindowSystem final : public WindowSystem {
   std::uint32_t XidOf(WindowHandle h);
   // The screen (the root window) in X11 pixels; follows changes of the screen size.
   ScreenSize GetScreenSize();
+  // The primary monitor in root coordinates (the toolkit's, for the program's own windows);
+  // follows changes of the monitors from the BeginTick() after them. Every rectangle and point
+  // of the window-system interface is relative to its top-left corner.
+  Rect PrimaryMonitor();
 
   // Round trips to the server so far: waits for replies, where a batch of requests whose
   // replies are collected together counts once.

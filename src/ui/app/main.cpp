@@ -180,6 +180,10 @@ int main(int argc, char** argv) {
   CanberraSoundPlayer sound;
   services.sound = &sound;
 #endif
+  services.screenArea = [&] {
+    const Rect primary = windows->PrimaryMonitor();
+    return QRect(primary.left, primary.top, primary.Width(), primary.Height());
+  };
   MainController controller(std::move(services), window);
 
   // Ending from outside runs the unload step without questions, at any moment, even while a

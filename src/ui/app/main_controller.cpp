@@ -61,6 +61,7 @@ MainController::MainController(AppServices services, Form1Window& window)
     // asking costs a round trip to the X server.
     if (IsOn(state_.TrayMode) && IsOn(state_.HideIconMode)) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     FollowRegister();
+    FollowScreenSize();
     Render();
   });
   connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
@@ -110,6 +111,14 @@ bool MainController::Start() {
 
 void MainController::FollowRegister() {
   if (!tidyUpOnEvents_ && watch_.Moved.MovedCount > 0 && !timer3_.isActive()) timer3_.start(100);
+}
+
+void MainController::FollowScreenSize() {
+  const Rect screen = services_.windows.GetScreenRect();
+  if (screen.Width() == state_.ScreenWidth && screen.Height() == state_.ScreenHeight) return;
+  state_.ScreenWidth = screen.Width();
+  state_.ScreenHeight = screen.Height();
+  form_.label2 = ScreenSizeText(state_.ScreenWidth, state_.ScreenHeight);
 }
 
 void MainController::WindowEventsRead() {
@@ -230,17 +239,11 @@ void MainController::ApplyCaption() { window_.setWindowTitle(ToQString(form_.cap
 
 void MainController::ExitNow() { services_.exitNow(); }
 
-// The screen in twips, as whole pixels times the whole twips per pixel, so that the screen size
-// read back in pixels is the screen's own.
-int MainController::ScreenWidthTwips() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->size().width() * TwipsPerPixelX() : 0;
-}
+// The screen (the primary monitor) in twips, as whole pixels times the whole twips per pixel, so
+// that the screen size read back in pixels is the screen's own.
+int MainController::ScreenWidthTwips() { return services_.windows.GetScreenRect().Width() * TwipsPerPixelX(); }
 
-int MainController::ScreenHeightTwips() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->size().height() * TwipsPerPixelY() : 0;
-}
+int MainController::ScreenHeightTwips() { return services_.windows.GetScreenRect().Height() * TwipsPerPixelY(); }
 
 int MainController::TwipsPerPixelX() { return std::max(1, static_cast<int>(std::lround(window_.TwipsScale().PerPixel()))); }
 int MainController::TwipsPerPixelY() { return TwipsPerPixelX(); }
@@ -277,10 +280,15 @@ void MainController::CentreWithTheFrameGot() {
   centringPoll_->start(20);
 }
 
-void MainController::PlaceCentred(const QMargins& frame) {
+QRect MainController::ScreenArea() const {
+  if (services_.screenArea) return services_.screenArea();
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->geometry();
+  return screen ? screen->geometry() : QRect();
+}
+
+void MainController::PlaceCentred(const QMargins& frame) {
+  const QRect area = ScreenArea();
+  if (area.isEmpty()) return;
   if (QLayout* layout = window_.layout()) layout->activate();
   const QSize size = window_.size();
   const int outerWidth = size.width() + frame.left() + frame.right();

@@ -52,6 +52,9 @@ struct AppServices {
   Clock* clock = nullptr;
   SoundPlayer* sound = nullptr;
   ProgramStarter* starter = nullptr;
+  // The screen (the primary monitor) for the program's own windows, in the toolkit's
+  // coordinates; without one, the toolkit's primary screen.
+  std::function<QRect()> screenArea;
 };
 
 class MainController : public QObject,
@@ -93,6 +96,8 @@ class MainController : public QObject,
   void Connect();
   // After a watch cycle: Timer3 runs while there are rows to tidy (and no events do it).
   void FollowRegister();
+  // After a watch cycle: the screen size shown follows a change of the monitors.
+  void FollowScreenSize();
   void OnMenu(Form1Window::MenuItem item, int index);
   // Opens the dialog of a menu item modally; false when the item opens none.
   bool OpenDialog(Form1Window::MenuItem item);
@@ -114,6 +119,7 @@ class MainController : public QObject,
   int TwipsPerPixelY() override;
   void CentreMainWindow() override;
   void PlaceCentred(const QMargins& frame);
+  QRect ScreenArea() const;
   void CentreWithTheFrameGot();
   Text DesktopFontFamily() override;
   void AddTrayIcon() override;
@@ -140,8 +146,10 @@ class MainController : public QObject,
   std::int32_t OffsetTop() const override { return state_.OffsetTop; }
   Text BesideRight() const override { return state_.BesideRight; }
   Text BesideBelow() const override { return state_.BesideBelow; }
-  std::int32_t ScreenWidth() const override { return state_.ScreenWidth; }
-  std::int32_t ScreenHeight() const override { return state_.ScreenHeight; }
+  // The screen as the window system knows it at the moment of use: a change of the monitors
+  // applies from the next cycle on.
+  std::int32_t ScreenWidth() const override { return services_.windows.GetScreenRect().Width(); }
+  std::int32_t ScreenHeight() const override { return services_.windows.GetScreenRect().Height(); }
   bool Text1Enabled() const override { return form_.text1Enabled; }
   bool List1RowSelected() const override { return form_.list1Selected >= 0; }
   bool Command5Enabled() const override { return form_.command5Enabled; }

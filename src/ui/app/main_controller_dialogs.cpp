@@ -15,7 +15,8 @@ namespace tarvik {
 
 bool MainController::OpenDialog(Form1Window::MenuItem item) {
   using Item = Form1Window::MenuItem;
-  const DialogContext context{&window_, window_.TwipsScale(), state_.FormFontName, state_.FormFontSize};
+  const DialogContext context{&window_, window_.TwipsScale(), state_.FormFontName, state_.FormFontSize,
+                              [this] { return ScreenArea(); }};
   switch (item) {
     case Item::FONT: {
       Form4Dialog dialog(context, ScreenFontFamilies(), ProgramFont{state_.FormFontName, state_.FormFontSize},

@@ -133,8 +133,8 @@ void DialogForm::CentreOverMainWindow() {
 
 void DialogForm::CentreOnScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->geometry();
+  const QRect area = context_.screenArea ? context_.screenArea() : screen ? screen->geometry() : QRect();
+  if (area.isEmpty()) return;
   MoveOnScreen(QPoint(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2));
 }
 

@@ -2,7 +2,10 @@
 // only, no taskbar button, controls placed in twips, centring, and the program font.
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
+#include <QRect>
 #include <QScrollBar>
 
 #include "core/text.h"
@@ -21,6 +24,9 @@ struct DialogContext {
   Twips twips{15};
   Text fontFace;  // FormFontName; an empty name stands for the default face
   int fontSize = 9;
+  // The screen (the primary monitor) in the toolkit's coordinates; without one, the toolkit's
+  // primary screen.
+  std::function<QRect()> screenArea;
 };
 
 // A vertical scroll bar with its larger value at the top: the up arrow adds 1, the down arrow

@@ -168,8 +168,14 @@ void EntryEditor::Capture(WindowSystem& windows, CaptureHost& host) {
       const Rect r = windows.GetWindowRect(w);
       const long long left = r.left < 1 ? 1 : r.left;
       const long long top = r.top < 1 ? 1 : r.top;
-      const long long width = static_cast<long long>(r.right) - left;
-      const long long height = static_cast<long long>(r.bottom) - top;
+      // A window that reaches past the screen's left or top edge is taken from that edge on. One
+      // that lies wholly left of or above it, on another monitor, keeps its own width or height:
+      // what is left of it on the screen is nothing, and a negative remainder of more than four
+      // characters would be cut into a positive size.
+      long long width = static_cast<long long>(r.right) - left;
+      long long height = static_cast<long long>(r.bottom) - top;
+      if (width < 1) width = r.Width();
+      if (height < 1) height = r.Height();
       SetText1(text::FourDigits(width) + U"," + text::FourDigits(height) + U"," + text::FourDigits(left) + U"," +
                text::FourDigits(top) + U":" + title);
     }

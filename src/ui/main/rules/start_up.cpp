@@ -61,8 +61,7 @@ void ShowScreenSize(MainWindowParts& p) {
   const int tppY = std::max(1, p.host.TwipsPerPixelY());
   p.state.ScreenWidth = p.host.ScreenWidthTwips() / tppX;
   p.state.ScreenHeight = p.host.ScreenHeightTwips() / tppY;
-  p.form.label2 = Text(texts::kScreenSizeWidth) + text::FourDigits(p.state.ScreenWidth) + texts::kScreenSizeHeight +
-                  text::FourDigits(p.state.ScreenHeight) + texts::kScreenSizeHint;
+  p.form.label2 = ScreenSizeText(p.state.ScreenWidth, p.state.ScreenHeight);
 }
 
 void TakeOverLegacySetFile(MainWindowParts& p) {
@@ -131,6 +130,11 @@ void RunFontStep(ProfileStore& store, StartUpHost& host, ProgramState& state) {
   state.FormFontSize = size;
   state.FormFontName = value.size() > 2 ? value.substr(2) : Text();
   if (state.FormFontName.empty()) state.FormFontName = texts::kDefaultFontFace;
+}
+
+Text ScreenSizeText(int width, int height) {
+  return Text(texts::kScreenSizeWidth) + text::FourDigits(width) + texts::kScreenSizeHeight + text::FourDigits(height) +
+         texts::kScreenSizeHint;
 }
 
 bool RunLoadStep(MainWindowParts p) {

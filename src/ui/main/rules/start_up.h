@@ -77,6 +77,9 @@ void RunEndingStep(MainWindowParts parts, bool displayGone);
 // them, as in the unload step. The session ends the process afterwards.
 void RunSessionEndStep(MainWindowParts parts, bool mayAsk);
 
+// The main window's line that shows the screen size, in pixels.
+Text ScreenSizeText(int width, int height);
+
 // The start-up font step: reads FontSet (writing a first value when absent) into the state.
 void RunFontStep(ProfileStore& profile, StartUpHost& host, ProgramState& state);
 
