@@ -102,7 +102,8 @@ class ProgramOnMonitors : public ::testing::TestWithParam<std::tuple<std::string
   }
   // A click at a point of the client window `w`.
   bool Click(xcb_window_t w, int left, int top) {
-    return Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(left), std::to_string(top), "click", "1"});
+    return Xdotool(
+        {"mousemove", "--window", std::to_string(w), std::to_string(left), std::to_string(top), "click", "1"});
   }
 
   MonitorDesktop desktop{std::get<0>(GetParam()), std::get<1>(GetParam())};
@@ -110,7 +111,8 @@ class ProgramOnMonitors : public ::testing::TestWithParam<std::tuple<std::string
 };
 
 TEST_P(ProgramOnMonitors, PlacesCentresAndCascadesOnThePrimaryAndCentresItsOwnWindowsThere) {
-  WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Placed\r\n0400,0300,0000,0000:Centred\r\n0300,0200,0010,0020:Cascade\r\n");
+  WriteFile("TARVIK_1.INI",
+            "0640,0480,0100,0050:Placed\r\n0400,0300,0000,0000:Centred\r\n0300,0200,0010,0020:Cascade\r\n");
   WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nWinLeft=30\nWin_Top=40\n");
   WriteFile("TARVIK32.DOC", "manual\r\n");
   ChildProcess program = Start();

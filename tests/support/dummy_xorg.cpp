@@ -49,7 +49,8 @@ std::string ReadLine(int fd, std::chrono::milliseconds timeout) {
   std::string text;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (text.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return {};
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -70,10 +71,10 @@ DummyXorg::DummyXorg() {
   std::filesystem::create_directories(dir + "/xorg.conf.d");
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
-  process_ = ChildProcess({"Xorg", "-displayfd", std::to_string(fds[1]), "-config", dir + "/xorg.conf", "-configdir",
-                           dir + "/xorg.conf.d", "-logfile", dir + "/xorg.log", "-nolisten", "tcp", "-noreset",
-                           "-novtswitch", "-sharevts"},
-                          {}, {fds[1]}, dir + "/xorg.out");
+  process_ = ChildProcess(
+      {"Xorg", "-displayfd", std::to_string(fds[1]), "-config", dir + "/xorg.conf", "-configdir", dir + "/xorg.conf.d",
+       "-logfile", dir + "/xorg.log", "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"},
+      {}, {fds[1]}, dir + "/xorg.out");
   ::close(fds[1]);
   const std::string number = ReadLine(fds[0], std::chrono::seconds(30));
   ::close(fds[0]);

@@ -27,12 +27,9 @@ TEST(MonitorLayout, ThePrimaryIsTheMarkedMonitorElseTheFirstElseTheRoot) {
 }
 
 TEST(MonitorLayout, CrtcsGiveOneMonitorPerShownAreaMarkedByThePrimaryOutput) {
+  // Two monitors, a CRTC without a mode, a clone of the right monitor, and a mode without an output.
   const std::vector<Crtc> crtcs{
-      {kLeft, true, {61}},
-      {kRight, true, {62}},
-      {{}, false, {}},               // a CRTC without a mode
-      {kRight, true, {63}},          // a clone of the right one
-      {{0, 0, 800, 600}, true, {}},  // a mode but no output
+      {kLeft, true, {61}}, {kRight, true, {62}}, {{}, false, {}}, {kRight, true, {63}}, {{0, 0, 800, 600}, true, {}},
   };
   EXPECT_EQ(MonitorsFromCrtcs(crtcs, 62), (std::vector<Monitor>{{kLeft, false}, {kRight, true}}));
   EXPECT_EQ(MonitorsFromCrtcs(crtcs, 63), (std::vector<Monitor>{{kLeft, false}, {kRight, true}}))

@@ -106,7 +106,9 @@ TEST_P(MonitorChanges, ApplyFromTheNextTick) {
 
   // Monitors set by a client (RandR 1.5) are followed too.
   ASSERT_TRUE(desktop.server.Xrandr({"--setmonitor", "*HALF", "512/135x768/203+512+0", "none"}));
-  EXPECT_TRUE(Eventually([&] { return ws->PrimaryMonitor() == Rect{512, 0, 1024, 768}; })) << Show(ws->PrimaryMonitor());
+  EXPECT_TRUE(Eventually([&] {
+    return ws->PrimaryMonitor() == Rect{512, 0, 1024, 768};
+  })) << Show(ws->PrimaryMonitor());
   EXPECT_EQ(ws->GetScreenRect(), (Rect{0, 0, 512, 768}));
   EXPECT_TRUE(Placed(h, w, {100, 50, 300, 250}, {512, 0, 1024, 768})) << Show(client->FrameRect(w));
 }

@@ -18,8 +18,8 @@ std::vector<Monitor> MonitorsFromCrtcs(const std::vector<Crtc>& crtcs, std::uint
   std::vector<Monitor> monitors;
   for (const Crtc& crtc : crtcs) {
     if (!crtc.hasMode || crtc.outputs.empty() || !ShowsSomething(crtc.area)) continue;
-    const bool primary = primaryOutput != 0 &&
-                         std::find(crtc.outputs.begin(), crtc.outputs.end(), primaryOutput) != crtc.outputs.end();
+    const bool primary =
+        primaryOutput != 0 && std::find(crtc.outputs.begin(), crtc.outputs.end(), primaryOutput) != crtc.outputs.end();
     auto same = std::find_if(monitors.begin(), monitors.end(), [&](const Monitor& m) { return m.area == crtc.area; });
     if (same != monitors.end()) {
       same->primary = same->primary || primary;
