@@ -102,6 +102,12 @@ inline constexpr char32_t kLegacyFileKeptBefore[] = U"旧形式の設定ファ�
 inline constexpr char32_t kLegacyFileKeptMiddle[] = U" は、設定ファイル ";
 inline constexpr char32_t kLegacyFileKeptAfter[] = U" が既にあるため、そのままにしてあります。";
 inline constexpr char32_t kLegacyFileKeptTitle[] = U"旧形式の設定ファイル";
+// A write to the profile failed: told once per run, since every later change of an option would
+// be lost at the next start as well.
+inline constexpr char32_t kProfileNotWrittenBefore[] = U"オプション設定を ";
+inline constexpr char32_t kProfileNotWrittenAfter[] =
+    U" に書き込めませんでした。\r\n変更したオプション設定は、次回起動時には元に戻ります。";
+inline constexpr char32_t kProfileNotWrittenTitle[] = U"オプション設定の書き込み";
 // A set file with more lines than the list holds: the lines beyond it are kept, unused.
 inline constexpr char32_t kUnusedLinesBefore[] = U"設定ファイル ";
 inline constexpr char32_t kUnusedLinesFromLine[] = U" の ";

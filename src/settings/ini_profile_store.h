@@ -11,6 +11,9 @@
 
 namespace tarvik {
 
+// The per-user profile's file in the Windows directory.
+inline constexpr char kProfileFileName[] = "WIN.INI";
+
 // Every call reads the file anew, so a write keeps whatever another editor saved in the
 // meantime. A write rewrites only the line of its key (see IniDocument), replaces the whole file
 // in one step and creates the file and its directories on first use. The file's name is found in

@@ -24,6 +24,7 @@ class ProfileKeyName {
   std::string_view name_;
 };
 
-using KeyWriter = std::function<void(ProfileKeyName key, const Text& value)>;
+// True when the value was stored.
+using KeyWriter = std::function<bool(ProfileKeyName key, const Text& value)>;
 
 }  // namespace tarvik

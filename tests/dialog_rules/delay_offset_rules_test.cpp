@@ -13,6 +13,7 @@ struct Writes {
   KeyWriter writer() {
     return [this](ProfileKeyName key, const Text& value) {
       list.push_back(std::string(key.Name()) + "=" + text::ToUtf8(value));
+      return true;
     };
   }
 };

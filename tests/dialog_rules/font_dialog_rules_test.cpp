@@ -32,7 +32,11 @@ TEST(FontSetValue, TwoDigitsOfSizeThenTheFace) {
 
 TEST(ConfirmFont, StoresTheProgramFontAndSaysItTakesEffectNextStart) {
   std::map<std::string, Text> written;
-  const KeyWriter write = [&](ProfileKeyName key, const Text& value) { written[std::string(key.Name())] = value; };
+  bool stored = true;
+  const KeyWriter write = [&](ProfileKeyName key, const Text& value) {
+    written[std::string(key.Name())] = value;
+    return stored;
+  };
   testing::FakeMessageBoxes boxes;
   Text face = U"old";
   int size = 9;
@@ -48,6 +52,13 @@ TEST(ConfirmFont, StoresTheProgramFontAndSaysItTakesEffectNextStart) {
   ConfirmFont(U"8", U"", face, size, write, boxes);  // no face selected: the size alone
   EXPECT_EQ(written["FONTSET"], U"08");
   EXPECT_EQ(face, U"");
+
+  // A font that was not stored does not take effect at the next start: nothing says it would (the
+  // profile's own message tells of the failure).
+  stored = false;
+  boxes.shown.clear();
+  ConfirmFont(U"10", U"IPAGothic", face, size, write, boxes);
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ TEST(SetNames, EmptyBoxesGetDefaultNamesAndAllNineKeysAreWritten) {
   testing::TempDir dir;
   testing::RecordingProfileStore profile(dir.Path() + "WIN.INI");
   const KeyWriter write = [&](ProfileKeyName key, const Text& value) {
-    ProfileSection(profile).WriteValue(key.Name(), text::ToUtf8(value));
+    return ProfileSection(profile).WriteValue(key.Name(), text::ToUtf8(value));
   };
   std::array<Text, 10> names{};
   names[2] = U" 会社 & 自宅 ";

@@ -173,6 +173,7 @@ TEST(ClickJIHO, TurnsTheMarkOverAndStoresTheNewState) {
   std::vector<std::string> writes;
   const KeyWriter write = [&](ProfileKeyName key, const Text& value) {
     writes.push_back(std::string(key.Name()) + "=" + text::ToUtf8(value));
+    return true;
   };
   ClickJIHO(mark, mode, write);
   EXPECT_TRUE(mark);

@@ -77,7 +77,7 @@ struct MainWindowFixture : ::testing::Test {
   DenyingFiles files;
   FakeStartUpHost host;
   KeyWriter writer = [this](ProfileKeyName key, const Text& value) {
-    ProfileSection(profile).WriteValue(key.Name(), text::ToUtf8(value));
+    return ProfileSection(profile).WriteValue(key.Name(), text::ToUtf8(value));
   };
   WatchOptionRules options{form, boxes, writer, state.MaxResetMode};
   EntryEditor editor{form, list, state.ListChanged, state.MainWindowTag, boxes, files, setFile};

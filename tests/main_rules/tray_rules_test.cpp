@@ -29,7 +29,10 @@ struct TrayParts {
   RecordingTrayHost host;
   std::vector<std::string> writes;
   TrayRules tray{form, state, boxes,
-                 [this](ProfileKeyName k, const Text& v) { writes.push_back(std::string(k.Name()) + "=" + text::ToUtf8(v)); },
+                 [this](ProfileKeyName k, const Text& v) {
+                   writes.push_back(std::string(k.Name()) + "=" + text::ToUtf8(v));
+                   return true;
+                 },
                  host};
 };
 

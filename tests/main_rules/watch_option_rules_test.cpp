@@ -21,6 +21,7 @@ struct OptionsFixture : ::testing::Test {
   WatchOptionRules rules{form, boxes,
                          [this](ProfileKeyName key, const Text& value) {
                            events.push_back(std::string(key.Name()) + "=" + text::ToUtf8(value));
+                           return true;
                          },
                          maxReset};
   void SetUp() override {

@@ -122,7 +122,7 @@ TEST_P(CaptionFit, DialogsShowEveryCaptionWhole) {
   std::array<Text, 10> names;
   for (int n = 1; n <= 9; ++n) names[static_cast<std::size_t>(n)] = Text(U"設定 ") + static_cast<char32_t>(U'0' + n);
   testing::FakeMessageBoxes boxes;
-  const KeyWriter write = [](ProfileKeyName, const Text&) {};
+  const KeyWriter write = [](ProfileKeyName, const Text&) { return true; };
   // The font dialog's sample shows the face at the size chosen, as wide as that is.
   const std::vector<std::pair<std::function<std::unique_ptr<QWidget>()>, QStringList>> dialogs{
       {[&] {

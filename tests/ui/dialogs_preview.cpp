@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   state.BesideBelow = U"OFF";
   for (int n = 1; n <= 9; ++n) state.SetNames[static_cast<std::size_t>(n)] = DefaultSetName(n);
   state.SetNames[2] = U"会社 & 自宅";
-  const KeyWriter write = [](ProfileKeyName, const Text&) {};
+  const KeyWriter write = [](ProfileKeyName, const Text&) { return true; };
   QtMessageBoxes boxes(&window);
   PosixFiles files;
   const DialogContext context{&window, window.TwipsScale(), state.FormFontName, state.FormFontSize};

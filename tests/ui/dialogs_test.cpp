@@ -52,6 +52,7 @@ class Dialogs : public ::testing::Test {
   KeyWriter Writer() {
     return [this](ProfileKeyName key, const Text& value) {
       writes.push_back(std::string(key.Name()) + "=" + text::ToUtf8(value));
+      return true;
     };
   }
 

@@ -108,6 +108,23 @@ TEST_F(Controller, OptionBoxesAndSetSelectorsRunTheirRules) {
   EXPECT_EQ(profile->Get("File_No"), "2");
 }
 
+// A profile that cannot be written (here a directory in its place): the user hears of it once,
+// at the first write of the start-up, and not again at every option clicked.
+TEST_F(Controller, AProfileThatCannotBeWrittenIsToldOfOnceNamingItsPath) {
+  WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
+  std::filesystem::create_directories(dir / "windows" / "WIN.INI");
+  StartController();
+  ASSERT_TRUE(started);
+  Find<QCheckBox>("Check2")->click();
+  Find<QCheckBox>("Check3")->click();
+  std::vector<Text> told;
+  for (const auto& shown : boxes.shown) {
+    if (shown.title == U"オプション設定の書き込み") told.push_back(shown.text);
+  }
+  EXPECT_EQ(told, std::vector<Text>{ProfileNotWrittenMessage((dir / "windows" / "WIN.INI").string())});
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "windows" / "WIN.INI"));
+}
+
 TEST_F(Controller, TheWatchCyclePlacesTheForegroundWindowAndShowsItAsPlainText) {
   WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
   StartController();

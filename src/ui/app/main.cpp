@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   });
 
   PosixFiles files;
-  IniProfileStore profile(files, windowsDir + "WIN.INI");
+  IniProfileStore profile(files, windowsDir + kProfileFileName);
   // The single-instance guard lives on the X server the program runs on, whatever name the
   // display goes by.
   std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();

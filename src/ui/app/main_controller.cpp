@@ -27,7 +27,7 @@ MainController::MainController(AppServices services, Form1Window& window)
     : services_(std::move(services)),
       window_(window),
       writer_([this](ProfileKeyName key, const Text& value) {
-        ProfileSection(services_.profile).WriteValue(key.Name(), text::ToUtf8(value));
+        return ProfileSection(profile_).WriteValue(key.Name(), text::ToUtf8(value));
       }),
       options_(form_, boxes_, writer_, state_.MaxResetMode),
       editor_(form_, watch_.List, state_.ListChanged, state_.MainWindowTag, boxes_, services_.files,
@@ -95,7 +95,7 @@ void MainController::QtEventWait::HandleEventsFor(int milliseconds) {
 }
 
 MainWindowParts MainController::Parts() {
-  return MainWindowParts{form_, state_, setFile_, options_, sets_, editor_, services_.profile, services_.files,
+  return MainWindowParts{form_, state_, setFile_, options_, sets_, editor_, profile_, services_.files,
                          services_.windows, boxes_, *this};
 }
 

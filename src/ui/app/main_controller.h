@@ -13,9 +13,11 @@
 #include "extras/screen_saver_corner.h"
 #include "platform/detached_program_starter.h"
 #include "platform/system_clock.h"
+#include "settings/ini_profile_store.h"
 #include "settings/profile_store.h"
 #include "ui/main/form1_window.h"
 #include "ui/main/rules/entry_editor.h"
+#include "ui/main/rules/reporting_profile_store.h"
 #include "ui/main/rules/settings_sets.h"
 #include "ui/main/rules/start_up.h"
 #include "ui/main/rules/tray_rules.h"
@@ -192,6 +194,8 @@ class MainController : public QObject,
   AppServices services_;
   Form1Window& window_;
   RenderingMessageBoxes boxes_{*this};
+  // Every profile write of the program goes through it: the first that fails is told.
+  ReportingProfileStore profile_{services_.profile, boxes_, services_.files, services_.windowsDir + kProfileFileName};
   std::unique_ptr<QWidget> applicationWindow_;  // "TARVIK32", never shown
 
   Form1Model form_;

@@ -29,7 +29,7 @@ void ConfirmFont(const Text& sizeText, const Text& selectedFace, Text& formFontN
                  const KeyWriter& write, MessageBoxes& boxes) {
   formFontSize = text::RoundToInt32(BoxValue(sizeText));
   formFontName = selectedFace;
-  write(profile_key::FONTSET, FontSetValue(formFontSize, formFontName));
+  if (!write(profile_key::FONTSET, FontSetValue(formFontSize, formFontName))) return;
   boxes.Show(texts::kFontTakesEffectNextStart, texts::kFontTakesEffectNextStartTitle, MessageStyle::Exclamation);
 }
 

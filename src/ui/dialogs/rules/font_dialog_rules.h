@@ -30,7 +30,7 @@ NumberBox FontSizeBox();
 Text FontSetValue(int size, const Text& face);
 
 // OK: takes the size in the box (rounded) and the selected face (empty when none) as the program
-// font, stores it and says that it takes effect from the next start.
+// font, stores it and says that it takes effect from the next start (only when it was stored).
 void ConfirmFont(const Text& sizeText, const Text& selectedFace, Text& formFontName, int& formFontSize,
                  const KeyWriter& write, MessageBoxes& boxes);
 
