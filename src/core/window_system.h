@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/text.h"
 
@@ -76,6 +78,25 @@ class WindowSystem {
                                   const std::optional<Text>& title) = 0;
   virtual void SetForegroundWindow(WindowHandle w) = 0;
   virtual void SetWindowText(WindowHandle w, const Text& title) = 0;
+
+  // A window's title as the window keeps it, whole and in the window system's own form, so that
+  // a title shown for a while in its place can be put back exactly. Opaque to the rules.
+  class SavedTitle {
+   public:
+    virtual ~SavedTitle() = default;
+  };
+  // nullptr when `w` is not a window or its title cannot be kept whole. This default keeps the
+  // title text; a window system that stores titles in more than one form keeps them all.
+  virtual std::unique_ptr<SavedTitle> SaveTitle(WindowHandle w) {
+    if (!IsWindow(w)) return nullptr;
+    return std::make_unique<TextTitle>(GetWindowText(w));
+  }
+  // Puts back what SaveTitle() kept, in every form it was kept; a form that was absent is
+  // removed again. Reaches the window system before it returns, so that the program may end
+  // right afterwards.
+  virtual void RestoreTitle(WindowHandle w, const SavedTitle& saved) {
+    if (const auto* t = dynamic_cast<const TextTitle*>(&saved)) SetWindowText(w, t->text);
+  }
   virtual Point GetCursorPos() = 0;
   // The screen: the primary monitor (the only one, where there is one), in the coordinates of
   // every rectangle and point above, so its top-left corner is (0,0). An implementation
@@ -84,6 +105,12 @@ class WindowSystem {
   virtual Rect GetScreenRect() = 0;
   // A screen saver is running (a window of the screen-saver class or the server's own saver).
   virtual bool IsScreenSaverRunning() = 0;
+
+ protected:
+  struct TextTitle : SavedTitle {
+    explicit TextTitle(Text t) : text(std::move(t)) {}
+    Text text;
+  };
 };
 
 // Two windows belong to one process only when both processes are known and equal.

@@ -22,6 +22,8 @@ void HourlyChime::Step(const Text& chimeMode) {
   const Text stroke = ClockLineText(now);
   if (stroke == lastStroke_) return;
   lastStroke_ = stroke;
+  // An announcement of an earlier hour still shown (the clock was put forward) ends first.
+  EndAnnouncement();
   PlaySound();
   Announce();
 }
@@ -35,30 +37,43 @@ void HourlyChime::PlaySound() {
 void HourlyChime::Announce() {
   WindowSystem& windows = s_.windows;
   const WindowHandle w = windows.GetForegroundWindow();
-  // The title as the buffer holds it: before the first NUL, at most 249 bytes, whole characters.
-  Text title = windows.GetWindowText(w);
-  title = title.substr(0, title.find(U'\0'));
-  const std::string utf8 = text::ToUtf8(title);
-  const Text saved = text::FromUtf8(text::Utf8Prefix(utf8, kChimeTitleBufferBytes - 1));
-  if (saved.empty()) return;
+  // A window without a title gets no announcement. What is kept for restoring is every form the
+  // window system stores the title in, whole: it is another program's data.
+  if (windows.GetWindowText(w).empty()) return;
+  auto saved = windows.SaveTitle(w);
+  if (!saved) return;
 
   const double start = s_.clock.SecondsSinceMidnight();
   const Text announcement = HourAnnouncement(TimeOfDayText(s_.clock.Now()));
   if (!windows.IsWindow(w)) return;
   windows.SetWindowText(w, announcement);
+  showing_ = Showing{w, std::move(saved), start};
+  s_.timer.Start(kAnnouncementSeconds * 1000, [this] { Due(); });
+}
 
-  const double end = start + kAnnouncementSeconds;
-  for (;;) {
-    const double now = s_.clock.SecondsSinceMidnight();
-    // A clock set back during the wait ends it rather than stretching it.
-    if (now >= end || now < start) break;
+void HourlyChime::Due() {
+  if (!showing_) return;
+  const double end = showing_->start + kAnnouncementSeconds;
+  const double now = s_.clock.SecondsSinceMidnight();
+  // A timer may fire a little early by the clock of the day; a clock set back ends the
+  // announcement rather than stretching it.
+  if (now < end && now >= showing_->start) {
     const int ms = static_cast<int>(std::ceil((end - now) * 1000.0));
-    s_.wait.HandleEventsFor(std::clamp(ms, 1, kAnnouncementSeconds * 1000));
+    s_.timer.Start(std::clamp(ms, 1, kAnnouncementSeconds * 1000), [this] { Due(); });
+    return;
   }
+  EndAnnouncement();
+}
 
-  // What happened to the window during the wait is taken in before it is asked for.
+void HourlyChime::EndAnnouncement() {
+  if (!showing_) return;
+  const Showing showing = std::move(*showing_);
+  showing_.reset();
+  s_.timer.Stop();
+  WindowSystem& windows = s_.windows;
+  // What happened to the window meanwhile is taken in before it is asked for.
   windows.BeginTick();
-  if (windows.IsWindow(w)) windows.SetWindowText(w, saved);
+  if (windows.IsWindow(showing.window)) windows.RestoreTitle(showing.window, *showing.saved);
 }
 
 void ClickJIHO(bool& checkMark, Text& chimeMode, const KeyWriter& writeKey) {

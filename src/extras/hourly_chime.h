@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,18 +18,17 @@
 
 namespace tarvik {
 
-// Lets time pass while the program's own events (clicks, menus, other timers) are handled.
-class EventWait {
+// Calls back once, from the program's event loop, after a while.
+class OneShotTimer {
  public:
-  virtual ~EventWait() = default;
-  // Handles events for about `milliseconds`, then returns.
-  virtual void HandleEventsFor(int milliseconds) = 0;
+  virtual ~OneShotTimer() = default;
+  // Calls `due` once after about `milliseconds`; a call still to come is replaced.
+  virtual void Start(int milliseconds, std::function<void()> due) = 0;
+  virtual void Stop() = 0;
 };
 
 // The sound file, beside the program; its name must come back from the directory exactly so.
 inline constexpr char kChimeSoundName[] = "TK_ALARM.WAV";
-// Bytes the title buffer holds, its NUL included.
-inline constexpr std::size_t kChimeTitleBufferBytes = 250;
 inline constexpr int kAnnouncementSeconds = 3;
 
 // "hh 時 mm 分 だよ～" from a time of day "hh:mm:ss".
@@ -38,7 +39,7 @@ struct ChimeServices {
   Files& files;
   SoundPlayer& sound;
   Clock& clock;
-  EventWait& wait;
+  OneShotTimer& timer;
 };
 
 class HourlyChime {
@@ -47,16 +48,30 @@ class HourlyChime {
   HourlyChime(ChimeServices services, ProgramLayout layout) : s_(services), layout_(std::move(layout)) {}
 
   // The chime step of a watch cycle. Does nothing unless `chimeMode` is "ON" and the time of day
-  // is a full hour; then it returns only after the announcement's three seconds.
+  // is a full hour; then it plays the sound, puts the announcement into the foreground window's
+  // title and returns at once. The timer puts the window's own title back three seconds later,
+  // while the program goes on meanwhile (cycles, clicks, dialogs, menus).
   void Step(const Text& chimeMode);
+  // The program is ending: an announcement still shown ends now, and its window gets its own
+  // title back before this returns.
+  void EndAnnouncement();
+  bool Announcing() const { return showing_.has_value(); }
 
  private:
   void PlaySound();
   void Announce();
+  void Due();
+
+  struct Showing {
+    WindowHandle window = 0;
+    std::unique_ptr<WindowSystem::SavedTitle> saved;
+    double start = 0;  // seconds since midnight
+  };
 
   ChimeServices s_;
   ProgramLayout layout_;
   Text lastStroke_;  // date and time of the hour last struck
+  std::optional<Showing> showing_;
 };
 
 // JIHO clicked: the check mark turns over, and the new state, "ON" or "OFF", is written to

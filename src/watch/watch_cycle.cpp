@@ -26,9 +26,9 @@ WatchCycle::WatchCycle(WindowSystem& windows, WatchState& state, WatchControls& 
     : windows_(windows), state_(state), controls_(controls), hooks_(std::move(hooks)) {}
 
 void WatchCycle::OnTimer1() {
-  // A cycle can wait while the message loop runs (the chime, a window's restore); a firing
-  // meanwhile is skipped rather than run inside it.
-  if (inChimeStep_ || inCycle_) return;
+  // A cycle can wait while the message loop runs (a window's restore); a firing meanwhile is
+  // skipped rather than run inside it.
+  if (inCycle_) return;
   inCycle_ = true;
   struct Reset {
     bool& flag;
@@ -91,15 +91,7 @@ void WatchCycle::RunCycle() {
   if (windows_.IsIconic(w)) return;
   if (!IsOn(controls_.MaxResetMode()) && windows_.IsZoomed(w)) return;
 
-  if (hooks_.HourlyChime) {
-    // The chime may wait while the message loop runs; Timer1 firings meanwhile are skipped.
-    inChimeStep_ = true;
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{inChimeStep_};
-    hooks_.HourlyChime();
-  }
+  if (hooks_.HourlyChime) hooks_.HourlyChime();
 
   if (!PassStartDelay(w)) return;
   if (!controls_.CheckTicked(2) && w == state_.LastHandledWindow) return;

@@ -28,8 +28,7 @@ struct WatchState {
 struct WatchHooks {
   std::function<void()> ScreenSaverCorner;  // first step, only while Check6 is ticked
   std::function<void()> ClockLine;          // after the button states
-  // Once the foreground window is known to be neither minimised nor skipped as maximised; it may
-  // wait while the message loop runs.
+  // Once the foreground window is known to be neither minimised nor skipped as maximised.
   std::function<void()> HourlyChime;
 };
 
@@ -48,8 +47,8 @@ class WatchCycle {
 
   void SetHooks(WatchHooks hooks) { hooks_ = std::move(hooks); }
 
-  // Timer1: one watch cycle. A firing that comes while an earlier cycle still runs (inside the
-  // hourly chime's wait, or a wait of the window system) is skipped.
+  // Timer1: one watch cycle. A firing that comes while an earlier cycle still runs (inside a
+  // wait of the window system) is skipped.
   void OnTimer1();
   // Timer2: the start delay has run out; Timer2 stops, so it fires once per start of the delay.
   void OnTimer2();
@@ -68,7 +67,6 @@ class WatchCycle {
   WatchState& state_;
   WatchControls& controls_;
   WatchHooks hooks_;
-  bool inChimeStep_ = false;
   bool inCycle_ = false;
 };
 

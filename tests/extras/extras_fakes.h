@@ -1,4 +1,4 @@
-// Fakes of the extras' services: a clock the test sets, a wait that lets the fake time pass, a
+// Fakes of the extras' services: a clock the test sets, a timer that lets the fake time pass, a
 // sound player and a program starter that record what they were asked to do.
 #pragma once
 
@@ -37,24 +37,36 @@ class FakeClock : public Clock {
   double fraction = 0;
 };
 
-// Each wait moves the fake clock on by the time asked for; `during` runs at every wait, as the
-// program's other events would.
-class FakeEventWait : public EventWait {
+// A timer that fires when the test lets the time pass: RunOut() moves the fake clock on to each
+// firing in turn, runs `during` first (as the program's other events would), and fires.
+class FakeTimer : public OneShotTimer {
  public:
-  explicit FakeEventWait(FakeClock& clock) : clock_(clock) {}
-  void HandleEventsFor(int milliseconds) override {
-    ++waits;
-    waitedMs += milliseconds;
-    if (during) during();
-    clock_.Advance(milliseconds / 1000.0);
+  explicit FakeTimer(FakeClock& clock) : clock_(clock) {}
+  void Start(int milliseconds, std::function<void()> due) override {
+    pendingMs = milliseconds;
+    due_ = std::move(due);
+  }
+  void Stop() override { due_ = nullptr; }
+  bool Pending() const { return due_ != nullptr; }
+  // Fires until no call is to come; at most `firings`.
+  void RunOut(int firings = 100) {
+    while (due_ && firings-- > 0) {
+      ++fired;
+      if (during) during();
+      clock_.Advance(pendingMs / 1000.0);
+      auto due = std::move(due_);
+      due_ = nullptr;
+      due();
+    }
   }
 
   std::function<void()> during;
-  int waits = 0;
-  long waitedMs = 0;
+  int pendingMs = 0;
+  int fired = 0;
 
  private:
   FakeClock& clock_;
+  std::function<void()> due_;
 };
 
 class RecordingSound : public SoundPlayer {

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "extras/hourly_chime.h"
 #include "extras/screen_saver_corner.h"
@@ -17,6 +20,7 @@
 #include "support/child_process.h"
 #include "support/wait.h"
 #include "support/x_client.h"
+#include "support/window_process.h"
 #include "support/x_session.h"
 
 namespace tarvik::testing {
@@ -40,7 +44,7 @@ class ExtrasOnX11 : public ::testing::Test {
     client->Activate(w);
     return WaitUntil([&] {
       ws->BeginTick();
-      return ws->GetForegroundWindow() == w;
+      return ws->XidOf(ws->GetForegroundWindow()) == w;
     }, 10s);
   }
   bool TitleBecomes(xcb_window_t w, const std::string& title) {
@@ -53,7 +57,7 @@ class ExtrasOnX11 : public ::testing::Test {
   TempDir dir;
   PosixFiles files;
   FakeClock clock;
-  FakeEventWait wait{clock};
+  FakeTimer timer{clock};
   RecordingSound sound;
 };
 
@@ -61,14 +65,11 @@ TEST_F(ExtrasOnX11, TheForegroundWindowShowsTheHourForThreeSecondsThenItsOwnTitl
   Xterm memo(desktop->server.display(), "Memo");
   ASSERT_TRUE(memo.ok());
   ASSERT_TRUE(InFront(memo.window()));
-  HourlyChime chime{ChimeServices{*ws, files, sound, clock, wait}, ProgramLayout{false, dir.path() + "/", {dir.path() + "/"}}};
-  bool announcedOnTheServer = false;
-  wait.during = [&] {
-    if (wait.waits == 1) announcedOnTheServer = TitleBecomes(memo.window(), "15 時 00 分 だよ～");
-  };
+  HourlyChime chime{ChimeServices{*ws, files, sound, clock, timer}, ProgramLayout{false, dir.path() + "/", {dir.path() + "/"}}};
   clock.Set({2000, 1, 3, 15, 0, 0});
   chime.Step(U"ON");
-  EXPECT_TRUE(announcedOnTheServer);
+  EXPECT_TRUE(TitleBecomes(memo.window(), "15 時 00 分 だよ～"));
+  timer.RunOut();
   EXPECT_TRUE(TitleBecomes(memo.window(), "Memo"));
   EXPECT_TRUE(sound.played.empty());  // no TK_ALARM.WAV in that directory
 }
@@ -78,16 +79,65 @@ TEST_F(ExtrasOnX11, AWindowThatClosesDuringTheThreeSecondsIsLeftAlone) {
   ASSERT_TRUE(memo->ok());
   const xcb_window_t w = memo->window();
   ASSERT_TRUE(InFront(w));
-  HourlyChime chime{ChimeServices{*ws, files, sound, clock, wait}, ProgramLayout{false, dir.path() + "/", {dir.path() + "/"}}};
-  wait.during = [&] {
+  HourlyChime chime{ChimeServices{*ws, files, sound, clock, timer}, ProgramLayout{false, dir.path() + "/", {dir.path() + "/"}}};
+  timer.during = [&] {
     if (!memo) return;
     memo.reset();
     WaitUntil([&] { return !client->Exists(w); }, 10s);
   };
   clock.Set({2000, 1, 3, 15, 0, 0});
   chime.Step(U"ON");
+  timer.RunOut();
   EXPECT_FALSE(client->Exists(w));
   EXPECT_FALSE(ws->ConnectionLost());
+}
+
+// Both title properties come back byte for byte, type included, and one that was absent is
+// absent again: whatever their length, and when the two differ.
+TEST_F(ExtrasOnX11, TheTitlePropertiesComeBackExactlyAsTheWindowSetThem) {
+  struct Side {
+    std::optional<std::string> type;  // nullopt: absent
+    std::string bytes;
+  };
+  struct Case {
+    const char* name;
+    Side wmName, netName;
+  };
+  std::string japanese;
+  for (int i = 0; i < 300; ++i) japanese += "設";
+  const Case cases[] = {
+      {"the two differ", {"STRING", "Caf\xe9 latin"}, {"UTF8_STRING", japanese}},
+      {"WM_NAME alone", {"STRING", "only the old name"}, {std::nullopt, ""}},
+      {"_NET_WM_NAME alone", {std::nullopt, ""}, {"UTF8_STRING", "only the new name"}},
+      {"a title larger than a request", {"STRING", "short"}, {"UTF8_STRING", std::string(300 << 10, 'y') + "end"}},
+  };
+  HourlyChime chime{ChimeServices{*ws, files, sound, clock, timer}, ProgramLayout{false, dir.path() + "/", {dir.path() + "/"}}};
+  int day = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowProcess window(desktop->server.display(), "placeholder");
+    ASSERT_TRUE(window.ok());
+    const xcb_window_t w = window.window();
+    for (const auto& [atom, side] : {std::pair{"WM_NAME", c.wmName}, std::pair{"_NET_WM_NAME", c.netName}}) {
+      if (side.type) client->SetRawProperty(w, atom, *side.type, side.bytes);
+      else client->DeleteProperty(w, atom);
+    }
+    client->Sync();
+    ASSERT_TRUE(InFront(w));
+    clock.Set({2000, 1, day++, 15, 0, 0});
+    chime.Step(U"ON");
+    ASSERT_TRUE(chime.Announcing());
+    timer.RunOut();
+    client->Sync();
+    for (const auto& [atom, side] : {std::pair{"WM_NAME", c.wmName}, std::pair{"_NET_WM_NAME", c.netName}}) {
+      std::string type;
+      const auto bytes = client->Property(w, atom, &type);
+      EXPECT_EQ(bytes.has_value(), side.type.has_value()) << atom;
+      if (!bytes || !side.type) continue;
+      EXPECT_EQ(type, *side.type) << atom;
+      EXPECT_TRUE(*bytes == side.bytes) << atom << ": " << bytes->size() << " bytes, not " << side.bytes.size();
+    }
+  }
 }
 
 // Counts the starts and starts for real.

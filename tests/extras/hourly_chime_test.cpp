@@ -28,7 +28,7 @@ class HourlyChimeTest : public ::testing::Test {
     dir.Write("TK_ALARM.WAV", "RIFF");
     clock.Set(kThreePm, 0.25);
     memo = Foreground(U"Memo");
-    wait.during = [this] { seen.push_back(ws.Has(memo) ? ws[memo].title : U"<closed>"); };
+    timer.during = [this] { seen.push_back(ws.Has(memo) ? ws[memo].title : U"<closed>"); };
   }
   WindowHandle Foreground(const Text& title) {
     FakeWindow w;
@@ -42,28 +42,52 @@ class HourlyChimeTest : public ::testing::Test {
   PosixFiles files;
   FakeWindowSystem ws;
   FakeClock clock;
-  FakeEventWait wait{clock};
+  FakeTimer timer{clock};
   RecordingSound sound;
-  HourlyChime chime{ChimeServices{ws, files, sound, clock, wait}, BesideTheProgram(dir.Path())};
+  HourlyChime chime{ChimeServices{ws, files, sound, clock, timer}, BesideTheProgram(dir.Path())};
   WindowHandle memo = 0;
-  std::vector<Text> seen;  // the title at every moment of the wait
+  std::vector<Text> seen;  // the title whenever the timer fired
 };
 
+// The step returns at once with the announcement shown; the timer puts the title back three
+// seconds after the start by the clock of the day, also when it fires early.
 TEST_F(HourlyChimeTest, OnTheHourSoundThenThreeSecondsOfTheTimeThenTheOwnTitle) {
   chime.Step(U"ON");
   EXPECT_EQ(sound.played, std::vector<std::string>{dir.Path() + "TK_ALARM.WAV"});
-  ASSERT_TRUE(Announced());
-  for (const Text& title : seen) EXPECT_EQ(title, kThreePmAnnouncement);
+  EXPECT_EQ(ws[memo].title, kThreePmAnnouncement);
+  EXPECT_TRUE(chime.Announcing());
+  ASSERT_TRUE(timer.Pending());
+  EXPECT_EQ(timer.pendingMs, 3000);
+
+  timer.pendingMs = 2000;  // fires a second early
+  timer.RunOut(1);
+  EXPECT_EQ(ws[memo].title, kThreePmAnnouncement);
+  ASSERT_TRUE(timer.Pending());
+  timer.RunOut();
   EXPECT_EQ(ws[memo].title, U"Memo");
-  // Three seconds from the start of the announcement, by the clock of the day.
+  EXPECT_FALSE(chime.Announcing());
   EXPECT_GE(clock.SecondsSinceMidnight(), 15 * 3600 + 3.25);
   EXPECT_LT(clock.SecondsSinceMidnight(), 15 * 3600 + 3.3);
-  EXPECT_GT(wait.waits, 0);
+}
+
+// Every way the program ends comes through EndAnnouncement: the title is back before it returns.
+TEST_F(HourlyChimeTest, EndingDuringTheThreeSecondsPutsTheTitleBackAtOnce) {
+  chime.EndAnnouncement();  // nothing shown: nothing done
+  EXPECT_TRUE(ws.calls.empty());
+  chime.Step(U"ON");
+  ASSERT_EQ(ws[memo].title, kThreePmAnnouncement);
+  chime.EndAnnouncement();
+  EXPECT_EQ(ws[memo].title, U"Memo");
+  EXPECT_FALSE(timer.Pending());
+  ws[memo].title = U"Memo - later";
+  chime.EndAnnouncement();
+  EXPECT_EQ(ws[memo].title, U"Memo - later");
 }
 
 TEST_F(HourlyChimeTest, AtMidnightTheAnnouncementSaysZeroHours) {
   clock.Set({2000, 1, 3, 0, 0, 0});
   chime.Step(U"ON");
+  timer.RunOut();
   ASSERT_TRUE(Announced());
   EXPECT_EQ(seen.front(), U"00 時 00 分 だよ～");
   EXPECT_EQ(ClockLineText(clock.Now()).substr(26), U"12:00:03 am");
@@ -107,10 +131,11 @@ TEST_F(HourlyChimeTest, SoundOnlyWhenTheDirectoryNamesTheFileExactlyInCapitals) 
   TempDir lower, none;
   lower.Write("tk_alarm.wav", "RIFF");
   for (const TempDir* d : {&lower, &none}) {
-    HourlyChime other{ChimeServices{ws, files, sound, clock, wait}, BesideTheProgram(d->Path())};
+    HourlyChime other{ChimeServices{ws, files, sound, clock, timer}, BesideTheProgram(d->Path())};
     seen.clear();
     clock.Set(kThreePm);
     other.Step(U"ON");
+    timer.RunOut();
     EXPECT_TRUE(sound.played.empty());
     EXPECT_TRUE(Announced());  // the announcement comes all the same
     EXPECT_EQ(ws[memo].title, U"Memo");
@@ -118,20 +143,22 @@ TEST_F(HourlyChimeTest, SoundOnlyWhenTheDirectoryNamesTheFileExactlyInCapitals) 
 }
 
 TEST_F(HourlyChimeTest, TheSavedTitleComesBackWhateverTheWindowDidMeanwhile) {
-  wait.during = [this] {
+  timer.during = [this] {
     seen.push_back(ws[memo].title);
     ws[memo].title = U"Memo - edited";
   };
   chime.Step(U"ON");
+  timer.RunOut();
   EXPECT_EQ(seen.front(), kThreePmAnnouncement);
   EXPECT_EQ(ws[memo].title, U"Memo");
 }
 
 TEST_F(HourlyChimeTest, AWindowClosedDuringTheWaitIsLeftAlone) {
-  wait.during = [this] {
+  timer.during = [this] {
     if (ws.Has(memo)) ws.Destroy(memo);
   };
   chime.Step(U"ON");
+  timer.RunOut();
   EXPECT_FALSE(ws.Has(memo));
   EXPECT_EQ(std::count(ws.calls.begin(), ws.calls.end(), "SetWindowText"), 1);
 }
@@ -143,27 +170,40 @@ TEST_F(HourlyChimeTest, NoTitleNoAnnouncement) {
   clock.Set({2000, 1, 4, 15, 0, 0});
   chime.Step(U"ON");
   EXPECT_EQ(sound.played.size(), 2u);
-  EXPECT_EQ(wait.waits, 0);
+  EXPECT_FALSE(timer.Pending());
   EXPECT_EQ(std::count(ws.calls.begin(), ws.calls.end(), "SetWindowText"), 0);
 }
 
-TEST_F(HourlyChimeTest, TheSavedTitleIsWhatA250ByteBufferHolds) {
-  // 100 characters of three bytes: 83 fit in 249 bytes.
-  const Text longTitle(100, U'設');
-  const WindowHandle w = Foreground(longTitle);
-  chime.Step(U"ON");
-  EXPECT_EQ(ws[w].title, Text(83, U'設'));
-
-  const WindowHandle nul = Foreground(Text(U"Memo") + U'\0' + U"hidden");
-  clock.Set({2000, 1, 4, 15, 0, 0});
-  chime.Step(U"ON");
-  EXPECT_EQ(ws[nul].title, U"Memo");
+// Another program's title comes back whole, however long and whatever it holds.
+TEST_F(HourlyChimeTest, TheTitleComesBackWhole) {
+  const Text titles[] = {Text(100, U'設'), Text(U"Memo") + U'\0' + U"hidden", Text(70000, U'x') + U"end"};
+  int day = 3;
+  for (const Text& title : titles) {
+    const WindowHandle w = Foreground(title);
+    clock.Set({2000, 1, day++, 15, 0, 0});
+    chime.Step(U"ON");
+    EXPECT_EQ(ws[w].title, kThreePmAnnouncement);
+    timer.RunOut();
+    EXPECT_EQ(ws[w].title, title) << title.size();
+  }
 }
 
 TEST_F(HourlyChimeTest, AClockSetBackEndsTheWait) {
-  wait.during = [this] { clock.Set({2000, 1, 3, 14, 0, 1}); };
+  timer.during = [this] { clock.Set({2000, 1, 3, 14, 0, 1}); };
   chime.Step(U"ON");
-  EXPECT_EQ(wait.waits, 1);
+  timer.RunOut();
+  EXPECT_EQ(timer.fired, 1);
+  EXPECT_EQ(ws[memo].title, U"Memo");
+}
+
+// An hour struck while an earlier announcement still shows (the clock was put forward) ends the
+// earlier one first, so the title kept for restoring is the window's own.
+TEST_F(HourlyChimeTest, ANewHourDuringAnAnnouncementKeepsTheOwnTitle) {
+  chime.Step(U"ON");
+  clock.Set({2000, 1, 3, 16, 0, 0});
+  chime.Step(U"ON");
+  EXPECT_EQ(ws[memo].title, U"16 時 00 分 だよ～");
+  timer.RunOut();
   EXPECT_EQ(ws[memo].title, U"Memo");
 }
 
@@ -226,6 +266,7 @@ TEST_F(HourlyChimeTest, AMinimisedOrSkippedMaximisedForegroundWindowGetsNoChimeT
 
   controls.maxResetMode = U"ON";  // maximised windows are examined: the chime comes
   cycle.OnTimer1();
+  timer.RunOut();
   EXPECT_EQ(sound.played.size(), 1u);
   EXPECT_TRUE(Announced());
 }

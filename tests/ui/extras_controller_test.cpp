@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 #include "controller_fixture.h"
 #include "extras/extras_fakes.h"
@@ -94,6 +95,75 @@ TEST_F(Extras, ClockChimeAndCornerRideOnTheWatchCycle) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !recordingStarter.started.empty(); }, 3000));
   EXPECT_EQ(recordingStarter.started.front(), "/usr/bin/saver /S");
   EXPECT_EQ(recordingSound.played.size(), 1u);
+}
+
+// The three seconds hold nothing up: with the version dialog opened as the announcement shows and
+// left open, the title comes back and the clock line runs on while the dialog waits.
+TEST_F(Extras, ADialogOpenedDuringTheAnnouncementHoldsUpNeitherTheTitleNorTheCycle) {
+  HourStrikesClock hourClock;
+  extrasClock = &hourClock;
+  profile->Set("JihoMod", "ON");
+  WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:Other\r\n");
+  const WindowHandle memo = windows.Add({.title = U"Memo"});
+  windows.foreground = memo;
+  StartController();
+  ASSERT_TRUE(started);
+
+  bool opened = false;
+  bool titleBackWhileOpen = false;
+  QTimer inside;  // runs in the dialog's own loop
+  QObject::connect(&inside, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || windows[memo].title != U"Memo") return;
+    if (Find<ClockLineLabel>("Label4")->Line() < QStringLiteral("              2000-01-03  03:00:04 pm")) return;
+    titleBackWhileOpen = true;
+    dialog->close();
+  });
+  QTimer outside;
+  QObject::connect(&outside, &QTimer::timeout, [&] {
+    if (opened || windows[memo].title != U"15 時 00 分 だよ～") return;
+    opened = true;
+    inside.start(20);
+    Find<QAction>("VERION")->trigger();  // returns once the dialog is closed
+    inside.stop();
+  });
+  outside.start(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, 12000));
+  outside.stop();
+  EXPECT_TRUE(titleBackWhileOpen);
+  EXPECT_EQ(windows[memo].title, U"Memo");
+}
+
+// However the program ends during the three seconds, the other window has its own title back
+// when the process ends.
+TEST_F(Extras, EveryEndingDuringTheAnnouncementPutsTheTitleBack) {
+  struct Ending {
+    const char* name;
+    std::function<void(MainController&)> end;
+  };
+  const Ending endings[] = {
+      {"menu exit", [this](MainController&) { Find<QAction>("owari")->trigger(); }},
+      {"a signal", [](MainController& c) { c.EndFromOutside(false); }},
+      {"the display gone", [](MainController& c) { c.EndFromOutside(true); }},
+      {"the end of the session", [](MainController& c) { c.SessionEnding(false); }},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    HourStrikesClock hourClock;
+    extrasClock = &hourClock;
+    profile->Set("JihoMod", "ON");
+    WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:Other\r\n");
+    const WindowHandle memo = windows.Add({.title = U"Memo"});
+    windows.foreground = memo;
+    exited = false;
+    StartController();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows[memo].title == U"15 時 00 分 だよ～"; }, 4000));
+    ending.end(*controller);
+    EXPECT_EQ(windows[memo].title, U"Memo");
+    controller.reset();
+    window.reset();
+  }
 }
 
 }  // namespace

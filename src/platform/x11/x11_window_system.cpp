@@ -13,6 +13,7 @@
 #include "platform/x11/internal/x11_connection.h"
 #include "platform/x11/internal/x11_kept_moves.h"
 #include "platform/x11/internal/x11_restore_wait.h"
+#include "platform/x11/internal/x11_title_properties.h"
 #include "platform/x11/internal/x11_window_manager.h"
 #include "platform/x11/internal/x11_windows.h"
 #include "platform/x11/monitor_layout.h"
@@ -251,6 +252,37 @@ void X11WindowSystem::SetWindowText(WindowHandle h, const Text& title) {
   else t->extra.wmName = bounded;
   t->facts.title = bounded;
   s.x.Flush();
+}
+
+namespace {
+struct X11SavedTitle : WindowSystem::SavedTitle {
+  explicit X11SavedTitle(x11title::TitleProperties p) : properties(std::move(p)) {}
+  x11title::TitleProperties properties;
+};
+}  // namespace
+
+std::unique_ptr<WindowSystem::SavedTitle> X11WindowSystem::SaveTitle(WindowHandle h) {
+  State& s = *state_;
+  const auto w = s.windows.XidOf(h);
+  if (!w || s.x.Lost()) return nullptr;
+  s.x.CountRoundTrip();
+  auto properties = x11title::Read(s.x.c, *w, s.x.ewmh._NET_WM_NAME);
+  s.x.CheckLost();
+  if (!properties) return nullptr;
+  return std::make_unique<X11SavedTitle>(std::move(*properties));
+}
+
+void X11WindowSystem::RestoreTitle(WindowHandle h, const SavedTitle& saved) {
+  State& s = *state_;
+  const auto* kept = dynamic_cast<const X11SavedTitle*>(&saved);
+  XWindowId w = 0;
+  Tracked* t = s.windows.KnownHandle(h, 0, &w);
+  if (!kept || !t || s.x.Lost()) return;
+  x11title::Write(s.x.c, w, s.x.ewmh._NET_WM_NAME, kept->properties);
+  // The titles are read again from what the server now holds.
+  s.windows.table.Changed(w, kTitles);
+  // Carried out before this returns: the program may end right afterwards.
+  s.x.Sync();
 }
 
 Point X11WindowSystem::GetCursorPos() {

@@ -61,6 +61,9 @@ class X11WindowSystem final : public WindowSystem {
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
   void SetForegroundWindow(WindowHandle w) override;
   void SetWindowText(WindowHandle w, const Text& title) override;
+  // WM_NAME and _NET_WM_NAME, each with its type, format and bytes, or its absence.
+  std::unique_ptr<SavedTitle> SaveTitle(WindowHandle w) override;
+  void RestoreTitle(WindowHandle w, const SavedTitle& saved) override;
   Point GetCursorPos() override;
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;

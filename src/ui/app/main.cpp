@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   });
   QObject::connect(&eventBurst, &QTimer::timeout, [&] {
     // Watched again before the controller is told: what it does may wait in a loop of its own
-    // (the hourly chime), during which events must go on being read.
+    // (a maximised window's restore), during which events must go on being read.
     connectionWatch.setEnabled(true);
     windows->ReadEvents();
     tellEvents();

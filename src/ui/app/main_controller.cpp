@@ -39,7 +39,7 @@ MainController::MainController(AppServices services, Form1Window& window)
       foreground_(services_.windows),
       clock_(services_.clock ? *services_.clock : systemClock_),
       chime_(ChimeServices{services_.windows, services_.files, services_.sound ? *services_.sound : silence_, clock_,
-                           eventWait_},
+                           chimeTimer_},
              services_.layout),
       corner_(services_.windows, services_.files, services_.starter ? *services_.starter : detachedStarter_,
               services_.windowsDir, [this] { return ScreenHeightTwips() / TwipsPerPixelY() - 1; }) {
@@ -88,10 +88,19 @@ void MainController::ConnectExtras() {
   cycle_.SetHooks(std::move(hooks));
 }
 
-void MainController::QtEventWait::HandleEventsFor(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
+MainController::QtOneShotTimer::QtOneShotTimer() {
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    // The call may start the timer again, which replaces `due_`.
+    const auto due = due_;
+    if (due) due();
+  });
+}
+
+void MainController::QtOneShotTimer::Start(int milliseconds, std::function<void()> due) {
+  due_ = std::move(due);
+  timer_.start(milliseconds);
 }
 
 MainWindowParts MainController::Parts() {
@@ -227,6 +236,8 @@ void MainController::EndFromOutside(bool displayGone) {
 }
 
 void MainController::SessionEnding(bool mayAsk) {
+  // The session may end the process without a further word.
+  chime_.EndAnnouncement();
   RunSessionEndStep(Parts(), mayAsk);
   Render();
 }
@@ -237,7 +248,11 @@ void MainController::ShowApplicationWindow(bool show) { services_.setTaskbarButt
 
 void MainController::ApplyCaption() { window_.setWindowTitle(ToQString(form_.caption)); }
 
-void MainController::ExitNow() { services_.exitNow(); }
+// Every way the program ends comes here: another window's title is put back first.
+void MainController::ExitNow() {
+  chime_.EndAnnouncement();
+  services_.exitNow();
+}
 
 // The screen (the primary monitor) in twips, as whole pixels times the whole twips per pixel, so
 // that the screen size read back in pixels is the screen's own.

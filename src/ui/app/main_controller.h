@@ -166,11 +166,16 @@ class MainController : public QObject,
   MainWindowParts Parts();
   void ConnectExtras();
 
-  // The chime's three seconds: a nested event loop, so that clicks, menus and the other timers
-  // are handled meanwhile.
-  class QtEventWait : public EventWait {
+  // The chime's three seconds: a timer of the event loop, so that the program goes on meanwhile.
+  class QtOneShotTimer : public OneShotTimer {
    public:
-    void HandleEventsFor(int milliseconds) override;
+    QtOneShotTimer();
+    void Start(int milliseconds, std::function<void()> due) override;
+    void Stop() override { timer_.stop(); }
+
+   private:
+    QTimer timer_;
+    std::function<void()> due_;
   };
   class Silence : public SoundPlayer {
    public:
@@ -213,7 +218,7 @@ class MainController : public QObject,
   SystemClock systemClock_;
   DetachedProgramStarter detachedStarter_;
   Silence silence_;
-  QtEventWait eventWait_;
+  QtOneShotTimer chimeTimer_;
   Clock& clock_;
   HourlyChime chime_;
   ScreenSaverCorner corner_;
