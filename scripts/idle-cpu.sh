@@ -30,7 +30,7 @@ mkdir -p "$scratch/windows"
 export WINDIR="$scratch/windows"
 
 # Nanoseconds the process has run on a CPU, all its threads together.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%.0f", ns}'; }
 
 measure() {
   local state=$1 profile=$2 pid id before after
