@@ -121,8 +121,8 @@ void ApplyToControl(QWidget& control, const QString& face, int pointSize, const 
   control.setProperty(kProgramPointSize, pointSize);
   if (auto* label = qobject_cast<QLabel*>(&control)) {
     if (IsSizedToText(*label)) label->adjustSize();
-    FitCaption(*label);
     if (heights.labels) twips.SetHeight(*label, *heights.labels);
+    FitCaption(*label);  // in the label's final height, which tells what stands on its line
   } else if (qobject_cast<QLineEdit*>(&control) && heights.textBoxes) {
     twips.SetHeight(control, *heights.textBoxes);
   } else {
