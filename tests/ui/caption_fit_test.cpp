@@ -103,6 +103,13 @@ TEST_P(CaptionFit, MainWindowShowsEveryCaptionWholeAndKeepsTheFontWhereItFits) {
     SCOPED_TRACE(name);
     EXPECT_EQ(window.findChild<QWidget*>(QString::fromLatin1(name))->font().pointSizeF(), size);
   }
+  // At the default size every caption fits as laid out: the window looks as it always has.
+  if (size == 9) {
+    for (QWidget* control : window.centralWidget()->findChildren<QWidget*>()) {
+      if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control)) continue;
+      EXPECT_EQ(control->font().pointSizeF(), 9) << control->objectName().toStdString();
+    }
+  }
   // The places stay as laid out: the window does not grow.
   EXPECT_EQ(window.centralWidget()->width(), 382);
 
