@@ -198,10 +198,17 @@ inline constexpr char kUsage[] =
 inline constexpr char kUsageSetFiles[] = "設定ファイル / set files (TARVIK_1.INI .. TARVIK_9.INI): ";
 inline constexpr char kUsageProfile[] = "WIN.INI [Tarvik]: ";
 inline constexpr char kUsageShippedFiles[] = "説明書・時報 / documents, chime: ";
+inline constexpr char kUsageRecoveryFallback[] =
+    "保存されなかった設定の予備の置き場所 / unsaved edits where the set files' directory cannot take them: ";
 inline constexpr char kUsageNeedsX11[] = "X11 が必要です / needs an X11 display with an EWMH window manager\n";
 inline constexpr char kWaylandWithoutX11[] =
     "tarvik32: this Wayland session has no X11 display (XWayland): other programs' windows can only be placed on X11";
 inline constexpr char kNoDisplay[] = "tarvik32: no X display (DISPLAY is not set): the program needs an X11 session";
+// Unsaved edits at an ending from outside that neither the set files' directory nor the user's
+// state directory could take: the set file's name, then the two directories.
+inline constexpr char kEditsNotKeptBefore[] = "tarvik32: the unsaved edits of ";
+inline constexpr char kEditsNotKeptMiddle[] = " are lost: they could not be written in ";
+inline constexpr char kEditsNotKeptOr[] = " or in ";
 inline constexpr char kDisplayNotOpenedBefore[] = "tarvik32: cannot open the X display \"";
 inline constexpr char kDisplayNotOpenedAfter[] = "\": the program needs a running X11 session";
 inline constexpr char kWaylandOnX11[] = "tarvik32: Wayland session: running on X11 (XWayland); only X11 windows can be placed";

@@ -17,6 +17,9 @@ struct ProgramLayout {
   std::string userFilesDir;
   // The directories searched for a shipped file, in this order; each ends in "/".
   std::vector<std::string> shippedFileDirs;
+  // The user's own place for what cannot be kept where it belongs (a recovery file beside set
+  // files that cannot be written there); ends in "/", empty when there is none.
+  std::string userStateDir;
 };
 
 // A file found in one of the layout's directories, under its own name there.

@@ -17,17 +17,24 @@ std::string ProgramDirectory() {
   return WithTrailingSlash(exe.parent_path().string());
 }
 
-std::string UserConfigDirectory() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
-    return WithTrailingSlash(config) + "tarvik/";
-  }
+namespace {
+
+// $`variable`/tarvik/, or ~/`inHome`tarvik/ when the variable is unset or not an absolute path.
+std::string XdgDirectory(const char* variable, const char* inHome) {
+  if (const char* dir = std::getenv(variable); dir != nullptr && *dir == '/') return WithTrailingSlash(dir) + "tarvik/";
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') {
     const passwd* pw = ::getpwuid(::getuid());
     home = pw != nullptr ? pw->pw_dir : "/tmp";
   }
-  return WithTrailingSlash(home) + ".config/tarvik/";
+  return WithTrailingSlash(home) + inHome + "tarvik/";
 }
+
+}  // namespace
+
+std::string UserConfigDirectory() { return XdgDirectory("XDG_CONFIG_HOME", ".config/"); }
+
+std::string UserStateDirectory() { return XdgDirectory("XDG_STATE_HOME", ".local/state/"); }
 
 std::string WindowsDirectory() {
   if (const char* windir = std::getenv("WINDIR"); windir != nullptr && *windir != '\0') {
@@ -48,6 +55,10 @@ ProgramLayout DecideProgramLayout(const std::string& programDir, const std::stri
   return ProgramLayout{false, programDir, {programDir}};
 }
 
-ProgramLayout CurrentProgramLayout() { return DecideProgramLayout(ProgramDirectory(), UserConfigDirectory()); }
+ProgramLayout CurrentProgramLayout() {
+  ProgramLayout layout = DecideProgramLayout(ProgramDirectory(), UserConfigDirectory());
+  layout.userStateDir = UserStateDirectory();
+  return layout;
+}
 
 }  // namespace tarvik

@@ -13,6 +13,10 @@ std::string ProgramDirectory();
 // $XDG_CONFIG_HOME/tarvik/ (~/.config/tarvik/ when XDG_CONFIG_HOME is unset or not absolute).
 std::string UserConfigDirectory();
 
+// $XDG_STATE_HOME/tarvik/ (~/.local/state/tarvik/ when XDG_STATE_HOME is unset or not absolute):
+// the user's own place for what the program keeps for itself when its other places cannot take it.
+std::string UserStateDirectory();
+
 // The environment variable WINDIR with "/" appended when it is set; otherwise
 // UserConfigDirectory(). The profile WIN.INI lies there; the directory is created on the first
 // write.
@@ -24,7 +28,8 @@ std::string WindowsDirectory();
 // folder) everything lies in `programDir`. Both directories end in "/".
 ProgramLayout DecideProgramLayout(const std::string& programDir, const std::string& userConfigDir);
 
-// The layout of this process: DecideProgramLayout(ProgramDirectory(), UserConfigDirectory()).
+// The layout of this process: DecideProgramLayout(ProgramDirectory(), UserConfigDirectory()), with
+// UserStateDirectory() as its state directory.
 ProgramLayout CurrentProgramLayout();
 
 }  // namespace tarvik

@@ -39,8 +39,10 @@ std::string VersionText() { return texts::kVersionLine; }
 std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir) {
   std::string shipped;
   for (const std::string& dir : layout.shippedFileDirs) shipped += (shipped.empty() ? "" : ", ") + dir;
+  const std::string state =
+      layout.userStateDir.empty() ? std::string() : texts::kUsageRecoveryFallback + layout.userStateDir + "\n";
   return std::string(texts::kUsage) + texts::kUsageSetFiles + layout.userFilesDir + "\n" + texts::kUsageProfile +
-         windowsDir + "\n" + texts::kUsageShippedFiles + shipped + "\n" + texts::kUsageNeedsX11;
+         windowsDir + "\n" + texts::kUsageShippedFiles + shipped + "\n" + state + texts::kUsageNeedsX11;
 }
 
 DisplayEnvironment DisplayEnvironment::FromProcess() {

@@ -13,6 +13,7 @@ class DenyingFiles : public PosixFiles {
  public:
   std::set<std::string> unreadable;      // paths whose content cannot be read
   std::set<std::string> unwritableDirs;  // directories ("/" at the end) in which nothing can be written
+                                         // (their subdirectories can)
 
   std::optional<std::string> ReadFile(const std::string& path) override {
     if (unreadable.count(path) != 0) return std::nullopt;
@@ -33,10 +34,7 @@ class DenyingFiles : public PosixFiles {
 
  private:
   bool InUnwritableDir(const std::string& path) const {
-    for (const std::string& dir : unwritableDirs) {
-      if (path.compare(0, dir.size(), dir) == 0) return true;
-    }
-    return false;
+    return unwritableDirs.count(path.substr(0, path.find_last_of('/') + 1)) != 0;
   }
 };
 

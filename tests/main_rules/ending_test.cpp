@@ -150,11 +150,46 @@ TEST_F(Ending, SessionEndAsksWhenItMayAndKeepsTheEditsWhenItMayNot) {
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:Edited\r\n");
 }
 
-TEST_F(Ending, RecoveryThatCannotBeWrittenLeavesTheSetFileAlone) {
+// A program directory that cannot take the recovery file (read-only, full): the user's state
+// directory takes it, and the next start finds it there.
+TEST_F(Ending, RecoveryGoesToTheStateDirectoryWhenTheSetFilesDirectoryCannotTakeIt) {
+  const std::string programDir = dir.string() + "/";
   Edit(U"0100,0100,0100,0100:Edited");
-  std::filesystem::create_directory(dir / "TARVIK_1.INI.UNSAVED");
+  files.unwritableDirs.insert(programDir);
+  ::testing::internal::CaptureStderr();
+  RunEndingStep(Parts(), false);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(Recovery());
+  EXPECT_EQ(ReadFile("state/TARVIK_1.INI.UNSAVED"), "0100,0100,0100,0100:Edited\r\n");
+
+  auto run = StartNextRun();
+  NextRun& next = *run;
+  next.boxes.answers = {kAnswerYes};
+  ASSERT_TRUE(RunLoadStep(next.Parts()));
+  ASSERT_EQ(next.boxes.shown.size(), 1u);
+  EXPECT_NE(next.boxes.shown[0].text.find(text::FromUtf8(programDir + "state/TARVIK_1.INI.UNSAVED")), Text::npos);
+  EXPECT_EQ(next.list.Rows, (std::vector<Text>{U"0100,0100,0100,0100:Edited"}));
+  // Written beside the set file once that can take it, the one in the state directory goes.
+  next.list.Rows.push_back(U"0100,0100,0100,0100:More");
+  DeriveEntriesFromRows(next.list);
+  ASSERT_TRUE(next.editor.KeepUnsavedEdits());
+  EXPECT_FALSE(std::filesystem::exists(dir / "state" / "TARVIK_1.INI.UNSAVED"));
+  EXPECT_EQ(ReadFile("TARVIK_1.INI.UNSAVED"), "0100,0100,0100,0100:Edited\r\n0100,0100,0100,0100:More\r\n");
+  EXPECT_TRUE(next.editor.Save());
+  EXPECT_FALSE(Recovery());
+}
+
+TEST_F(Ending, RecoveryThatNoPlaceCanTakeLeavesTheSetFileAloneAndSaysSoOnStderr) {
+  Edit(U"0100,0100,0100,0100:Edited");
+  std::filesystem::create_directory(dir / "TARVIK_1.INI.UNSAVED");  // beside the set file: a directory
+  files.unwritableDirs.insert(dir.string() + "/state/");
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(editor.KeepUnsavedEdits());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tarvik32: the unsaved edits of " + dir.string() + "/TARVIK_1.INI are lost: they could not be written in " +
+                dir.string() + "/ or in " + dir.string() + "/state/\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "TARVIK_1.INI.UNSAVED"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "state"));
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0100,0100,0100,0100:One\r\n");
 }
 

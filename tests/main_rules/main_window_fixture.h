@@ -34,7 +34,7 @@ class FakeStartUpHost : public StartUpHost {
   Form1Model* form = nullptr;
 
   int MainWindowHeightTwips() override { return kForm1ClientHeightTwips; }
-  ProgramLayout Layout() override { return ProgramLayout{false, programDir, {programDir}}; }
+  ProgramLayout Layout() override { return ProgramLayout{false, programDir, {programDir}, programDir + "state/"}; }
   std::string WindowsDir() override { return programDir + "windows/"; }
   bool AnotherInstanceRunning() override { return anotherInstance; }
   Text RawCommandLine() override { return commandLine; }

@@ -63,6 +63,23 @@ TEST(ProgramPaths, WindowsDirectoryRules) {
   }
 }
 
+TEST(ProgramPaths, StateDirectoryRules) {
+  const struct {
+    const char* xdg;
+    const char* expected;
+  } cases[] = {
+      {"/st", "/st/tarvik/"}, {"/st/", "/st/tarvik/"}, {nullptr, "/home/u/.local/state/tarvik/"},
+      {"", "/home/u/.local/state/tarvik/"}, {"rel", "/home/u/.local/state/tarvik/"},
+  };
+  for (const auto& c : cases) {
+    Environment env;
+    env.Set("XDG_STATE_HOME", c.xdg);
+    env.Set("HOME", "/home/u");
+    EXPECT_EQ(UserStateDirectory(), c.expected) << (c.xdg ? c.xdg : "-");
+    EXPECT_EQ(CurrentProgramLayout().userStateDir, c.expected);
+  }
+}
+
 TEST(ProgramPaths, ProgramDirectoryIsThatOfTheExecutable) {
   const auto exe = std::filesystem::canonical("/proc/self/exe");
   EXPECT_EQ(ProgramDirectory(), exe.parent_path().string() + "/");

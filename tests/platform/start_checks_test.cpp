@@ -29,11 +29,12 @@ TEST(StartChecks, InfoSwitchesOnlyAsArgumentsOfTheirOwn) {
 }
 
 TEST(StartChecks, UsageNamesTheSwitchesAndTheDirectories) {
-  const std::string usage = UsageText(ProgramLayout{true, "/h/.config/tarvik/", {"/h/.config/tarvik/", "/usr/share/tarvik32/"}},
+  const std::string usage = UsageText(ProgramLayout{true, "/h/.config/tarvik/", {"/h/.config/tarvik/", "/usr/share/tarvik32/"},
+                                                    "/h/.local/state/tarvik/"},
                                       "/h/.config/tarvik/");
   for (const char* part : {"使い方", "Usage: tarvik32 [/f=N] [/s]", "/f=N", "/s ", "--help", "--version",
                            "set files (TARVIK_1.INI .. TARVIK_9.INI): /h/.config/tarvik/\n",
-                           "/h/.config/tarvik/, /usr/share/tarvik32/\n"}) {
+                           "/h/.config/tarvik/, /usr/share/tarvik32/\n", "cannot take them: /h/.local/state/tarvik/\n"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }

@@ -1,6 +1,7 @@
 #include "ui/main/rules/entry_editor.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/on_off.h"
 #include "resources/texts.h"
@@ -235,7 +236,12 @@ bool EntryEditor::Save() {
 
 bool EntryEditor::KeepUnsavedEdits() {
   if (!IsOn(listChanged_)) return true;
-  return WriteRecoveryFile(files_, setFile_, list_);
+  if (WriteRecoveryFile(files_, setFile_, list_)) return true;
+  std::string line = texts::kEditsNotKeptBefore + SetFilePath(files_, setFile_.dir, setFile_.setFileName) +
+                     texts::kEditsNotKeptMiddle + setFile_.dir;
+  if (!setFile_.recoveryFallbackDir.empty()) line += texts::kEditsNotKeptOr + setFile_.recoveryFallbackDir;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return false;
 }
 
 }  // namespace tarvik

@@ -30,6 +30,9 @@ class CaptureHost {
 struct ActiveSetFile {
   std::string dir;
   std::string setFileName;
+  // Where a recovery file goes when `dir` cannot take it (the user's state directory); ends in
+  // "/", empty when there is no such place.
+  std::string recoveryFallbackDir;
 };
 
 class EntryEditor {
@@ -56,7 +59,8 @@ class EntryEditor {
   // is told, and the list keeps its unsaved-changes flag.
   bool Save();
   // The program is being ended from outside: a list with unsaved edits goes to the recovery
-  // file beside the set file. False when there were edits and they could not be written.
+  // file beside the set file, or in the fallback place. False when there were edits and no place
+  // could take them: one line on stderr says so, the last word the program can still say.
   bool KeepUnsavedEdits();
 
   // The state after a list was loaded: nothing selected, the edit field and its buttons disabled.

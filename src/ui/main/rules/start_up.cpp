@@ -141,6 +141,7 @@ bool RunLoadStep(MainWindowParts p) {
   p.state.InitialHeight = p.host.MainWindowHeightTwips();
   p.state.Layout = p.host.Layout();
   p.setFile.dir = p.state.Layout.userFilesDir;
+  p.setFile.recoveryFallbackDir = p.state.Layout.userStateDir;
   if (!CheckSingleInstance(p)) return false;
   p.state.CommandLine = LowerAscii(text::Trim(p.host.RawCommandLine()));
   RunTrayStep(p);
