@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "platform/qt_text.h"
+#include "platform/tray_events.h"
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -61,9 +62,9 @@ TrayIcon::TrayIcon(const QIcon& icon, QObject* parent) : QObject(parent), image_
 
 int TrayIcon::EventNumber(QSystemTrayIcon::ActivationReason reason, bool afterClosingPress) {
   switch (reason) {
-    case QSystemTrayIcon::Trigger: return 513;
-    case QSystemTrayIcon::Context: return 516;
-    case QSystemTrayIcon::DoubleClick: return afterClosingPress ? 513 : 515;
+    case QSystemTrayIcon::Trigger: return tray::kLeftPress;
+    case QSystemTrayIcon::Context: return tray::kRightPress;
+    case QSystemTrayIcon::DoubleClick: return afterClosingPress ? tray::kLeftPress : tray::kLeftDoubleClick;
     default: return 0;
   }
 }
@@ -90,8 +91,8 @@ std::optional<int> TrayIcon::ExecMenu(QMenu& menu) {
   afterClosingPress_ = closing.at.has_value();
   if (!closing.at || !icon.contains(*closing.at)) return std::nullopt;
   switch (closing.button) {
-    case Qt::LeftButton: return 513;
-    case Qt::RightButton: return 516;
+    case Qt::LeftButton: return tray::kLeftPress;
+    case Qt::RightButton: return tray::kRightPress;
     default: return std::nullopt;
   }
 }

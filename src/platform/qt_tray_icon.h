@@ -1,5 +1,5 @@
 // The tray icon: Qt's system tray icon, reporting the mouse at the icon by the program's event
-// numbers (513 left press, 516 right press, 515 double click). Without a tray on the desktop the
+// numbers (platform/tray_events.h: left press, right press, double click). Without a tray on the desktop the
 // program runs on without an icon; Qt docks it by itself when a tray appears later.
 #pragma once
 
@@ -36,12 +36,12 @@ class TrayIcon : public QObject {
 
   // Shows `menu` at the cursor and returns when it has closed. While a menu is open it holds the
   // pointer, so a press at the icon closes the menu and never reaches the icon: the event number
-  // of such a press (513 or 516) is returned, for the caller to take it as the icon's own.
+  // of such a press (left or right) is returned, for the caller to take it as the icon's own.
   std::optional<int> ExecMenu(QMenu& menu);
 
   // The event number of an activation of the icon. The toolkit counts presses for double clicks
   // across windows: a left press at the icon soon after the press that closed a menu comes as a
-  // double click, yet it is the icon's first press since, so it is a press (513).
+  // double click, yet it is the icon's first press since, so it is a left press.
   static int EventNumber(QSystemTrayIcon::ActivationReason reason, bool afterClosingPress);
 
  signals:

@@ -44,31 +44,31 @@ void WatchCycle::OnTimer2() {
 
 void WatchCycle::OnTimer3() {
   windows_.BeginTick();
-  TidyMovedRegister(windows_, state_.Moved, controls_.CheckTicked(1));
+  TidyMovedRegister(windows_, state_.Moved, controls_.Settings().Checked(1));
 }
 
-void WatchCycle::ApplyButtonStates() {
-  controls_.SetCommand4Enabled(IsOn(controls_.ListChanged()));
-  controls_.SetCommand3Enabled(controls_.Text1Enabled());
-  if (!controls_.List1RowSelected() && controls_.Command5Enabled()) {
+void WatchCycle::ApplyButtonStates(const WatchSettings& settings) {
+  controls_.SetCommand4Enabled(IsOn(settings.ListChanged));
+  controls_.SetCommand3Enabled(settings.Text1Enabled);
+  if (!settings.List1RowSelected && settings.Command5Enabled) {
     controls_.SetCommand5Enabled(false);
     controls_.SetCommand5Caption(texts::kCommand5NonTarget);
   }
 }
 
-bool WatchCycle::PassStartDelay(WindowHandle w) {
-  if (!controls_.CheckTicked(4)) return true;
+bool WatchCycle::PassStartDelay(WindowHandle w, const WatchSettings& settings) {
+  if (!settings.Checked(4)) return true;
   if (w != state_.GateWindow) {
     state_.GateWindow = w;
     state_.DelayGate = U"NG";
-    const int seconds = std::clamp(controls_.DelaySeconds(), 0, kMaxDelaySeconds);
+    const int seconds = std::clamp(settings.DelaySeconds, 0, kMaxDelaySeconds);
     controls_.SetTimer2Interval(seconds * 1000);
   }
   return state_.DelayGate == U"OK";
 }
 
-bool WatchCycle::PassSameApplication(WindowHandle w) {
-  if (!controls_.CheckTicked(3)) return true;
+bool WatchCycle::PassSameApplication(WindowHandle w, const WatchSettings& settings) {
+  if (!settings.Checked(3)) return true;
   const MovedRegister& moved = state_.Moved;
   for (int k = 1; k <= moved.MovedCount; ++k) {
     const auto row = static_cast<std::size_t>(k);
@@ -83,18 +83,19 @@ bool WatchCycle::PassSameApplication(WindowHandle w) {
 
 void WatchCycle::RunCycle() {
   windows_.BeginTick();
-  if (controls_.CheckTicked(6) && hooks_.ScreenSaverCorner) hooks_.ScreenSaverCorner();
-  ApplyButtonStates();
+  WatchSettings settings = controls_.Settings();
+  if (settings.Checked(6) && hooks_.ScreenSaverCorner) hooks_.ScreenSaverCorner();
+  ApplyButtonStates(settings);
   if (hooks_.ClockLine) hooks_.ClockLine();
 
   const WindowHandle w = windows_.GetForegroundWindow();
   if (windows_.IsIconic(w)) return;
-  if (!IsOn(controls_.MaxResetMode()) && windows_.IsZoomed(w)) return;
+  if (!IsOn(settings.MaxResetMode) && windows_.IsZoomed(w)) return;
 
   if (hooks_.HourlyChime) hooks_.HourlyChime();
 
-  if (!PassStartDelay(w)) return;
-  if (!controls_.CheckTicked(2) && w == state_.LastHandledWindow) return;
+  if (!PassStartDelay(w, settings)) return;
+  if (!settings.Checked(2) && w == state_.LastHandledWindow) return;
   state_.LastHandledWindow = 0;
 
   const Text className = ClassNameAsBuffered(windows_.GetClassName(w));
@@ -104,18 +105,18 @@ void WatchCycle::RunCycle() {
 
   state_.MatchedEntry = MatchWindow(state_.List, title, className);
   state_.StackRank = ComputeStackRank(state_.Moved, w, state_.MatchedEntry);
-  if (!PassSameApplication(w)) return;
+  if (!PassSameApplication(w, settings)) return;
   if (state_.MatchedEntry == kNoEntry) return;
 
   PlacementOptions options;
-  options.MaxResetMode = controls_.MaxResetMode();
-  options.Check5 = controls_.CheckTicked(5);
-  options.OffsetLeft = controls_.OffsetLeft();
-  options.OffsetTop = controls_.OffsetTop();
-  options.BesideRight = controls_.BesideRight();
-  options.BesideBelow = controls_.BesideBelow();
-  options.ScreenWidth = controls_.ScreenWidth();
-  options.ScreenHeight = controls_.ScreenHeight();
+  options.MaxResetMode = settings.MaxResetMode;
+  options.Check5 = settings.Checked(5);
+  options.OffsetLeft = settings.OffsetLeft;
+  options.OffsetTop = settings.OffsetTop;
+  options.BesideRight = settings.BesideRight;
+  options.BesideBelow = settings.BesideBelow;
+  options.ScreenWidth = settings.ScreenWidth;
+  options.ScreenHeight = settings.ScreenHeight;
   PlaceWindow(windows_, state_.List, state_.Moved, options, state_.StackRank, w, state_.MatchedEntry,
               state_.LastHandledWindow);
 }

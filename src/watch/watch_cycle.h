@@ -57,11 +57,11 @@ class WatchCycle {
 
  private:
   void RunCycle();
-  void ApplyButtonStates();
+  void ApplyButtonStates(const WatchSettings& settings);
   // Step 8; false when the cycle ends there.
-  bool PassStartDelay(WindowHandle w);
+  bool PassStartDelay(WindowHandle w, const WatchSettings& settings);
   // Step 15; false when the cycle ends there.
-  bool PassSameApplication(WindowHandle w);
+  bool PassSameApplication(WindowHandle w, const WatchSettings& settings);
 
   WindowSystem& windows_;
   WatchState& state_;

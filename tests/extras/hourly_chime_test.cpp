@@ -227,19 +227,14 @@ TEST(ClickJIHO, TurnsTheMarkOverAndStoresTheNewState) {
 // The main window as far as the cycle asks it: every option off.
 struct QuietControls : WatchControls {
   Text maxResetMode = U"OFF";
-  bool CheckTicked(int) const override { return false; }
-  Text MaxResetMode() const override { return maxResetMode; }
-  Text ListChanged() const override { return U"OFF"; }
-  int DelaySeconds() const override { return 0; }
-  std::int32_t OffsetLeft() const override { return 0; }
-  std::int32_t OffsetTop() const override { return 0; }
-  Text BesideRight() const override { return U"OFF"; }
-  Text BesideBelow() const override { return U"OFF"; }
-  std::int32_t ScreenWidth() const override { return 1024; }
-  std::int32_t ScreenHeight() const override { return 768; }
-  bool Text1Enabled() const override { return false; }
-  bool List1RowSelected() const override { return false; }
-  bool Command5Enabled() const override { return false; }
+  WatchSettings Settings() const override {
+    WatchSettings s;
+    s.MaxResetMode = maxResetMode;
+    s.ListChanged = s.BesideRight = s.BesideBelow = U"OFF";
+    s.ScreenWidth = 1024;
+    s.ScreenHeight = 768;
+    return s;
+  }
   void SetCommand3Enabled(bool) override {}
   void SetCommand4Enabled(bool) override {}
   void SetCommand5Enabled(bool) override {}

@@ -24,19 +24,23 @@ struct FakeWatchControls : WatchControls {
   int timer2Interval = 0;
   int timer2Arms = 0;  // times it was started or started again
 
-  bool CheckTicked(int n) const override { return checks.at(static_cast<std::size_t>(n)); }
-  Text MaxResetMode() const override { return maxResetMode; }
-  Text ListChanged() const override { return listChanged; }
-  int DelaySeconds() const override { return delaySeconds; }
-  std::int32_t OffsetLeft() const override { return offsetLeft; }
-  std::int32_t OffsetTop() const override { return offsetTop; }
-  Text BesideRight() const override { return besideRight; }
-  Text BesideBelow() const override { return besideBelow; }
-  std::int32_t ScreenWidth() const override { return screenWidth; }
-  std::int32_t ScreenHeight() const override { return screenHeight; }
-  bool Text1Enabled() const override { return text1Enabled; }
-  bool List1RowSelected() const override { return list1RowSelected; }
-  bool Command5Enabled() const override { return command5; }
+  WatchSettings Settings() const override {
+    WatchSettings s;
+    s.checks = checks;
+    s.MaxResetMode = maxResetMode;
+    s.ListChanged = listChanged;
+    s.DelaySeconds = delaySeconds;
+    s.OffsetLeft = offsetLeft;
+    s.OffsetTop = offsetTop;
+    s.BesideRight = besideRight;
+    s.BesideBelow = besideBelow;
+    s.ScreenWidth = screenWidth;
+    s.ScreenHeight = screenHeight;
+    s.Text1Enabled = text1Enabled;
+    s.List1RowSelected = list1RowSelected;
+    s.Command5Enabled = command5;
+    return s;
+  }
   void SetCommand3Enabled(bool e) override { command3 = e; }
   void SetCommand4Enabled(bool e) override { command4 = e; }
   void SetCommand5Enabled(bool e) override { command5 = e; }

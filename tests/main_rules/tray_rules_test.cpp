@@ -65,6 +65,19 @@ TEST_F(TrayFixture, SecondLeftPressWithinThreeSecondsOnlyResetsTheMarker) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"front", "timer4:0", "timer4:3000", "show:popup"}));
 }
 
+TEST_F(TrayFixture, APressThatClosesAMenuIsTheIconsNextPressUnlessItWouldReopenThatMenu) {
+  tray.TrayEvent(513);
+  EXPECT_TRUE(tray.ClosingPressCounts(PopupMenu::Popup, 513)) << "within the three seconds: it resets the marker";
+  EXPECT_TRUE(tray.ClosingPressCounts(PopupMenu::Popup, 516)) << "the other menu opens";
+  tray.Timer4Tick();
+  EXPECT_FALSE(tray.ClosingPressCounts(PopupMenu::Popup, 513)) << "it would open the menu it has just closed";
+  EXPECT_TRUE(tray.ClosingPressCounts(PopupMenu::Popup, 516));
+  tray.TrayEvent(516);
+  tray.Timer4Tick();
+  EXPECT_FALSE(tray.ClosingPressCounts(PopupMenu::Popup2, 516));
+  EXPECT_TRUE(tray.ClosingPressCounts(PopupMenu::Popup2, 513));
+}
+
 TEST_F(TrayFixture, RightPopupLeavesTheMenuBarUntilTheNextRestore) {
   tray.TrayEvent(516);
   tray.Timer4Tick();

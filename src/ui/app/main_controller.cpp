@@ -5,15 +5,12 @@
 #include <memory>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 
-#include "core/on_off.h"
 #include "extras/clock_line.h"
 #include "platform/fontconfig_faces.h"
 #include "platform/qt_text.h"
@@ -56,10 +53,8 @@ MainController::MainController(AppServices services, Form1Window& window)
   timer2_.setSingleShot(false);
   connect(&timer1_, &QTimer::timeout, this, [this] {
     cycle_.OnTimer1();
-    // A tray that comes or goes changes what minimising does (the taskbar button stays while
-    // there is none). That matters only where minimising hides the window into the tray, and
-    // asking costs a round trip to the X server.
-    if (IsOn(state_.TrayMode) && IsOn(state_.HideIconMode)) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
+    // Asking costs a round trip to the X server: only where the answer matters.
+    if (trayRules_.TrayAvailabilityMatters()) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     FollowRegister();
     FollowScreenSize();
     Render();
@@ -190,7 +185,7 @@ void MainController::Connect() {
   });
   connect(&window_, &Form1Window::menuTriggered, this, &MainController::OnMenu);
   connect(&window_, &Form1Window::windowStateChanged, this, [this](WindowShowState shown) {
-    if (shown == WindowShowState::Normal) CentreWithTheFrameGot();
+    if (shown == WindowShowState::Normal) centring_.ShownNormal();
     trayRules_.WindowStateChanged(shown == WindowShowState::Minimised);
     Render();
   });
@@ -263,56 +258,7 @@ int MainController::ScreenHeightTwips() { return services_.windows.GetScreenRect
 int MainController::TwipsPerPixelX() { return std::max(1, static_cast<int>(std::lround(window_.TwipsScale().PerPixel()))); }
 int MainController::TwipsPerPixelY() { return TwipsPerPixelX(); }
 
-// The outer frame is centred: the window as its layout makes it, and the frame the window
-// manager will draw around it, asked for before the window is first shown. That answer is the
-// window manager's estimate (or none, where it answers only for windows it has taken): the first
-// time the window is on the screen, it is centred again if the frame it got differs.
-void MainController::CentreMainWindow() {
-  const std::optional<QMargins> estimate = RequestFrameExtents(window_, std::chrono::milliseconds(500));
-  centredWith_ = estimate.value_or(QMargins());
-  PlaceCentred(centredWith_);
-  centreWhenShown_ = true;
-}
-
-// Once the window is on the screen with its frame: centred again if that frame is not the one
-// it was centred with. Asked for a few seconds from each change to the normal state until done.
-void MainController::CentreWithTheFrameGot() {
-  if (!centreWhenShown_ || centringPoll_) return;
-  centringPoll_ = new QTimer(this);
-  auto deadline = std::make_shared<QDeadlineTimer>(5000);
-  connect(centringPoll_, &QTimer::timeout, this, [this, deadline] {
-    std::optional<QMargins> frame;
-    if (IsViewable(window_) && Managed(window_)) frame = FrameExtents(window_);
-    if (frame) {
-      centreWhenShown_ = false;
-      if (*frame != centredWith_) PlaceCentred(*frame);
-    }
-    if (frame || deadline->hasExpired()) {
-      centringPoll_->deleteLater();
-      centringPoll_ = nullptr;
-    }
-  });
-  centringPoll_->start(20);
-}
-
-QRect MainController::ScreenArea() const {
-  if (services_.screenArea) return services_.screenArea();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry() : QRect();
-}
-
-void MainController::PlaceCentred(const QMargins& frame) {
-  const QRect area = ScreenArea();
-  if (area.isEmpty()) return;
-  if (QLayout* layout = window_.layout()) layout->activate();
-  const QSize size = window_.size();
-  const int outerWidth = size.width() + frame.left() + frame.right();
-  const int outerHeight = size.height() + frame.top() + frame.bottom();
-  const QPoint client(area.x() + (area.width() - outerWidth) / 2 + frame.left(),
-                      area.y() + (area.height() - outerHeight) / 2 + frame.top());
-  // The client's own rectangle: the window manager puts the frame around it.
-  window_.setGeometry(QRect(client, size));
-}
+QRect MainController::ScreenArea() const { return services_.screenArea ? services_.screenArea() : CentringArea(); }
 
 // The desktop's general font family, as the face that draws Japanese for it: the family itself
 // only when it covers Japanese (a family without Japanese would leave Qt to draw the Japanese
@@ -369,12 +315,7 @@ void MainController::ShowPopupAtCursor(PopupMenu menu) {
   // The open menu's window bears the menu's caption.
   m->setWindowTitle(ToQString(menu == PopupMenu::Popup ? texts::kMenuPopup : texts::kMenuPopup2));
   const std::optional<int> press = services_.tray.ExecMenu(*m);
-  if (!press) return;
-  // The press at the icon that closed the menu is the icon's next press, taken once this handler
-  // has ended. Only when it would open again the very menu it has just closed (Timer4 has already
-  // ended the menu's three seconds) does it do nothing more than close it.
-  const PopupMenu pressed = *press == 513 ? PopupMenu::Popup : PopupMenu::Popup2;
-  if (pressed == menu && !IsOn(trayRules_.OpenMarker(menu))) return;
+  if (!press || !trayRules_.ClosingPressCounts(menu, *press)) return;
   QTimer::singleShot(0, this, [this, number = *press] {
     trayRules_.TrayEvent(number);
     Render();
@@ -397,16 +338,31 @@ void MainController::RestoreMainWindow() {
   window_.activateWindow();
 }
 
-bool MainController::CheckTicked(int number) const {
-  switch (number) {
-    case 1: return form_.check1.checked;
-    case 2: return form_.check2.checked;
-    case 3: return form_.check3.checked;
-    case 4: return form_.check4.checked;
-    case 5: return form_.check5.checked;
-    case 6: return form_.check6.checked;
-    default: return false;
-  }
+WatchSettings MainController::Settings() const {
+  WatchSettings s;
+  s.checks = {false,
+              form_.check1.checked,
+              form_.check2.checked,
+              form_.check3.checked,
+              form_.check4.checked,
+              form_.check5.checked,
+              form_.check6.checked};
+  s.MaxResetMode = state_.MaxResetMode;
+  s.ListChanged = state_.ListChanged;
+  s.DelaySeconds = state_.DelaySeconds;
+  s.OffsetLeft = state_.OffsetLeft;
+  s.OffsetTop = state_.OffsetTop;
+  s.BesideRight = state_.BesideRight;
+  s.BesideBelow = state_.BesideBelow;
+  // The screen as the window system knows it now: a change of the monitors applies from the next
+  // cycle on.
+  const Rect screen = services_.windows.GetScreenRect();
+  s.ScreenWidth = screen.Width();
+  s.ScreenHeight = screen.Height();
+  s.Text1Enabled = form_.text1Enabled;
+  s.List1RowSelected = form_.list1Selected >= 0;
+  s.Command5Enabled = form_.command5Enabled;
+  return s;
 }
 
 }  // namespace tarvik

@@ -2,7 +2,6 @@
 // and renders the model again. Nothing is decided here.
 #pragma once
 
-#include <QMargins>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "extras/hourly_chime.h"
 #include "extras/screen_saver_corner.h"
 #include "platform/detached_program_starter.h"
+#include "platform/qt_window_centring.h"
 #include "platform/system_clock.h"
 #include "settings/ini_profile_store.h"
 #include "settings/profile_store.h"
@@ -119,10 +119,9 @@ class MainController : public QObject,
   int ScreenHeightTwips() override;
   int TwipsPerPixelX() override;
   int TwipsPerPixelY() override;
-  void CentreMainWindow() override;
-  void PlaceCentred(const QMargins& frame);
+  // The screen (the primary monitor) the main window is centred in.
   QRect ScreenArea() const;
-  void CentreWithTheFrameGot();
+  void CentreMainWindow() override { centring_.CentreBeforeShown(); }
   Text DesktopFontFamily() override;
   void AddTrayIcon() override;
   void DeleteTrayIcon() override;
@@ -140,21 +139,7 @@ class MainController : public QObject,
   void BringMainWindowToFront() override;
   void RestoreMainWindow() override;
   // WatchControls
-  bool CheckTicked(int number) const override;
-  Text MaxResetMode() const override { return state_.MaxResetMode; }
-  Text ListChanged() const override { return state_.ListChanged; }
-  int DelaySeconds() const override { return state_.DelaySeconds; }
-  std::int32_t OffsetLeft() const override { return state_.OffsetLeft; }
-  std::int32_t OffsetTop() const override { return state_.OffsetTop; }
-  Text BesideRight() const override { return state_.BesideRight; }
-  Text BesideBelow() const override { return state_.BesideBelow; }
-  // The screen as the window system knows it at the moment of use: a change of the monitors
-  // applies from the next cycle on.
-  std::int32_t ScreenWidth() const override { return services_.windows.GetScreenRect().Width(); }
-  std::int32_t ScreenHeight() const override { return services_.windows.GetScreenRect().Height(); }
-  bool Text1Enabled() const override { return form_.text1Enabled; }
-  bool List1RowSelected() const override { return form_.list1Selected >= 0; }
-  bool Command5Enabled() const override { return form_.command5Enabled; }
+  WatchSettings Settings() const override;
   void SetCommand3Enabled(bool enabled) override { form_.command3Enabled = enabled; }
   void SetCommand4Enabled(bool enabled) override { form_.command4Enabled = enabled; }
   void SetCommand5Enabled(bool enabled) override { form_.command5Enabled = enabled; }
@@ -225,9 +210,7 @@ class MainController : public QObject,
 
   QTimer timer1_, timer2_, timer3_, timer4_;
   bool unloading_ = false;
-  QMargins centredWith_;  // the frame the window was centred with
-  bool centreWhenShown_ = false;
-  QTimer* centringPoll_ = nullptr;
+  FramedCentring centring_{window_, [this] { return ScreenArea(); }};
   bool ending_ = false;
   bool tidyUpOnEvents_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/qt_text.h"
+#include "platform/qt_window_centring.h"
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -132,10 +133,9 @@ void DialogForm::CentreOverMainWindow() {
 }
 
 void DialogForm::CentreOnScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = context_.screenArea ? context_.screenArea() : screen ? screen->geometry() : QRect();
+  const QRect area = context_.screenArea ? context_.screenArea() : CentringArea();
   if (area.isEmpty()) return;
-  MoveOnScreen(QPoint(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2));
+  MoveOnScreen(CentredClientPosition(area, size(), QMargins()));
 }
 
 void DialogForm::ApplyProgramFont(const FormFontHeights& heights) {

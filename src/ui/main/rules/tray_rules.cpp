@@ -60,6 +60,8 @@ bool TrayRules::HidesMinimisedWindow() const {
   return IsOn(state_.HideIconMode) && (trayAvailable_ || !IsOn(state_.TrayMode));
 }
 
+bool TrayRules::TrayAvailabilityMatters() const { return IsOn(state_.TrayMode) && IsOn(state_.HideIconMode); }
+
 void TrayRules::SetTrayAvailable(bool available) {
   if (trayAvailable_ == available) return;
   trayAvailable_ = available;
@@ -70,11 +72,19 @@ void TrayRules::SetTrayAvailable(bool available) {
 
 void TrayRules::TrayEvent(int mouseEvent) {
   switch (mouseEvent) {
-    case 512: host_.ModifyTrayIcon(); break;
-    case 513: Toggle(PopupMenu::Popup); break;
-    case 516: Toggle(PopupMenu::Popup2); break;
+    case tray::kMouseMove: host_.ModifyTrayIcon(); break;
+    case tray::kLeftPress: Toggle(PopupMenu::Popup); break;
+    case tray::kRightPress: Toggle(PopupMenu::Popup2); break;
     default: break;
   }
+}
+
+bool TrayRules::ClosingPressCounts(PopupMenu closed, int mouseEvent) const {
+  // The press is the icon's next press. Only when it would open again the very menu it has just
+  // closed (Timer4 has already ended the menu's three seconds) does it do nothing more than
+  // close it.
+  const PopupMenu pressed = mouseEvent == tray::kLeftPress ? PopupMenu::Popup : PopupMenu::Popup2;
+  return pressed != closed || IsOn(OpenMarker(closed));
 }
 
 void TrayRules::Toggle(PopupMenu menu) {

@@ -4,6 +4,7 @@
 #include "settings/key_writer.h"
 #include "ui/main/rules/program_state.h"
 #include "platform/message_boxes.h"
+#include "platform/tray_events.h"
 #include "ui/main/rules/form1_model.h"
 #include "core/window_system.h"
 
@@ -38,14 +39,20 @@ class TrayRules {
   void ClickHICON();
   // The main window became minimised (true) or normal (false).
   void WindowStateChanged(bool minimised);
-  // A tray notification, by its mouse event number (512 move, 513 left down, 516 right down).
+  // A tray notification, by its mouse event number (platform/tray_events.h).
   void TrayEvent(int mouseEvent);
+  // A press at the icon (left or right) closed the menu `closed`: whether it is then taken as
+  // the icon's next press (TrayEvent), once the menu's handler has ended.
+  bool ClosingPressCounts(PopupMenu closed, int mouseEvent) const;
   void Timer4Tick();
   void ClickPopresize();
   // Whether the desktop has a tray for the icon now. Without one, the hide-icon mode does not
   // hide the minimised window while the tray setting is on: its taskbar button is then the only
   // way back. As soon as a tray comes, a minimised window is hidden as the mode says.
   void SetTrayAvailable(bool available);
+  // A tray that comes or goes changes what minimising does (the taskbar button stays while
+  // there is none) only where minimising hides the window into the tray.
+  bool TrayAvailabilityMatters() const;
 
   const Text& OpenMarker(PopupMenu menu) const { return menu == PopupMenu::Popup ? popupOpen_ : popup2Open_; }
 
