@@ -72,42 +72,26 @@ DialogForm::DialogForm(const DialogContext& context, const char* name, const Tex
 }
 
 QLabel* DialogForm::AddLabel(const char* name, const Text& caption, int left, int top, int width, int height) {
-  auto* label = new QLabel(this);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setText(ToQString(caption));
-  TwipsScale().Place(*label, left, top, width, height);
-  return label;
+  return Layout().AddLabel(name, caption, left, top, width, height);
 }
 
 QLabel* DialogForm::AddSizedLabel(const char* name, const Text& caption, int left, int top) {
-  QLabel* label = AddLabel(name, caption, left, top, 0, 0);
-  MarkSizedToText(*label);
-  return label;
+  return Layout().AddSizedLabel(name, caption, left, top);
 }
 
 QLineEdit* DialogForm::AddTextBox(const char* name, const Text& text, int left, int top, int width, int height) {
-  auto* box = new QLineEdit(this);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setText(ToQString(text));
-  TwipsScale().Place(*box, left, top, width, height);
-  return box;
+  return Layout().AddTextBox(name, text, left, top, width, height);
 }
 
 QPushButton* DialogForm::AddButton(const char* name, const Text& caption, int left, int top, int width,
                                    int height) {
-  auto* button = new QPushButton(ToQString(caption), this);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  TwipsScale().Place(*button, left, top, width, height);
-  return button;
+  return Layout().AddButton(name, caption, left, top, width, height);
 }
 
 UpwardScrollBar* DialogForm::AddScrollBar(const char* name, int lo, int hi, int value, int left, int top,
                                           int width, int height) {
   auto* bar = new UpwardScrollBar(lo, hi, value, this);
-  bar->setObjectName(QString::fromLatin1(name));
-  TwipsScale().Place(*bar, left, top, width, height);
+  Layout().Place(*bar, name, left, top, width, height);
   return bar;
 }
 

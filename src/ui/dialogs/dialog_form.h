@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "ui/dialogs/form_font.h"
 #include "ui/dialogs/twips.h"
+#include "ui/dialogs/twips_layout.h"
 
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,8 @@ class DialogForm : public QDialog {
  public:
   DialogForm(const DialogContext& context, const char* name, const Text& caption, int widthTwips, int heightTwips);
 
+  // The controls, laid out in twips as every form lays them out (TwipsLayout).
+  TwipsLayout Layout() { return TwipsLayout(*this, TwipsScale()); }
   QLabel* AddLabel(const char* name, const Text& caption, int left, int top, int width, int height);
   QLabel* AddSizedLabel(const char* name, const Text& caption, int left, int top);
   QLineEdit* AddTextBox(const char* name, const Text& text, int left, int top, int width, int height);

@@ -25,6 +25,7 @@
 #include "platform/qt_window_hints.h"
 #include "resources/texts.h"
 #include "ui/dialogs/form_font.h"
+#include "ui/dialogs/twips_layout.h"
 #include "ui/main/clock_line_label.h"
 #include "ui/main/program_icon.h"
 
@@ -145,21 +146,6 @@ Form1Window::Form1Window(double twipsPerPixel, QWidget* parent) : QMainWindow(pa
 
 Form1Window::~Form1Window() = default;
 
-QLabel* Form1Window::AddLabel(const char* name, const Text& caption, int left, int top, int width, int height) {
-  auto* label = new QLabel(client_);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setText(ToQString(caption));
-  twips_.Place(*label, left, top, width, height);
-  return label;
-}
-
-QLabel* Form1Window::AddSizedLabel(const char* name, const Text& caption, int left, int top) {
-  QLabel* label = AddLabel(name, caption, left, top, 0, 0);
-  MarkSizedToText(*label);
-  return label;
-}
-
 void Form1Window::BuildControls() {
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
@@ -167,6 +153,7 @@ void Form1Window::BuildControls() {
   client_->setMouseTracking(true);
   client_->installEventFilter(this);
   setCentralWidget(client_);
+  const TwipsLayout form(*client_, twips_);
 
   // Line5: grey, across the top of the client area.
   auto* line5 = new QWidget(client_);
@@ -178,10 +165,9 @@ void Form1Window::BuildControls() {
   line5->setPalette(linePalette);
 
   // Entry editor.
-  AddLabel("Label1", texts::kLabel1, 540, 120, 915, 255);
+  form.AddLabel("Label1", texts::kLabel1, 540, 120, 915, 255);
   label4_ = new ClockLineLabel(client_);
-  label4_->setObjectName(QStringLiteral("Label4"));
-  twips_.Place(*label4_, 1680, 120, 3675, 255);
+  form.Place(*label4_, "Label4", 1680, 120, 3675, 255);
   label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SetTextColour(*label4_, kRed);
 
@@ -197,25 +183,23 @@ void Form1Window::BuildControls() {
         if (!rendering_) emit text1GotFocus();
       },
       client_);
-  text1_->setObjectName(QStringLiteral("Text1"));
+  form.Place(*text1_, "Text1", 540, 360, 4815, 285);
   text1_->setText(ToQString(texts::kPromptText));
   text1_->setCursorPosition(0);
   text1_->setEnabled(false);
-  twips_.Place(*text1_, 540, 360, 4815, 285);
   text1_->installEventFilter(this);
   connect(text1_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (!rendering_) emit text1Edited(FromQString(text));
   });
 
-  SetTextColour(*AddSizedLabel("Label7", texts::kLabel7, 585, 720), kDarkGreen);
-  label2_ = AddSizedLabel("Label2", U"", 585, 960);
+  SetTextColour(*form.AddSizedLabel("Label7", texts::kLabel7, 585, 720), kDarkGreen);
+  label2_ = form.AddSizedLabel("Label2", U"", 585, 960);
   SetTextColour(*label2_, kBlue);
 
   list1_ = new FocusFramedList(client_);
-  list1_->setObjectName(QStringLiteral("List1"));
+  form.Place(*list1_, "List1", kList1Left, kList1Top, 4815, kList1LaidOutHeight);
   list1_->setSelectionMode(QAbstractItemView::SingleSelection);
   list1_->setSortingEnabled(false);
-  twips_.Place(*list1_, kList1Left, kList1Top, 4815, kList1LaidOutHeight);
   list1_->viewport()->installEventFilter(this);
   // A click reports the row; so does a change of row by the keyboard. A click on the row that is
   // already selected reports it again.
@@ -239,8 +223,7 @@ void Form1Window::BuildControls() {
     const std::size_t i = static_cast<std::size_t>(k);
     const int top = kSelectorTop + k * kSelectorStep;
     auto* option = new QRadioButton(client_);
-    option->setObjectName(QStringLiteral("Option1_%1").arg(k));
-    twips_.Place(*option, 300, top, 195, 195);
+    form.Place(*option, QStringLiteral("Option1_%1").arg(k).toLatin1().constData(), 300, top, 195, 195);
     // The style's circle may be a pixel larger than the laid-out square: grow right and down.
     const QSize circle(option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option),
                        option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, option));
@@ -251,14 +234,14 @@ void Form1Window::BuildControls() {
     });
     options_[i] = option;
     const Text digit(1, static_cast<char32_t>(U'1' + k));
-    digits_[i] = AddSizedLabel(QStringLiteral("Label9_%1").arg(k).toLatin1().constData(), digit, 180, top);
+    digits_[i] = form.AddSizedLabel(QStringLiteral("Label9_%1").arg(k).toLatin1().constData(), digit, 180, top);
   }
 
   // Class and title of the window examined last.
-  label3_ = AddSizedLabel("Label3", texts::kLabel3, 540, 3420);
-  AddSizedLabel("Label5", texts::kLabel5, 540, 3660);
-  label6_ = AddSizedLabel("Label6", U"", 1980, 3420);
-  label8_ = AddSizedLabel("Label8", U"", 1980, 3660);
+  label3_ = form.AddSizedLabel("Label3", texts::kLabel3, 540, 3420);
+  form.AddSizedLabel("Label5", texts::kLabel5, 540, 3660);
+  label6_ = form.AddSizedLabel("Label6", U"", 1980, 3420);
+  label8_ = form.AddSizedLabel("Label8", U"", 1980, 3660);
   SetTextColour(*label6_, kMagenta);
   SetTextColour(*label8_, kMagenta);
   // Another window's class and title, of any length: they run to the window's edge.
@@ -282,9 +265,8 @@ void Form1Window::BuildControls() {
   for (int n = 1; n <= 6; ++n) {
     const CheckLayout& c = checks[static_cast<std::size_t>(n - 1)];
     auto* box = new QCheckBox(ToQString(c.caption), client_);
-    box->setObjectName(QStringLiteral("Check%1").arg(n));
+    form.Place(*box, QStringLiteral("Check%1").arg(n).toLatin1().constData(), c.left, c.top, c.width, 225);
     box->setEnabled(c.enabled);
-    twips_.Place(*box, c.left, c.top, c.width, 225);
     connect(box, &QCheckBox::clicked, this, [this, n](bool checked) {
       if (!rendering_) emit checkClicked(n, checked);
     });
@@ -306,11 +288,9 @@ void Form1Window::BuildControls() {
   }};
   for (int n = 1; n <= 5; ++n) {
     const ButtonLayout& b = buttons[static_cast<std::size_t>(n - 1)];
-    auto* button = new QPushButton(ToQString(b.caption), client_);
-    button->setObjectName(QStringLiteral("Command%1").arg(n));
+    QPushButton* button =
+        form.AddButton(QStringLiteral("Command%1").arg(n).toLatin1().constData(), b.caption, b.left, 4740, b.width, 315);
     button->setEnabled(b.enabled);
-    button->setAutoDefault(false);
-    twips_.Place(*button, b.left, 4740, b.width, 315);
     connect(button, &QPushButton::clicked, this, [this, n] {
       if (!rendering_) emit commandClicked(n);
     });
@@ -565,28 +545,18 @@ void Form1Window::ReportWindowState() {
     stateChangedWhileRendering_ = true;
     return;
   }
-  // Minimised is what the window manager has done, not what was asked for: a window that is on
-  // the screen is never taken for minimised, whatever its state atoms say.
-  const bool minimised = isMinimized() && !IsViewable(*this);
-  const WindowShowState state = minimised ? WindowShowState::Minimised : WindowShowState::Normal;
-  if (minimised && iconicShowPending_) {
+  // The window manager's unmap comes as an expose event; the reading says when to look again in
+  // case none comes.
+  const bool toolkitMinimised = isMinimized();
+  const WindowStateReading::Reading reading = stateReading_.Read(toolkitMinimised, toolkitMinimised && IsViewable(*this));
+  if (reading.state == WindowShowState::Minimised && iconicShowPending_) {
     // Taken minimised: a later mapping (a second start showing it) is a normal one.
     iconicShowPending_ = false;
     SetInitialStateIconic(*this, false);
   }
-  if (isMinimized() && !minimised) {
-    // The window manager may say so before it has taken the window off the screen; its unmap
-    // comes as an expose event, and this looks a few times more in case none comes.
-    if (stateRechecks_ < 4) {
-      ++stateRechecks_;
-      QTimer::singleShot(250, this, [this] { ReportWindowState(); });
-    }
-  } else {
-    stateRechecks_ = 0;
-  }
-  if (reportedState_ == state) return;
-  reportedState_ = state;
-  emit windowStateChanged(state);
+  if (reading.lookAgain)
+    QTimer::singleShot(WindowStateReading::kRecheckMilliseconds, this, [this] { ReportWindowState(); });
+  if (reading.changed) emit windowStateChanged(reading.state);
 }
 
 bool Form1Window::eventFilter(QObject* watched, QEvent* event) {
@@ -626,7 +596,7 @@ void Form1Window::showEvent(QShowEvent* event) {
     windowHandle()->installEventFilter(this);
     exposeWatched_ = true;
   }
-  if (!reportedState_ && !iconicShowPending_) ReportWindowState();
+  if (!stateReading_.Reported() && !iconicShowPending_) ReportWindowState();
 }
 
 void Form1Window::closeEvent(QCloseEvent* event) {

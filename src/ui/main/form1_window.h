@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "ui/dialogs/twips.h"
 #include "ui/main/rules/form1_model.h"
+#include "ui/main/rules/window_state_reading.h"
 
 class QAction;
 class QButtonGroup;
@@ -96,8 +97,6 @@ class Form1Window : public QMainWindow {
  private:
   void BuildControls();
   void BuildMenus();
-  QLabel* AddLabel(const char* name, const Text& caption, int left, int top, int width, int height);
-  QLabel* AddSizedLabel(const char* name, const Text& caption, int left, int top);
   QAction* AddItem(QMenu& menu, const char* name, const Text& caption, MenuItem item, int index = 0,
                    bool checkable = false);
   void FollowUp();
@@ -148,14 +147,13 @@ class Form1Window : public QMainWindow {
   // window manager has taken it, not at the showing.
   bool iconicShowPending_ = false;
   bool exposeWatched_ = false;
-  int stateRechecks_ = 0;
   bool stateChangedWhileRendering_ = false;
   bool caretAfterFocusIn_ = false;
   bool rowChangedByPress_ = false;
   std::optional<int> lastCaret_;
   bool lastFocusRequest_ = false;
   bool lastListFocusRequest_ = false;
-  std::optional<WindowShowState> reportedState_;
+  WindowStateReading stateReading_;
 };
 
 }  // namespace tarvik
