@@ -214,4 +214,23 @@ inline constexpr char kDisplayNotOpenedAfter[] = "\": the program needs a runnin
 inline constexpr char kWaylandOnX11[] = "tarvik32: Wayland session: running on X11 (XWayland); only X11 windows can be placed";
 inline constexpr char kNoInstanceGuard[] = "tarvik32: running without the single-instance guard: ";
 
+// GNOME: the program's GNOME Shell extension places the windows.
+inline constexpr char kGnomeExtensionNotEnabled[] =
+    "tarvik32: the GNOME Shell extension tarvik32@example.org is not enabled: enable it with "
+    "\"gnome-extensions enable tarvik32@example.org\" (GNOME on Wayland may need a new login for a newly "
+    "installed extension); until then only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeExtensionNotInstalled[] =
+    "tarvik32: the GNOME Shell extension tarvik32@example.org is not installed: it comes with the package "
+    "tarvik32; enable it with \"gnome-extensions enable tarvik32@example.org\" (GNOME on Wayland may need a "
+    "new login for a newly installed extension); until then only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeExtensionGone[] =
+    "tarvik32: the GNOME Shell extension has gone (disabled, or GNOME Shell restarted): only X11 windows are "
+    "placed (XWayland) until it is back";
+inline constexpr char kGnomeExtensionBack[] = "tarvik32: the GNOME Shell extension is back: it places the windows again";
+inline constexpr char kGnomeNoBus[] =
+    "tarvik32: no D-Bus session bus: the GNOME Shell extension cannot be reached; only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeNameTaken[] =
+    "tarvik32: another program holds the bus name org.example.Tarvik32, so the GNOME Shell extension will not "
+    "answer this one; only X11 windows are placed (XWayland)";
+
 }  // namespace tarvik::texts

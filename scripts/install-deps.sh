@@ -25,6 +25,7 @@ test_packages=(
   lintian desktop-file-utils appstream groff-base passwd
   xvfb openbox fluxbox icewm xfwm4 dbus dbus-x11 xterm trayer x11-utils xdotool xcompmgr gtk-3-examples
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  gnome-shell gjs xwayland libglib2.0-bin qt6-wayland
 )
 
 groups=("$@")

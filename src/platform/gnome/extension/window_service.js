@@ -1,0 +1,396 @@
+// The Shell side of the program's GNOME backend: it reports the windows GNOME Shell manages to the
+// program and carries out the program's requests, over the session bus. It serves no one else:
+// a call is answered only when its sender owns the program's bus name, and the signals go to that
+// owner alone, so the privilege of moving windows and the windows' titles reach no other process.
+//
+// This text is shared by both forms of the extension; each form puts its own imports of Gio, GLib
+// and Meta before it and its own entry point after it.
+
+const SERVICE_NAME = 'org.example.Tarvik32.Shell';
+const SERVICE_PATH = '/org/example/Tarvik32/Shell';
+const SERVICE_INTERFACE = 'org.example.Tarvik32.Shell';
+const PROGRAM_NAME = 'org.example.Tarvik32';
+const ACCESS_DENIED = 'org.freedesktop.DBus.Error.AccessDenied';
+// How long a restore waits for the window to report its restored size.
+const RESTORE_WAIT_MS = 500;
+
+// A window record: id, X11 window id (0 for a Wayland window), title, class, process id (0 when
+// unknown), frame rectangle (x, y, width, height), minimised, maximised.
+const WINDOW_TYPE = '(tussu(iiii)bb)';
+
+const SERVICE_XML = `<node>
+  <interface name="${SERVICE_INTERFACE}">
+    <method name="GetWindows"><arg type="a${WINDOW_TYPE}" direction="out" name="windows"/></method>
+    <method name="GetFocus"><arg type="t" direction="out" name="id"/></method>
+    <method name="MoveResizeFrame">
+      <arg type="t" direction="in" name="id"/>
+      <arg type="i" direction="in" name="x"/><arg type="i" direction="in" name="y"/>
+      <arg type="i" direction="in" name="width"/><arg type="i" direction="in" name="height"/>
+      <arg type="b" direction="out" name="found"/>
+    </method>
+    <method name="Activate">
+      <arg type="t" direction="in" name="id"/><arg type="b" direction="out" name="found"/>
+    </method>
+    <method name="Restore">
+      <arg type="t" direction="in" name="id"/>
+      <arg type="b" direction="out" name="found"/><arg type="(iiii)" direction="out" name="frame"/>
+    </method>
+    <method name="GetPointer"><arg type="i" direction="out" name="x"/><arg type="i" direction="out" name="y"/></method>
+    <method name="GetPrimaryMonitor"><arg type="(iiii)" direction="out" name="geometry"/></method>
+    <signal name="WindowCreated"><arg type="${WINDOW_TYPE}" name="window"/></signal>
+    <signal name="WindowClosed"><arg type="t" name="id"/></signal>
+    <signal name="FocusChanged"><arg type="t" name="id"/></signal>
+    <signal name="TitleChanged"><arg type="t" name="id"/><arg type="s" name="title"/></signal>
+    <signal name="ClassChanged"><arg type="t" name="id"/><arg type="s" name="wmClass"/></signal>
+    <signal name="GeometryChanged"><arg type="t" name="id"/><arg type="(iiii)" name="frame"/></signal>
+    <signal name="StateChanged">
+      <arg type="t" name="id"/><arg type="b" name="minimized"/><arg type="b" name="maximized"/>
+    </signal>
+    <signal name="MonitorsChanged"><arg type="(iiii)" name="primary"/></signal>
+  </interface>
+</node>`;
+
+function frameOf(window) {
+    const r = window.get_frame_rect();
+    return [r.x, r.y, r.width, r.height];
+}
+
+function isMaximized(window) {
+    return window.maximized_horizontally && window.maximized_vertically;
+}
+
+// "instance.Class" for an X11 window, as the program's X11 layer names it; a Wayland window's
+// application id as it is.
+function classOf(window) {
+    const wmClass = window.get_wm_class() ?? '';
+    const instance = window.get_wm_class_instance() ?? '';
+    if (window.get_client_type() === Meta.WindowClientType.X11 && instance !== '')
+        return `${instance}.${wmClass}`;
+    return wmClass;
+}
+
+// The X11 window id of an Xwayland window (mutter describes those as "0x…"); 0 for the others.
+function xidOf(window) {
+    if (window.get_client_type() !== Meta.WindowClientType.X11)
+        return 0;
+    const match = /^0x([0-9a-fA-F]+)/.exec(window.get_description() ?? '');
+    return match ? parseInt(match[1], 16) : 0;
+}
+
+function recordOf(window) {
+    const pid = window.get_pid();
+    return [window.get_id(), xidOf(window), window.get_title() ?? '', classOf(window),
+        pid > 0 ? pid : 0, frameOf(window), window.minimized, isMaximized(window)];
+}
+
+function sameFrame(a, b) {
+    return a !== null && a.every((v, i) => v === b[i]);
+}
+
+class WindowService {
+    constructor() {
+        this._bus = null;
+        this._exported = null;
+        this._program = null;
+        this._programWatch = 0;
+        this._nameOwner = 0;
+        // Meta.Window -> what is followed of it: its id, whether the program has heard of it, the
+        // frame last reported, and the signal connections.
+        this._windows = new Map();
+        this._focus = 0;
+        this._displaySignals = [];
+        this._monitorSignal = 0;
+        this._pendingRestores = new Set();
+    }
+
+    start() {
+        this._bus = Gio.DBus.session;
+        this._exported = Gio.DBusExportedObject.wrapJSObject(SERVICE_XML, this);
+        this._exported.export(this._bus, SERVICE_PATH);
+
+        for (const actor of global.get_window_actors())
+            this._follow(actor.get_meta_window(), true);
+        this._displaySignals = [
+            global.display.connect('window-created', (_d, window) => this._follow(window, false)),
+            global.display.connect('notify::focus-window', () => this._focusChanged()),
+        ];
+        this._monitors = global.backend.get_monitor_manager();
+        this._monitorSignal = this._monitors.connect('monitors-changed',
+            () => this._emit('MonitorsChanged', '((iiii))', [this._primary()]));
+
+        this._programWatch = Gio.bus_watch_name_on_connection(this._bus, PROGRAM_NAME,
+            Gio.BusNameWatcherFlags.NONE,
+            (_c, _n, owner) => {
+                this._program = owner;
+            },
+            () => {
+                this._program = null;
+            });
+        // The name last: once the program sees it, every call is answered.
+        this._nameOwner = Gio.bus_own_name_on_connection(this._bus, SERVICE_NAME,
+            Gio.BusNameOwnerFlags.NONE, null, null);
+    }
+
+    stop() {
+        Gio.bus_unown_name(this._nameOwner);
+        Gio.bus_unwatch_name(this._programWatch);
+        this._exported.unexport();
+        this._exported = null;
+        for (const restore of this._pendingRestores)
+            restore.finish();
+        for (const id of this._displaySignals)
+            global.display.disconnect(id);
+        this._monitors.disconnect(this._monitorSignal);
+        for (const [window, entry] of this._windows)
+            this._unfollow(window, entry);
+        this._windows.clear();
+        this._program = null;
+        this._bus = null;
+    }
+
+    // Method calls. Each one is served only for the program.
+
+    GetWindowsAsync(_params, invocation) {
+        this._serve(invocation, () => {
+            const records = [];
+            for (const [window, entry] of this._windows) {
+                if (entry.announced)
+                    records.push(recordOf(window));
+            }
+            return new GLib.Variant(`(a${WINDOW_TYPE})`, [records]);
+        });
+    }
+
+    GetFocusAsync(_params, invocation) {
+        this._serve(invocation, () => new GLib.Variant('(t)', [this._focusId()]));
+    }
+
+    MoveResizeFrameAsync([id, x, y, width, height], invocation) {
+        this._serve(invocation, () => {
+            const window = this._windowOf(id);
+            if (window !== null) {
+                window.move_resize_frame(true, x, y, width, height);
+                // A window with a size increment (a terminal) may be sized and left where it
+                // was: the move on its own puts it in place.
+                window.move_frame(true, x, y);
+            }
+            return new GLib.Variant('(b)', [window !== null]);
+        });
+    }
+
+    ActivateAsync([id], invocation) {
+        this._serve(invocation, () => {
+            const window = this._windowOf(id);
+            if (window !== null)
+                window.activate(global.get_current_time());
+            return new GLib.Variant('(b)', [window !== null]);
+        });
+    }
+
+    // Leaves the minimised and maximised states; answers once the window reports the restored
+    // size (or after a short bound), with the frame it has then.
+    RestoreAsync([id], invocation) {
+        this._serve(invocation, reply => {
+            const window = this._windowOf(id);
+            if (window === null) {
+                reply(new GLib.Variant('(b(iiii))', [false, [0, 0, 0, 0]]));
+                return;
+            }
+            if (window.minimized)
+                window.unminimize();
+            if (!window.maximized_horizontally && !window.maximized_vertically) {
+                reply(new GLib.Variant('(b(iiii))', [true, frameOf(window)]));
+                return;
+            }
+            const restore = {
+                finish: () => {
+                    if (!this._pendingRestores.delete(restore))
+                        return;
+                    window.disconnect(sizeSignal);
+                    window.disconnect(goneSignal);
+                    GLib.source_remove(timeout);
+                    reply(new GLib.Variant('(b(iiii))', [true, frameOf(window)]));
+                },
+            };
+            const sizeSignal = window.connect('size-changed', () => restore.finish());
+            const goneSignal = window.connect('unmanaging', () => restore.finish());
+            const timeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, RESTORE_WAIT_MS, () => {
+                restore.finish();
+                return GLib.SOURCE_REMOVE;
+            });
+            this._pendingRestores.add(restore);
+            window.unmaximize(Meta.MaximizeFlags.BOTH);
+        }, true);
+    }
+
+    GetPointerAsync(_params, invocation) {
+        this._serve(invocation, () => {
+            const [x, y] = global.get_pointer();
+            return new GLib.Variant('(ii)', [x, y]);
+        });
+    }
+
+    GetPrimaryMonitorAsync(_params, invocation) {
+        this._serve(invocation, () => new GLib.Variant('((iiii))', [this._primary()]));
+    }
+
+    // Answers `invocation` with what `handler` returns, or, with `deferred`, hands the handler a
+    // function that answers later; a sender that does not own the program's name gets an error.
+    _serve(invocation, handler, deferred = false) {
+        const answer = () => {
+            if (this._exported === null)
+                return;
+            if (deferred)
+                handler(value => invocation.return_value(value));
+            else
+                invocation.return_value(handler());
+        };
+        const sender = invocation.get_sender();
+        if (sender !== null && sender === this._program) {
+            answer();
+            return;
+        }
+        // The watch may not have heard of a new owner yet: the bus has the last word.
+        this._bus.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+            'GetNameOwner', new GLib.Variant('(s)', [PROGRAM_NAME]), new GLib.VariantType('(s)'),
+            Gio.DBusCallFlags.NONE, -1, null, (bus, result) => {
+                let owner = null;
+                try {
+                    [owner] = bus.call_finish(result).deepUnpack();
+                } catch (e) {
+                    owner = null;
+                }
+                if (sender !== null && owner === sender) {
+                    this._program = owner;
+                    answer();
+                } else {
+                    invocation.return_dbus_error(ACCESS_DENIED,
+                        `Only the owner of ${PROGRAM_NAME} may use this service`);
+                }
+            });
+    }
+
+    // Signals go to the program alone, and only while it is there.
+    _emit(name, signature, values) {
+        if (this._program === null || this._bus === null)
+            return;
+        this._bus.emit_signal(this._program, SERVICE_PATH, SERVICE_INTERFACE, name,
+            new GLib.Variant(signature, values));
+    }
+
+    _primary() {
+        const index = global.display.get_primary_monitor();
+        if (index < 0)
+            return [0, 0, 0, 0];
+        const r = global.display.get_monitor_geometry(index);
+        return [r.x, r.y, r.width, r.height];
+    }
+
+    _windowOf(id) {
+        for (const [window, entry] of this._windows) {
+            if (entry.id === id && entry.announced)
+                return window;
+        }
+        return null;
+    }
+
+    // A window is made known to the program after its first frame, or once it has a title,
+    // whichever comes first (or when it gets the focus before either); one already shown when
+    // the service starts is known at once.
+    _follow(window, shown) {
+        if (window.is_override_redirect() || this._windows.has(window))
+            return;
+        const entry = {id: window.get_id(), announced: false, frame: null, signals: [], actor: null, actorSignal: 0};
+        this._windows.set(window, entry);
+        const on = (signal, handler) => entry.signals.push(window.connect(signal, handler));
+        on('notify::title', () => {
+            if (entry.announced)
+                this._emit('TitleChanged', '(ts)', [entry.id, window.get_title() ?? '']);
+            else if ((window.get_title() ?? '') !== '')
+                this._announce(window, entry);
+        });
+        on('notify::wm-class', () => {
+            if (entry.announced)
+                this._emit('ClassChanged', '(ts)', [entry.id, classOf(window)]);
+        });
+        on('position-changed', () => this._geometryChanged(window, entry));
+        on('size-changed', () => this._geometryChanged(window, entry));
+        const stateChanged = () => {
+            if (entry.announced)
+                this._emit('StateChanged', '(tbb)', [entry.id, window.minimized, isMaximized(window)]);
+        };
+        on('notify::minimized', stateChanged);
+        on('notify::maximized-horizontally', stateChanged);
+        on('notify::maximized-vertically', stateChanged);
+        on('shown', () => this._announce(window, entry));
+        on('unmanaged', () => {
+            const wasAnnounced = entry.announced;
+            this._unfollow(window, entry);
+            this._windows.delete(window);
+            if (wasAnnounced)
+                this._emit('WindowClosed', '(t)', [entry.id]);
+        });
+        const actor = window.get_compositor_private();
+        if (actor !== null) {
+            entry.actor = actor;
+            entry.actorSignal = actor.connect('first-frame', () => this._announce(window, entry));
+        }
+        if (shown || (window.get_title() ?? '') !== '')
+            this._announce(window, entry);
+    }
+
+    _unfollow(window, entry) {
+        for (const id of entry.signals)
+            window.disconnect(id);
+        entry.signals = [];
+        this._dropActorSignal(entry);
+    }
+
+    _dropActorSignal(entry) {
+        if (entry.actor !== null && entry.actorSignal !== 0)
+            entry.actor.disconnect(entry.actorSignal);
+        entry.actor = null;
+        entry.actorSignal = 0;
+    }
+
+    _announce(window, entry) {
+        if (entry.announced)
+            return;
+        entry.announced = true;
+        this._dropActorSignal(entry);
+        const record = recordOf(window);
+        entry.frame = record[5];
+        this._emit('WindowCreated', `(${WINDOW_TYPE})`, [record]);
+        if (window === global.display.focus_window)
+            this._focusChanged();
+    }
+
+    _geometryChanged(window, entry) {
+        if (!entry.announced)
+            return;
+        const frame = frameOf(window);
+        if (sameFrame(entry.frame, frame))
+            return;
+        entry.frame = frame;
+        this._emit('GeometryChanged', '(t(iiii))', [entry.id, frame]);
+    }
+
+    _focusId() {
+        const window = global.display.focus_window;
+        if (window === null)
+            return 0;
+        const entry = this._windows.get(window);
+        if (entry === undefined)
+            return 0;
+        this._announce(window, entry);
+        return entry.id;
+    }
+
+    _focusChanged() {
+        const id = this._focusId();
+        if (id === this._focus)
+            return;
+        this._focus = id;
+        this._emit('FocusChanged', '(t)', [id]);
+    }
+}

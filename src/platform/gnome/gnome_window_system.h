@@ -1,0 +1,113 @@
+// The window system of a GNOME session, through the program's own GNOME Shell extension (see
+// shell_link.h): on Wayland only code inside GNOME Shell may move another program's windows.
+//
+// Rectangles and points are in the interface's coordinates: the Shell's, moved so that the top-left
+// corner of its primary monitor (global.display.get_primary_monitor()) is (0,0).
+//
+// Questions are answered from what the extension has reported; a change arrives as a signal and
+// is in place by the next tick, so a tick costs no call. Moves and activations are sent without
+// waiting; a restore waits until the window reports its restored size; the cursor is asked for.
+//
+// While the extension is not there (not installed, not enabled, disabled while the program runs,
+// GNOME Shell restarting) every question goes to the fallback, the X11 layer on XWayland, which
+// places X11 programs' windows only. The user is told once when that begins; when the extension
+// is back, the windows are placed through it again. Handles name one window for its whole life:
+// those of the extension's windows lie above every handle of the X11 layer and are never given
+// again, and a handle of the fallback stays the fallback's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "core/window_system.h"
+#include "platform/gnome/shell_link.h"
+
+namespace tarvik {
+
+class GnomeWindowSystem final : public WindowSystem {
+ public:
+  // `fallback` answers while the extension is not there; `fallbackHandleOf` gives the fallback's
+  // handle of an X11 window by its X id. `warn` takes the one-line messages for the user. The
+  // extension is reached on the session bus, or on the bus at `busAddress` when it is given.
+  GnomeWindowSystem(WindowSystem& fallback, std::function<WindowHandle(std::uint32_t xid)> fallbackHandleOf,
+                    std::function<void(const std::string&)> warn, const std::string& busAddress = {});
+  ~GnomeWindowSystem() override;
+  GnomeWindowSystem(const GnomeWindowSystem&) = delete;
+  GnomeWindowSystem& operator=(const GnomeWindowSystem&) = delete;
+
+  // Takes the program's bus name and looks for the extension; says so when it is not there.
+  // Needs the Qt event loop from then on.
+  void Start();
+  // The extension places the windows now.
+  bool ExtensionActive() const;
+  // Called after the extension's reports have changed what the questions answer.
+  void SetChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+  // Reports taken so far.
+  std::uint64_t EventsHandled() const;
+  // The handle of one of the program's own windows, from its X id.
+  WindowHandle HandleOf(std::uint32_t xid);
+  // The primary monitor as GNOME Shell reports it; nullopt while the extension is not there.
+  std::optional<Rect> PrimaryMonitor() const;
+
+  WindowHandle GetForegroundWindow() override;
+  bool IsWindow(WindowHandle w) override;
+  bool IsIconic(WindowHandle w) override;
+  bool IsZoomed(WindowHandle w) override;
+  bool IsWindowVisible(WindowHandle w) override;
+  Text GetClassName(WindowHandle w) override;
+  Text GetWindowText(WindowHandle w) override;
+  Rect GetWindowRect(WindowHandle w) override;
+  std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
+  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height) override;
+  void ShowWindow(WindowHandle w, ShowCommand command) override;
+  WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
+  void SetForegroundWindow(WindowHandle w) override;
+  void SetWindowText(WindowHandle w, const Text& title) override;
+  Point GetCursorPos() override;
+  Rect GetScreenRect() override;
+  bool IsScreenSaverRunning() override;
+
+  // The handles of the extension's windows start here; the X11 layer's lie below.
+  static constexpr WindowHandle kFirstHandle = 0x80000000u;
+
+ private:
+  struct Tracked {
+    WindowHandle handle = 0;
+    ShellWindow window;
+  };
+
+  void Synced(std::vector<ShellWindow> windows, ShellWindowId focus, Rect primary);
+  void Lost();
+  void Created(const ShellWindow& window);
+  void Closed(ShellWindowId id);
+  void Forget();
+  // The window of `h` while the extension is there; nullptr otherwise.
+  Tracked* Find(WindowHandle h);
+  // Whether the question about `h` is the fallback's.
+  bool ForFallback(WindowHandle h) const;
+  void Changed();
+  // The Shell's coordinates are those of its stage; the interface's have the primary monitor's
+  // top-left corner at (0,0).
+  Rect ToScreen(const Rect& r) const;
+  void SayAbsent();
+
+  WindowSystem& fallback_;
+  std::function<WindowHandle(std::uint32_t)> fallbackHandleOf_;
+  std::function<void(const std::string&)> warn_;
+  std::function<void()> changed_;
+  std::unique_ptr<ShellLink> link_;
+  std::map<ShellWindowId, Tracked> windows_;  // in the order the Shell made them
+  std::unordered_map<WindowHandle, ShellWindowId> byHandle_;
+  ShellWindowId focus_ = 0;
+  std::optional<Rect> primary_;
+  WindowHandle next_ = kFirstHandle;
+  bool absenceTold_ = false;  // the user has been told the extension is not there, since it last was
+};
+
+}  // namespace tarvik

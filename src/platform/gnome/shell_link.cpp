@@ -1,0 +1,222 @@
+#include "platform/gnome/shell_link.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QList>
+#include <QVariant>
+#include <limits>
+
+#include <algorithm>
+
+namespace tarvik {
+
+namespace {
+
+// How long the link waits for the extension: the restore waits up to half a second itself.
+constexpr int kCallTimeoutMs = 2000;
+
+constexpr const char* kSignals[] = {"WindowCreated", "WindowClosed",    "FocusChanged", "TitleChanged",
+                                    "ClassChanged",  "GeometryChanged", "StateChanged", "MonitorsChanged"};
+
+// Reads a frame (x, y, width, height) into a rectangle, computed in 64 bits and clamped: the
+// values come from another process.
+Rect ReadFrame(const QDBusArgument& arg) {
+  int x = 0, y = 0, width = 0, height = 0;
+  arg.beginStructure();
+  arg >> x >> y >> width >> height;
+  arg.endStructure();
+  const auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(v > std::numeric_limits<std::int32_t>::max()   ? std::numeric_limits<std::int32_t>::max()
+                                     : v < std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::min()
+                                                                                    : v);
+  };
+  return Rect{x, y, clamp(std::int64_t{x} + std::max(width, 0)), clamp(std::int64_t{y} + std::max(height, 0))};
+}
+
+ShellWindow ReadWindow(const QDBusArgument& arg) {
+  ShellWindow w;
+  qulonglong id = 0;
+  uint xid = 0, pid = 0;
+  QString title, className;
+  arg.beginStructure();
+  arg >> id >> xid >> title >> className >> pid;
+  w.frame = ReadFrame(arg);
+  arg >> w.minimized >> w.maximized;
+  arg.endStructure();
+  w.id = id;
+  w.xid = xid;
+  w.title = title.toStdU32String();
+  w.className = className.toStdU32String();
+  if (pid != 0) w.pid = pid;
+  return w;
+}
+
+QDBusArgument ArgumentAt(const QDBusMessage& message, int index) {
+  return message.arguments().at(index).value<QDBusArgument>();
+}
+
+ShellWindowId IdAt(const QDBusMessage& message, int index) { return message.arguments().at(index).toULongLong(); }
+
+}  // namespace
+
+namespace {
+
+QString ConnectionNameFor(const std::string& busAddress) {
+  static int links = 0;
+  return busAddress.empty() ? QString() : QStringLiteral("tarvik-shell-link-%1").arg(++links);
+}
+
+QDBusConnection BusFor(const std::string& busAddress, const QString& name) {
+  if (busAddress.empty()) return QDBusConnection::sessionBus();
+  return QDBusConnection::connectToBus(QString::fromStdString(busAddress), name);
+}
+
+}  // namespace
+
+ShellLink::ShellLink(ShellLinkEvents events, const std::string& busAddress)
+    : events_(std::move(events)),
+      connectionName_(ConnectionNameFor(busAddress)),
+      bus_(BusFor(busAddress, connectionName_)) {}
+
+ShellLink::~ShellLink() {
+  if (bus_.isConnected()) bus_.unregisterService(QString::fromLatin1(kProgramName));
+  if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+ShellLink::StartResult ShellLink::Start() {
+  if (!bus_.isConnected()) return StartResult::NoBus;
+  // The name is the program's key to the extension: one queued behind another owner would open
+  // nothing, so it is taken at once or not at all.
+  const auto reply = bus_.interface()->registerService(QString::fromLatin1(kProgramName),
+                                                      QDBusConnectionInterface::DontQueueService,
+                                                      QDBusConnectionInterface::DontAllowReplacement);
+  if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) return StartResult::NameTaken;
+  for (const char* name : kSignals) {
+    bus_.connect(QString::fromLatin1(kServiceName), QString::fromLatin1(kServicePath),
+                 QString::fromLatin1(kServiceInterface), QString::fromLatin1(name), this, SLOT(OnSignal(QDBusMessage)));
+  }
+  auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(kServiceName), bus_,
+                                          QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &ShellLink::OnServiceOwner);
+  const auto owner = bus_.interface()->serviceOwner(QString::fromLatin1(kServiceName));
+  if (owner.isValid() && !owner.value().isEmpty()) Sync(owner.value());
+  return StartResult::Ok;
+}
+
+void ShellLink::OnServiceOwner(const QString&, const QString& oldOwner, const QString& newOwner) {
+  if (!oldOwner.isEmpty() || newOwner.isEmpty()) Lose();
+  if (!newOwner.isEmpty()) Sync(newOwner);
+}
+
+QDBusMessage ShellLink::Call(const char* method, const QList<QVariant>& args) const {
+  QDBusMessage call = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
+                                                     QString::fromLatin1(kServiceInterface), QString::fromLatin1(method));
+  call.setArguments(args);
+  return bus_.call(call, QDBus::Block, kCallTimeoutMs);
+}
+
+// Asks for the whole state. Signals that were on their way meanwhile are handled after it; each
+// carries a value, not a difference, and they come in the order they were sent, so the state
+// they leave is the extension's.
+void ShellLink::Sync(const QString& owner) {
+  owner_ = owner;
+  const QDBusMessage windows = Call("GetWindows", {});
+  const QDBusMessage focus = Call("GetFocus", {});
+  const QDBusMessage primary = Call("GetPrimaryMonitor", {});
+  if (windows.type() != QDBusMessage::ReplyMessage || windows.signature() != QLatin1String("a(tussu(iiii)bb)") ||
+      focus.type() != QDBusMessage::ReplyMessage || focus.signature() != QLatin1String("t") ||
+      primary.type() != QDBusMessage::ReplyMessage || primary.signature() != QLatin1String("(iiii)")) {
+    // It refused us or is of another make: as good as not there.
+    owner_.clear();
+    return;
+  }
+  std::vector<ShellWindow> list;
+  const QDBusArgument array = ArgumentAt(windows, 0);
+  array.beginArray();
+  while (!array.atEnd()) list.push_back(ReadWindow(array));
+  array.endArray();
+  synced_ = true;
+  ++messages_;
+  if (events_.synced) events_.synced(std::move(list), IdAt(focus, 0), ReadFrame(ArgumentAt(primary, 0)));
+}
+
+void ShellLink::Lose() {
+  const bool was = synced_;
+  synced_ = false;
+  owner_.clear();
+  if (was && events_.lost) events_.lost();
+}
+
+void ShellLink::OnSignal(const QDBusMessage& message) {
+  if (!synced_ || message.service() != owner_) return;
+  const QString member = message.member();
+  const QString signature = message.signature();
+  ++messages_;
+  if (member == QLatin1String("WindowCreated") && signature == QLatin1String("(tussu(iiii)bb)")) {
+    if (events_.created) events_.created(ReadWindow(ArgumentAt(message, 0)));
+  } else if (member == QLatin1String("WindowClosed") && signature == QLatin1String("t")) {
+    if (events_.closed) events_.closed(IdAt(message, 0));
+  } else if (member == QLatin1String("FocusChanged") && signature == QLatin1String("t")) {
+    if (events_.focus) events_.focus(IdAt(message, 0));
+  } else if (member == QLatin1String("TitleChanged") && signature == QLatin1String("ts")) {
+    if (events_.title) events_.title(IdAt(message, 0), message.arguments().at(1).toString().toStdU32String());
+  } else if (member == QLatin1String("ClassChanged") && signature == QLatin1String("ts")) {
+    if (events_.className) events_.className(IdAt(message, 0), message.arguments().at(1).toString().toStdU32String());
+  } else if (member == QLatin1String("GeometryChanged") && signature == QLatin1String("t(iiii)")) {
+    if (events_.geometry) events_.geometry(IdAt(message, 0), ReadFrame(ArgumentAt(message, 1)));
+  } else if (member == QLatin1String("StateChanged") && signature == QLatin1String("tbb")) {
+    if (events_.state) events_.state(IdAt(message, 0), message.arguments().at(1).toBool(), message.arguments().at(2).toBool());
+  } else if (member == QLatin1String("MonitorsChanged") && signature == QLatin1String("(iiii)")) {
+    if (events_.primary) events_.primary(ReadFrame(ArgumentAt(message, 0)));
+  }
+}
+
+void ShellLink::MoveResizeFrame(ShellWindowId id, std::int32_t x, std::int32_t y, std::int32_t width,
+                                std::int32_t height) {
+  if (!synced_) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
+                                                     QString::fromLatin1(kServiceInterface), QStringLiteral("MoveResizeFrame"));
+  call.setArguments({QVariant::fromValue(qulonglong{id}), x, y, width, height});
+  bus_.send(call);
+}
+
+void ShellLink::Activate(ShellWindowId id) {
+  if (!synced_) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
+                                                     QString::fromLatin1(kServiceInterface), QStringLiteral("Activate"));
+  call.setArguments({QVariant::fromValue(qulonglong{id})});
+  bus_.send(call);
+}
+
+std::optional<Rect> ShellLink::Restore(ShellWindowId id) {
+  if (!synced_) return std::nullopt;
+  const QDBusMessage reply = Call("Restore", {QVariant::fromValue(qulonglong{id})});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("b(iiii)") ||
+      !reply.arguments().at(0).toBool()) {
+    return std::nullopt;
+  }
+  return ReadFrame(ArgumentAt(reply, 1));
+}
+
+ShellLink::Installed ShellLink::ExtensionInstalled() const {
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                                     QStringLiteral("org.gnome.Shell.Extensions"),
+                                                     QStringLiteral("GetExtensionInfo"));
+  call.setArguments({QString::fromLatin1(kExtensionUuid)});
+  const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{sv}")) return Installed::Unknown;
+  // An extension the Shell does not know is an empty dictionary.
+  return qdbus_cast<QVariantMap>(reply.arguments().at(0)).isEmpty() ? Installed::No : Installed::Yes;
+}
+
+std::optional<Point> ShellLink::Pointer() {
+  if (!synced_) return std::nullopt;
+  const QDBusMessage reply = Call("GetPointer", {});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ii")) return std::nullopt;
+  return Point{reply.arguments().at(0).toInt(), reply.arguments().at(1).toInt()};
+}
+
+}  // namespace tarvik

@@ -1,0 +1,262 @@
+#include "support/gnome_session.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "support/wait.h"
+
+namespace tarvik::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+// The process of this session named `comm`, found by the session's tag in its environment.
+pid_t FindTagged(const std::string& comm, const std::string& tag) {
+  pid_t found = 0;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return 0;
+  while (dirent* e = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    if (name == comm && HasTag(static_cast<pid_t>(pid), "TARVIK_GNOME_SESSION", tag)) found = static_cast<pid_t>(pid);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+constexpr char kSystemBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=@SOCKET@</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+)";
+
+}  // namespace
+
+GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension, std::chrono::milliseconds timeout) {
+  const std::string root = dir_.path();
+  if (root.empty()) {
+    Fail("no scratch directory");
+    return;
+  }
+  tag_ = root;
+  uuid_ = fs::path(extensionDir).filename().string();
+  const std::string home = root + "/home", config = root + "/config", data = root + "/data",
+                    cache = root + "/cache", runtime = root + "/runtime";
+  std::error_code ec;
+  for (const std::string& d : {home, config + "/glib-2.0/settings", data + "/gnome-shell/extensions", cache, runtime}) {
+    fs::create_directories(d, ec);
+  }
+  fs::permissions(runtime, fs::perms::owner_all, ec);
+  if (extension != Extension::Absent) {
+    fs::copy(extensionDir, data + "/gnome-shell/extensions/" + uuid_, fs::copy_options::recursive, ec);
+    if (ec) {
+      Fail("cannot copy the extension from " + extensionDir);
+      return;
+    }
+  }
+  // The settings of this session, in the keyfile that GSETTINGS_BACKEND=keyfile reads.
+  std::ofstream(config + "/glib-2.0/settings/keyfile")
+      << "[org/gnome/shell]\nenabled-extensions=" << (extension == Extension::Enabled ? "['" + uuid_ + "']" : "@as []")
+      << "\n";
+
+  std::string busConfig = kSystemBusConfig;
+  const std::string systemSocket = root + "/system_bus_socket";
+  busConfig.replace(busConfig.find("@SOCKET@"), 8, systemSocket);
+  std::ofstream(root + "/system.conf") << busConfig;
+  const std::map<std::string, std::string> env{
+      {"HOME", home},
+      {"XDG_CONFIG_HOME", config},
+      {"XDG_DATA_HOME", data},
+      {"XDG_CACHE_HOME", cache},
+      {"XDG_RUNTIME_DIR", runtime},
+      {"GSETTINGS_BACKEND", "keyfile"},
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + systemSocket},
+      {"TARVIK_GNOME_SESSION", tag_},
+      {"NO_AT_BRIDGE", "1"},
+  };
+  systemBus_ = ChildProcess({"dbus-daemon", "--config-file=" + root + "/system.conf", "--nofork"}, env, {},
+                            root + "/system-bus.log");
+  if (!WaitUntil([&] { return fs::exists(systemSocket); }, timeout)) {
+    Fail("the system bus did not start");
+    return;
+  }
+  wayland_ = "tarvik-gnome-" + std::to_string(::getpid());
+  const std::string busFile = root + "/session-bus";
+  // The session bus and the settings' directories are set before the bus starts: it hands its
+  // environment to every helper it starts for the Shell.
+  shell_ = ChildProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "DBUS_SESSION_BUS_ADDRESS",
+                         "dbus-run-session", "--", "sh", "-c",
+                         "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.new\" && mv \"$0.new\" \"$0\" && exec gnome-shell "
+                         "--headless --wayland --wayland-display \"$1\" --virtual-monitor 1280x800",
+                         busFile, wayland_},
+                        env, {}, root + "/shell.log");
+  if (!WaitUntil([&] { return fs::exists(busFile); }, timeout)) {
+    Fail("no session bus");
+    return;
+  }
+  busAddress_ = ReadFile(busFile);
+  // Mutter picks the X display itself; its Xwayland's command line names it and the
+  // authority file.
+  if (!WaitUntil(
+          [&] {
+            const pid_t xwayland = FindTagged("Xwayland", tag_);
+            if (xwayland == 0) return false;
+            const std::vector<std::string> args = Split(ReadFile("/proc/" + std::to_string(xwayland) + "/cmdline"), '\0');
+            for (std::size_t i = 1; i < args.size(); ++i) {
+              if (args[i].size() > 1 && args[i][0] == ':') display_ = args[i];
+              if (args[i] == "-auth" && i + 1 < args.size()) xauthority_ = args[i + 1];
+            }
+            return !display_.empty() && !xauthority_.empty();
+          },
+          timeout, std::chrono::milliseconds(20))) {
+    Fail("no Xwayland");
+    return;
+  }
+  // The Shell is up once it answers on the bus; the extension once its name is there.
+  if (!WaitUntil([&] { return BusHasName("org.gnome.Shell"); }, timeout, std::chrono::milliseconds(50))) {
+    Fail("GNOME Shell did not come up");
+    return;
+  }
+  if (extension == Extension::Enabled &&
+      !WaitUntil([&] { return BusHasName("org.example.Tarvik32.Shell"); }, timeout, std::chrono::milliseconds(50))) {
+    Fail("the extension did not come up");
+  }
+}
+
+GnomeSession::~GnomeSession() {
+  shell_.Stop();
+  // What the bus started for the Shell carries its environment.
+  EndProcessesTagged("TARVIK_GNOME_SESSION", tag_);
+  systemBus_.Stop();
+}
+
+bool GnomeSession::Fail(const std::string& why) {
+  std::string log = dir_.path().empty() ? std::string() : ReadFile(dir_.path() + "/shell.log");
+  if (log.size() > 3000) log = log.substr(log.size() - 3000);
+  error_ = why + "\n--- end of the Shell's log ---\n" + log;
+  return false;
+}
+
+std::map<std::string, std::string> GnomeSession::ClientEnvironment() const {
+  return {{"WAYLAND_DISPLAY", wayland_},
+          {"XDG_RUNTIME_DIR", dir_.path() + "/runtime"},
+          {"DISPLAY", display_},
+          {"XAUTHORITY", xauthority_},
+          {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
+          {"HOME", dir_.path() + "/home"},
+          {"XDG_CONFIG_HOME", dir_.path() + "/config"},
+          {"GSETTINGS_BACKEND", "keyfile"},
+          {"TARVIK_GNOME_SESSION", tag_}};
+}
+
+std::string GnomeSession::Gdbus(const std::string& args, bool* ok) const {
+  const std::string command = "gdbus call --address '" + busAddress_ + "' " + args + " 2>&1";
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    if (ok) *ok = false;
+    return out;
+  }
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) out += buffer.data();
+  const int status = ::pclose(pipe);
+  if (ok) *ok = status == 0;
+  return out;
+}
+
+bool GnomeSession::BusHasName(const std::string& name) const {
+  bool ok = false;
+  const std::string out = Gdbus("--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method "
+                                "org.freedesktop.DBus.NameHasOwner " + name, &ok);
+  return ok && out.find("true") != std::string::npos;
+}
+
+bool GnomeSession::SetExtensionEnabled(bool enabled, std::chrono::milliseconds timeout) {
+  bool ok = false;
+  Gdbus(std::string("--dest org.gnome.Shell --object-path /org/gnome/Shell --method org.gnome.Shell.Extensions.") +
+            (enabled ? "EnableExtension " : "DisableExtension ") + uuid_,
+        &ok);
+  return ok && WaitUntil([&] { return BusHasName("org.example.Tarvik32.Shell") == enabled; }, timeout,
+                         std::chrono::milliseconds(50));
+}
+
+WaylandWindowProcess::WaylandWindowProcess(const GnomeSession& session, const std::string& title, int width, int height,
+                                           std::chrono::milliseconds timeout) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  toChild_ = fds[1];
+  ::fcntl(toChild_, F_SETFD, FD_CLOEXEC);
+  std::map<std::string, std::string> env = session.ClientEnvironment();
+  env["TARVIK_COMMAND_FD"] = std::to_string(fds[0]);
+  // Qt's Wayland client leaves allocations of libwayland-client behind at exit.
+  env["ASAN_OPTIONS"] = "detect_leaks=0";
+  output_ = dir_.path() + "/output";
+  process_ = ChildProcess({TARVIK_WAYLAND_TEST_WINDOW, title, std::to_string(width), std::to_string(height)}, env,
+                          {fds[0]}, output_);
+  ::close(fds[0]);
+  ok_ = process_.pid() != 0 && WaitUntil([&] { return Lines("shown") > 0; }, timeout, std::chrono::milliseconds(10));
+}
+
+WaylandWindowProcess::~WaylandWindowProcess() { Stop(); }
+
+int WaylandWindowProcess::Lines(const std::string& line) const {
+  int n = 0;
+  for (const std::string& l : Split(ReadFile(output_), '\n')) n += l == line ? 1 : 0;
+  return n;
+}
+
+bool WaylandWindowProcess::Command(const std::string& line, std::chrono::milliseconds timeout) {
+  if (toChild_ < 0) return false;
+  const int before = Lines("ok");
+  const std::string text = line + "\n";
+  if (::write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
+  return WaitUntil([&] { return Lines("ok") > before; }, timeout, std::chrono::milliseconds(5));
+}
+
+void WaylandWindowProcess::Stop() {
+  process_.Stop();
+  if (toChild_ >= 0) ::close(toChild_);
+  toChild_ = -1;
+}
+
+}  // namespace tarvik::testing

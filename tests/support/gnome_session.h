@@ -1,0 +1,91 @@
+// A private GNOME session for a test: GNOME Shell headless on a virtual monitor, as a Wayland
+// compositor with Xwayland, inside a session bus of its own, with a system bus of its own and
+// HOME, the XDG directories and the settings (a keyfile) in a scratch directory, so that nothing
+// of the machine's own settings is read or written. Everything started here is ended when the
+// object goes, the helpers the Shell has the bus start included.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace tarvik::testing {
+
+class GnomeSession {
+ public:
+  // Where the program's extension stands in this session.
+  enum class Extension { Enabled, Installed, Absent };
+
+  // Starts the Shell with the extension from `extensionDir` (a directory named by its uuid) and
+  // waits until it runs: Xwayland up and, when enabled, the extension on the bus.
+  explicit GnomeSession(const std::string& extensionDir, Extension extension = Extension::Enabled,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
+  GnomeSession(const GnomeSession&) = delete;
+  GnomeSession& operator=(const GnomeSession&) = delete;
+  ~GnomeSession();
+
+  bool ok() const { return error_.empty(); }
+  // Why it is not ok, with the end of the Shell's log.
+  const std::string& error() const { return error_; }
+
+  const std::string& busAddress() const { return busAddress_; }
+  // The X display Mutter chose for Xwayland and the authority file it wrote for it.
+  const std::string& display() const { return display_; }
+  const std::string& xauthority() const { return xauthority_; }
+  // What a client of this session needs: the Wayland display, the X display, the session bus.
+  std::map<std::string, std::string> ClientEnvironment() const;
+
+  // Asks the Shell to enable or disable the extension, and waits until its name is on the bus
+  // or gone.
+  bool SetExtensionEnabled(bool enabled, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  // Whether `name` is owned on the session bus.
+  bool BusHasName(const std::string& name) const;
+  // Runs gdbus with `args` on the session bus; its output, or nullopt when it failed.
+  std::string Gdbus(const std::string& args, bool* ok = nullptr) const;
+
+ private:
+  bool Fail(const std::string& why);
+
+  TempDir dir_;
+  std::string uuid_;
+  std::string tag_;
+  ChildProcess systemBus_;
+  ChildProcess shell_;
+  std::string busAddress_;
+  std::string display_;
+  std::string xauthority_;
+  std::string wayland_;
+  std::string error_;
+};
+
+// One Wayland window in a process of its own (the program tarvik_wayland_test_window), ended by
+// its process id when the object goes.
+class WaylandWindowProcess {
+ public:
+  // Starts the window and waits until it is shown.
+  WaylandWindowProcess(const GnomeSession& session, const std::string& title, int width = 300, int height = 200,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  ~WaylandWindowProcess();
+  WaylandWindowProcess(const WaylandWindowProcess&) = delete;
+  WaylandWindowProcess& operator=(const WaylandWindowProcess&) = delete;
+  bool ok() const { return ok_; }
+  pid_t pid() const { return process_.pid(); }
+  // Sends one command (see the program) and waits until it is taken.
+  bool Command(const std::string& line, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  void Stop();
+
+ private:
+  // How many lines of the window's output read `line`.
+  int Lines(const std::string& line) const;
+
+  TempDir dir_;
+  ChildProcess process_;
+  int toChild_ = -1;
+  std::string output_;
+  bool ok_ = false;
+};
+
+}  // namespace tarvik::testing

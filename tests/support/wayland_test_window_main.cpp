@@ -1,0 +1,73 @@
+// A program with one top-level Wayland window, for tests on Wayland compositors: one process per
+// window, as on X11.
+//
+//   tarvik_wayland_test_window TITLE [WIDTH HEIGHT]
+//
+// Runs on the compositor of WAYLAND_DISPLAY. Prints "shown" once the window is exposed, then
+// takes commands, one a line, on standard input (or the descriptor TARVIK_COMMAND_FD names):
+//   title TEXT    sets the window's title
+//   maximize      asks to be maximised
+//   minimize      asks to be minimised
+// and prints "ok" after each. Lives until it is ended by a signal or its input ends.
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class TestWindow : public QRasterWindow {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x80, 0xc0)); }
+  void exposeEvent(QExposeEvent* event) override {
+    QRasterWindow::exposeEvent(event);
+    if (isExposed() && !told_) {
+      told_ = true;
+      std::puts("shown");
+      std::fflush(stdout);
+    }
+  }
+
+ private:
+  bool told_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "wayland");
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) return 2;
+  TestWindow window;
+  window.setTitle(args[0]);
+  window.resize(args.size() >= 3 ? args[1].toInt() : 300, args.size() >= 3 ? args[2].toInt() : 200);
+  window.show();
+
+  const int commands = qEnvironmentVariableIsSet("TARVIK_COMMAND_FD") ? qEnvironmentVariableIntValue("TARVIK_COMMAND_FD")
+                                                                      : STDIN_FILENO;
+  QSocketNotifier input(commands, QSocketNotifier::Read);
+  std::string pending;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[512];
+    const ssize_t n = ::read(commands, buffer, sizeof buffer);
+    if (n <= 0) {
+      QCoreApplication::quit();
+      return;
+    }
+    pending.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      const QString line = QString::fromUtf8(pending.data(), static_cast<qsizetype>(end));
+      pending.erase(0, end + 1);
+      if (line.startsWith(QLatin1String("title "))) window.setTitle(line.mid(6));
+      else if (line == QLatin1String("maximize")) window.showMaximized();
+      else if (line == QLatin1String("minimize")) window.showMinimized();
+      std::puts("ok");
+      std::fflush(stdout);
+    }
+  });
+  return app.exec();
+}
