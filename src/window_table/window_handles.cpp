@@ -6,7 +6,7 @@ WindowHandle WindowHandles::Issue(NativeWindowId id) {
   if (id == 0) return 0;
   if (auto it = live_.find(id); it != live_.end()) return it->second;
   WindowHandle h = 0;
-  if (id < kFirstOwnHandle && !spentIds_.count(id)) {
+  if (id < firstOwnHandle_ && !spentIds_.count(id)) {
     h = static_cast<WindowHandle>(id);
   } else {
     // Never wraps in practice: it would take half a billion windows under reused ids.
@@ -20,7 +20,7 @@ WindowHandle WindowHandles::Issue(NativeWindowId id) {
 
 std::optional<NativeWindowId> WindowHandles::Resolve(WindowHandle h) const {
   if (h == 0) return std::nullopt;
-  if (h >= kFirstOwnHandle) {
+  if (h >= firstOwnHandle_) {
     auto it = ownHandles_.find(h);
     if (it == ownHandles_.end()) return std::nullopt;
     return it->second;
@@ -32,7 +32,7 @@ std::optional<NativeWindowId> WindowHandles::Resolve(WindowHandle h) const {
 
 std::optional<NativeWindowId> WindowHandles::ResolveOrAdopt(WindowHandle h) {
   if (h == 0) return std::nullopt;
-  if (h >= kFirstOwnHandle) return Resolve(h);
+  if (h >= firstOwnHandle_) return Resolve(h);
   if (spentIds_.count(h)) return std::nullopt;
   // The id is this window's own handle, whether given out already or seen here first.
   Issue(h);

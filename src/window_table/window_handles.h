@@ -25,6 +25,15 @@ using NativeWindowId = std::uint64_t;
 
 class WindowHandles {
  public:
+  // Where the own range starts unless told otherwise: above every X id.
+  static constexpr WindowHandle kFirstOwnHandle = 0x20000000u;
+
+  // `firstOwnHandle`: where the own range starts. A backend whose handles must lie apart from
+  // another backend's (one that stands in for the other while its window system is away) starts
+  // it higher and names its windows with ids in that range.
+  explicit WindowHandles(WindowHandle firstOwnHandle = kFirstOwnHandle)
+      : firstOwnHandle_(firstOwnHandle), next_(firstOwnHandle) {}
+
   // The handle of the window that now has the id `id` (0: none), given out now if it has none.
   WindowHandle Issue(NativeWindowId id);
   // The id of the window with handle `h`; nullopt when that window ended, or when `h` was never
@@ -40,12 +49,11 @@ class WindowHandles {
   bool Issued(NativeWindowId id) const { return live_.count(id) != 0; }
 
  private:
-  static constexpr WindowHandle kFirstOwnHandle = 0x20000000u;
-
+  WindowHandle firstOwnHandle_;
   std::unordered_map<NativeWindowId, WindowHandle> live_;       // id -> handle of the window now under it
   std::unordered_map<WindowHandle, NativeWindowId> ownHandles_;  // handles of the own range
   std::unordered_set<NativeWindowId> spentIds_;                 // ids whose own value is a handle that ended
-  WindowHandle next_ = kFirstOwnHandle;
+  WindowHandle next_;
 };
 
 }  // namespace tarvik

@@ -74,8 +74,10 @@ class WindowTable {
 
   // A window seen for the first time has every bit of `staleAtFirstSight` stale. When more than
   // `limit` windows are kept, Evict() forgets the least recently used down to half of it.
-  explicit WindowTable(std::uint32_t staleAtFirstSight, std::size_t limit = 4096)
-      : staleAtFirstSight_(staleAtFirstSight), limit_(limit) {}
+  // `firstOwnHandle`: see WindowHandles.
+  explicit WindowTable(std::uint32_t staleAtFirstSight, std::size_t limit = 4096,
+                       WindowHandle firstOwnHandle = WindowHandles::kFirstOwnHandle)
+      : staleAtFirstSight_(staleAtFirstSight), limit_(limit), handles_(firstOwnHandle) {}
 
   // ---- handles ----
 

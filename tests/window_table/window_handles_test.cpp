@@ -60,5 +60,17 @@ TEST(WindowHandles, IdsInTheOwnRangeGetHandlesOfTheirOwn) {
   EXPECT_NE(handles.Issue(0x1'0000'0001ull), huge);
 }
 
+TEST(WindowHandles, AnOwnRangeSetHigherKeepsEveryHandleAboveIt) {
+  // A backend that stands in for another keeps its handles apart from the other's.
+  WindowHandles handles(0x80000000u);
+  const WindowHandle first = handles.Issue(0x80000000ull + 1);
+  const WindowHandle second = handles.Issue(0x1'0000'0000ull);
+  EXPECT_GE(first, 0x80000000u);
+  EXPECT_GE(second, 0x80000000u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(handles.Resolve(first), 0x80000000ull + 1);
+  EXPECT_EQ(handles.Resolve(0x20000000u), std::nullopt) << "the default own range is not this one's";
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -9,6 +9,9 @@ namespace tarvik {
 
 namespace {
 
+// Enough for any session; past it, the entries of closed windows are let go.
+constexpr std::size_t kTableLimit = 4096;
+
 std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
@@ -16,7 +19,10 @@ std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::cla
 GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
                                      std::function<WindowHandle(std::uint32_t xid)> fallbackHandleOf,
                                      std::function<void(const std::string&)> warn, const std::string& busAddress)
-    : fallback_(fallback), fallbackHandleOf_(std::move(fallbackHandleOf)), warn_(std::move(warn)) {
+    : fallback_(fallback),
+      fallbackHandleOf_(std::move(fallbackHandleOf)),
+      warn_(std::move(warn)),
+      table_(0, kTableLimit, kFirstHandle) {
   ShellLinkEvents events;
   events.synced = [this](std::vector<ShellWindow> windows, ShellWindowId focus, Rect primary) {
     Synced(std::move(windows), focus, primary);
@@ -31,25 +37,26 @@ GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
     Changed();
   };
   events.focus = [this](ShellWindowId id) {
-    focus_ = id;
+    const auto it = native_.find(id);
+    table_.SetActive(it == native_.end() ? 0 : it->second);
     Changed();
   };
   events.title = [this](ShellWindowId id, const Text& title) {
-    if (auto it = windows_.find(id); it != windows_.end()) it->second.window.title = title;
+    if (Table::Entry* e = FindShell(id)) e->facts.title = title;
     Changed();
   };
   events.className = [this](ShellWindowId id, const Text& className) {
-    if (auto it = windows_.find(id); it != windows_.end()) it->second.window.className = className;
+    if (Table::Entry* e = FindShell(id)) e->facts.className = className;
     Changed();
   };
   events.geometry = [this](ShellWindowId id, const Rect& frame) {
-    if (auto it = windows_.find(id); it != windows_.end()) it->second.window.frame = frame;
+    if (Table::Entry* e = FindShell(id)) table_.SetOuter(*e, frame);
     Changed();
   };
   events.state = [this](ShellWindowId id, bool minimized, bool maximized) {
-    if (auto it = windows_.find(id); it != windows_.end()) {
-      it->second.window.minimized = minimized;
-      it->second.window.maximized = maximized;
+    if (Table::Entry* e = FindShell(id)) {
+      e->facts.minimised = minimized;
+      e->facts.maximisedVert = e->facts.maximisedHorz = maximized;
     }
     Changed();
   };
@@ -63,7 +70,10 @@ GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
 GnomeWindowSystem::~GnomeWindowSystem() = default;
 
 void GnomeWindowSystem::Start() {
-  switch (link_->Start()) {
+  starting_ = true;
+  const ShellLink::StartResult result = link_->Start();
+  starting_ = false;
+  switch (result) {
     case ShellLink::StartResult::NoBus:
       warn_(texts::kGnomeNoBus);
       return;
@@ -96,7 +106,8 @@ void GnomeWindowSystem::Synced(std::vector<ShellWindow> windows, ShellWindowId f
   // Whatever was known belongs to an extension that has gone: its handles end.
   Forget();
   for (const ShellWindow& w : windows) Created(w);
-  focus_ = focus;
+  const auto it = native_.find(focus);
+  table_.SetActive(it == native_.end() ? 0 : it->second);
   primary_ = primary;
   if (absenceTold_) {
     absenceTold_ = false;
@@ -115,54 +126,73 @@ void GnomeWindowSystem::Lost() {
 }
 
 void GnomeWindowSystem::Forget() {
-  windows_.clear();
-  byHandle_.clear();
-  focus_ = 0;
+  for (const auto& [shellId, native] : native_) table_.Removed(native);
+  native_.clear();
+  table_.SetManaged({});
+  table_.SetActive(0);
+  table_.Evict();
   primary_.reset();
 }
 
 void GnomeWindowSystem::Created(const ShellWindow& window) {
   if (window.id == 0) return;
-  auto [it, fresh] = windows_.try_emplace(window.id);
+  auto [it, fresh] = native_.try_emplace(window.id, nextNative_);
+  Table::Entry* e = nullptr;
   if (fresh) {
-    // The handle range is large enough for any session; should it ever run out, no window
-    // gets a handle that named another before.
-    if (next_ == 0) {
-      windows_.erase(it);
-      return;
-    }
-    it->second.handle = next_++;
-    byHandle_[it->second.handle] = window.id;
+    ++nextNative_;
+    e = &table_.Added(it->second);
+    std::vector<NativeWindowId> managed = table_.Managed();
+    managed.push_back(it->second);
+    table_.SetManaged(std::move(managed));
+  } else {
+    e = &table_.Use(it->second);
   }
-  it->second.window = window;
+  e->extra = Extra{window.id, window.xid};
+  e->facts.shown = true;
+  e->facts.title = window.title;
+  e->facts.className = window.className;
+  e->facts.processId = window.pid;
+  e->facts.minimised = window.minimized;
+  e->facts.maximisedVert = e->facts.maximisedHorz = window.maximized;
+  table_.SetOuter(*e, window.frame);
 }
 
 void GnomeWindowSystem::Closed(ShellWindowId id) {
-  auto it = windows_.find(id);
-  if (it == windows_.end()) return;
-  byHandle_.erase(it->second.handle);
-  windows_.erase(it);
-  if (focus_ == id) focus_ = 0;
+  const auto it = native_.find(id);
+  if (it == native_.end()) return;
+  const NativeWindowId native = it->second;
+  native_.erase(it);
+  table_.Removed(native);
+  std::vector<NativeWindowId> managed = table_.Managed();
+  managed.erase(std::remove(managed.begin(), managed.end(), native), managed.end());
+  table_.SetManaged(std::move(managed));
+  if (table_.Active() == native) table_.SetActive(0);
+  // The entries of closed windows are let go once there are many.
+  table_.Evict();
 }
 
 void GnomeWindowSystem::Changed() {
-  if (changed_) changed_();
+  if (changed_ && !starting_) changed_();
 }
 
-GnomeWindowSystem::Tracked* GnomeWindowSystem::Find(WindowHandle h) {
+GnomeWindowSystem::Table::Entry* GnomeWindowSystem::Find(WindowHandle h) {
   if (!link_->Synced()) return nullptr;
-  auto it = byHandle_.find(h);
-  if (it == byHandle_.end()) return nullptr;
-  auto w = windows_.find(it->second);
-  return w == windows_.end() ? nullptr : &w->second;
+  const std::optional<NativeWindowId> id = table_.Resolve(h);
+  return id ? table_.FindLive(*id) : nullptr;
+}
+
+GnomeWindowSystem::Table::Entry* GnomeWindowSystem::FindShell(ShellWindowId id) {
+  const auto it = native_.find(id);
+  return it == native_.end() ? nullptr : table_.FindLive(it->second);
 }
 
 bool GnomeWindowSystem::ForFallback(WindowHandle h) const { return h < kFirstHandle; }
 
 WindowHandle GnomeWindowSystem::HandleOf(std::uint32_t xid) {
   if (link_->Synced() && xid != 0) {
-    for (const auto& [id, t] : windows_) {
-      if (t.window.xid == xid) return t.handle;
+    for (const NativeWindowId id : table_.Managed()) {
+      const Table::Entry* e = table_.Find(id);
+      if (e != nullptr && e->extra.xid == xid) return table_.HandleOf(id);
     }
   }
   // Not (yet) shown through the extension: the fallback knows every X11 window.
@@ -171,8 +201,8 @@ WindowHandle GnomeWindowSystem::HandleOf(std::uint32_t xid) {
 
 WindowHandle GnomeWindowSystem::GetForegroundWindow() {
   if (!link_->Synced()) return fallback_.GetForegroundWindow();
-  auto it = windows_.find(focus_);
-  return it == windows_.end() ? 0 : it->second.handle;
+  const NativeWindowId active = table_.Active();
+  return active != 0 && table_.FindLive(active) ? table_.HandleOf(active) : 0;
 }
 
 bool GnomeWindowSystem::IsWindow(WindowHandle w) {
@@ -182,38 +212,39 @@ bool GnomeWindowSystem::IsWindow(WindowHandle w) {
 
 bool GnomeWindowSystem::IsIconic(WindowHandle w) {
   if (ForFallback(w)) return fallback_.IsIconic(w);
-  const Tracked* t = Find(w);
-  return t != nullptr && t->window.minimized;
+  const Table::Entry* e = Find(w);
+  return e != nullptr && e->facts.minimised;
 }
 
 bool GnomeWindowSystem::IsZoomed(WindowHandle w) {
   if (ForFallback(w)) return fallback_.IsZoomed(w);
-  const Tracked* t = Find(w);
-  return t != nullptr && t->window.maximized;
+  const Table::Entry* e = Find(w);
+  return e != nullptr && e->facts.Zoomed();
 }
 
 // The extension reports the windows the Shell manages, minimised ones included.
 bool GnomeWindowSystem::IsWindowVisible(WindowHandle w) {
   if (ForFallback(w)) return fallback_.IsWindowVisible(w);
-  return Find(w) != nullptr;
+  const Table::Entry* e = Find(w);
+  return e != nullptr && e->facts.shown;
 }
 
 Text GnomeWindowSystem::GetClassName(WindowHandle w) {
   if (ForFallback(w)) return fallback_.GetClassName(w);
-  const Tracked* t = Find(w);
-  return t != nullptr ? t->window.className : Text{};
+  const Table::Entry* e = Find(w);
+  return e != nullptr ? e->facts.className : Text{};
 }
 
 Text GnomeWindowSystem::GetWindowText(WindowHandle w) {
   if (ForFallback(w)) return fallback_.GetWindowText(w);
-  const Tracked* t = Find(w);
-  return t != nullptr ? t->window.title : Text{};
+  const Table::Entry* e = Find(w);
+  return e != nullptr ? e->facts.title : Text{};
 }
 
 Rect GnomeWindowSystem::GetWindowRect(WindowHandle w) {
   if (ForFallback(w)) return fallback_.GetWindowRect(w);
-  const Tracked* t = Find(w);
-  return t != nullptr ? ToScreen(t->window.frame) : Rect{};
+  const Table::Entry* e = Find(w);
+  return e != nullptr ? ToScreen(e->outer) : Rect{};
 }
 
 Rect GnomeWindowSystem::ToScreen(const Rect& r) const {
@@ -228,61 +259,62 @@ Rect GnomeWindowSystem::GetScreenRect() {
 
 std::optional<std::uint32_t> GnomeWindowSystem::GetWindowProcessId(WindowHandle w) {
   if (ForFallback(w)) return fallback_.GetWindowProcessId(w);
-  const Tracked* t = Find(w);
-  return t != nullptr ? t->window.pid : std::nullopt;
+  const Table::Entry* e = Find(w);
+  return e != nullptr ? e->facts.processId : std::nullopt;
 }
 
 void GnomeWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                      std::int32_t height) {
   if (ForFallback(w)) return fallback_.SetWindowPos(w, x, y, width, height);
-  const Tracked* t = Find(w);
-  if (t == nullptr) return;
+  const Table::Entry* e = Find(w);
+  if (e == nullptr) return;
   const Rect origin = primary_.value_or(Rect{});
-  link_->MoveResizeFrame(t->window.id, Clamp32(std::int64_t{x} + origin.left), Clamp32(std::int64_t{y} + origin.top),
+  link_->MoveResizeFrame(e->extra.shellId, Clamp32(std::int64_t{x} + origin.left), Clamp32(std::int64_t{y} + origin.top),
                          std::max(width, 0), std::max(height, 0));
 }
 
 void GnomeWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
   if (ForFallback(w)) return fallback_.ShowWindow(w, command);
-  Tracked* t = Find(w);
-  if (t == nullptr) return;
+  const Table::Entry* e = Find(w);
+  if (e == nullptr) return;
   if (command == ShowCommand::Hide) {
     // Only the program's own windows are hidden, and they are X11 windows.
-    if (t->window.xid != 0) fallback_.ShowWindow(fallbackHandleOf_(t->window.xid), command);
+    if (e->extra.xid != 0) fallback_.ShowWindow(fallbackHandleOf_(e->extra.xid), command);
     return;
   }
-  const ShellWindowId id = t->window.id;
+  const ShellWindowId id = e->extra.shellId;
   const std::optional<Rect> restored = link_->Restore(id);
   // The answer may come after the window closed or the extension went: look again.
-  auto it = windows_.find(id);
-  if (!restored || it == windows_.end() || !link_->Synced()) return;
-  it->second.window.frame = *restored;
-  it->second.window.minimized = false;
-  it->second.window.maximized = false;
+  Table::Entry* again = link_->Synced() ? FindShell(id) : nullptr;
+  if (!restored || again == nullptr) return;
+  table_.SetOuter(*again, *restored);
+  again->facts.minimised = false;
+  again->facts.maximisedVert = again->facts.maximisedHorz = false;
 }
 
 WindowHandle GnomeWindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
   if (!link_->Synced()) return fallback_.FindWindow(className, title);
-  for (const auto& [id, t] : windows_) {
-    if (className && t.window.className != *className) continue;
-    if (title && t.window.title != *title) continue;
-    return t.handle;
+  for (const NativeWindowId id : table_.Managed()) {
+    const Table::Entry* e = table_.FindLive(id);
+    if (e == nullptr) continue;
+    if (className && e->facts.className != *className) continue;
+    if (title && e->facts.title != *title) continue;
+    return table_.HandleOf(id);
   }
   return 0;
 }
 
 void GnomeWindowSystem::SetForegroundWindow(WindowHandle w) {
   if (ForFallback(w)) return fallback_.SetForegroundWindow(w);
-  const Tracked* t = Find(w);
-  if (t != nullptr) link_->Activate(t->window.id);
+  if (const Table::Entry* e = Find(w)) link_->Activate(e->extra.shellId);
 }
 
 // No program may change the title of a Wayland window; an X11 window's title is its own
 // property on XWayland, which the fallback writes.
 void GnomeWindowSystem::SetWindowText(WindowHandle w, const Text& title) {
   if (ForFallback(w)) return fallback_.SetWindowText(w, title);
-  const Tracked* t = Find(w);
-  if (t != nullptr && t->window.xid != 0) fallback_.SetWindowText(fallbackHandleOf_(t->window.xid), title);
+  const Table::Entry* e = Find(w);
+  if (e != nullptr && e->extra.xid != 0) fallback_.SetWindowText(fallbackHandleOf_(e->extra.xid), title);
 }
 
 Point GnomeWindowSystem::GetCursorPos() {

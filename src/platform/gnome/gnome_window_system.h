@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +25,7 @@
 
 #include "core/window_system.h"
 #include "platform/gnome/shell_link.h"
+#include "window_table/window_table.h"
 
 namespace tarvik {
 
@@ -77,10 +77,13 @@ class GnomeWindowSystem final : public WindowSystem {
   static constexpr WindowHandle kFirstHandle = 0x80000000u;
 
  private:
-  struct Tracked {
-    WindowHandle handle = 0;
-    ShellWindow window;
+  // What the table keeps beside a window's facts. The entry's outer rectangle is in the Shell's
+  // coordinates; the questions answer it in the interface's.
+  struct Extra {
+    ShellWindowId shellId = 0;
+    std::uint32_t xid = 0;
   };
+  using Table = WindowTable<Extra>;
 
   void Synced(std::vector<ShellWindow> windows, ShellWindowId focus, Rect primary);
   void Lost();
@@ -88,7 +91,8 @@ class GnomeWindowSystem final : public WindowSystem {
   void Closed(ShellWindowId id);
   void Forget();
   // The window of `h` while the extension is there; nullptr otherwise.
-  Tracked* Find(WindowHandle h);
+  Table::Entry* Find(WindowHandle h);
+  Table::Entry* FindShell(ShellWindowId id);
   // Whether the question about `h` is the fallback's.
   bool ForFallback(WindowHandle h) const;
   void Changed();
@@ -102,11 +106,13 @@ class GnomeWindowSystem final : public WindowSystem {
   std::function<void(const std::string&)> warn_;
   std::function<void()> changed_;
   std::unique_ptr<ShellLink> link_;
-  std::map<ShellWindowId, Tracked> windows_;  // in the order the Shell made them
-  std::unordered_map<WindowHandle, ShellWindowId> byHandle_;
-  ShellWindowId focus_ = 0;
+  Table table_;
+  // The table's ids of the Shell's windows: numbered here, from the start of the handles' range,
+  // and never used twice.
+  std::unordered_map<ShellWindowId, NativeWindowId> native_;
+  NativeWindowId nextNative_ = kFirstHandle;
   std::optional<Rect> primary_;
-  WindowHandle next_ = kFirstHandle;
+  bool starting_ = false;
   bool absenceTold_ = false;  // the user has been told the extension is not there, since it last was
 };
 
