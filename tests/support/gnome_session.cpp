@@ -19,9 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The whole file; what could be read of it when it goes away meanwhile (a process's files under
+// /proc do when it ends).
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return content;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return content;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
