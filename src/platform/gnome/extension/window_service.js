@@ -83,6 +83,19 @@ function recordOf(window) {
         pid > 0 ? pid : 0, frameOf(window), window.minimized, isMaximized(window)];
 }
 
+// The Shell shows the window's picture: it has placed it.
+function isOnScreen(window) {
+    const actor = window.get_compositor_private();
+    return actor !== null && actor.visible;
+}
+
+function moveResizeFrame(window, [x, y, width, height]) {
+    window.move_resize_frame(true, x, y, width, height);
+    // A window with a size increment (a terminal) may be sized and left where it was: the move
+    // on its own puts it in place.
+    window.move_frame(true, x, y);
+}
+
 function sameFrame(a, b) {
     return a !== null && a.every((v, i) => v === b[i]);
 }
@@ -165,14 +178,17 @@ class WindowService {
         this._serve(invocation, () => new GLib.Variant('(t)', [this._focusId()]));
     }
 
+    // A window not shown yet would be placed by the Shell when it is, over the frame asked
+    // for: it gets that frame as it is shown.
     MoveResizeFrameAsync([id, x, y, width, height], invocation) {
         this._serve(invocation, () => {
             const window = this._windowOf(id);
             if (window !== null) {
-                window.move_resize_frame(true, x, y, width, height);
-                // A window with a size increment (a terminal) may be sized and left where it
-                // was: the move on its own puts it in place.
-                window.move_frame(true, x, y);
+                const entry = this._windows.get(window);
+                if (entry.mapped || isOnScreen(window))
+                    moveResizeFrame(window, [x, y, width, height]);
+                else
+                    entry.pendingFrame = [x, y, width, height];
             }
             return new GLib.Variant('(b)', [window !== null]);
         });
@@ -296,11 +312,15 @@ class WindowService {
 
     // A window is made known to the program after its first frame, or once it has a title,
     // whichever comes first (or when it gets the focus before either); one already shown when
-    // the service starts is known at once.
+    // the service starts is known at once. It counts as shown from its first frame (or the
+    // Shell's "shown", should that come first).
     _follow(window, shown) {
         if (window.is_override_redirect() || this._windows.has(window))
             return;
-        const entry = {id: window.get_id(), announced: false, frame: null, signals: [], actor: null, actorSignal: 0};
+        const entry = {
+            id: window.get_id(), announced: false, mapped: shown, pendingFrame: null, frame: null,
+            signals: [], actor: null, actorSignal: 0,
+        };
         this._windows.set(window, entry);
         const on = (signal, handler) => entry.signals.push(window.connect(signal, handler));
         on('notify::title', () => {
@@ -322,7 +342,10 @@ class WindowService {
         on('notify::minimized', stateChanged);
         on('notify::maximized-horizontally', stateChanged);
         on('notify::maximized-vertically', stateChanged);
-        on('shown', () => this._announce(window, entry));
+        on('shown', () => {
+            this._mapped(window, entry);
+            this._announce(window, entry);
+        });
         on('unmanaged', () => {
             const wasAnnounced = entry.announced;
             this._unfollow(window, entry);
@@ -333,10 +356,23 @@ class WindowService {
         const actor = window.get_compositor_private();
         if (actor !== null) {
             entry.actor = actor;
-            entry.actorSignal = actor.connect('first-frame', () => this._announce(window, entry));
+            entry.actorSignal = actor.connect('first-frame', () => {
+                this._mapped(window, entry);
+                this._announce(window, entry);
+            });
         }
         if (shown || (window.get_title() ?? '') !== '')
             this._announce(window, entry);
+    }
+
+    _mapped(window, entry) {
+        if (entry.mapped)
+            return;
+        entry.mapped = true;
+        this._dropActorSignal(entry);
+        if (entry.pendingFrame !== null)
+            moveResizeFrame(window, entry.pendingFrame);
+        entry.pendingFrame = null;
     }
 
     _unfollow(window, entry) {
@@ -357,7 +393,6 @@ class WindowService {
         if (entry.announced)
             return;
         entry.announced = true;
-        this._dropActorSignal(entry);
         const record = recordOf(window);
         entry.frame = record[5];
         this._emit('WindowCreated', `(${WINDOW_TYPE})`, [record]);
