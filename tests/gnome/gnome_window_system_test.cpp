@@ -173,6 +173,23 @@ TEST_F(GnomeShellTest, FollowsTitlesAndClosedWindows) {
   EXPECT_NE(p.Find("title after ☃"), h);
 }
 
+TEST_F(GnomeShellTest, SetsAndPutsBackTheTitleOfAnX11WindowOnly) {
+  Program& p = *program_;
+  WaylandWindowProcess wayland(*session_, "own title wayland");
+  WindowProcess x11(session_->display(), "own title x11");
+  ASSERT_TRUE(wayland.ok());
+  ASSERT_TRUE(x11.ok());
+  ASSERT_TRUE(p.Until([&] { return p.Find("own title wayland") != 0 && p.Find("own title x11") != 0; }));
+  const WindowHandle x = p.Find("own title x11");
+  EXPECT_EQ(p.windows->SaveTitle(p.Find("own title wayland")), nullptr) << "no program may retitle a Wayland window";
+  const auto saved = p.windows->SaveTitle(x);
+  ASSERT_NE(saved, nullptr);
+  p.windows->SetWindowText(x, U"12時です");
+  EXPECT_TRUE(p.Until([&] { return p.windows->GetWindowText(x) == U"12時です"; }));
+  p.windows->RestoreTitle(x, *saved);
+  EXPECT_TRUE(p.Until([&] { return p.windows->GetWindowText(x) == U"own title x11"; }));
+}
+
 TEST_F(GnomeShellTest, RestoresAMaximisedWindowBeforeItReturns) {
   Program& p = *program_;
   WaylandWindowProcess window(*session_, "restore me", 400, 300);

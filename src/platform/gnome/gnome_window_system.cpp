@@ -317,6 +317,19 @@ void GnomeWindowSystem::SetWindowText(WindowHandle w, const Text& title) {
   if (e != nullptr && e->extra.xid != 0) fallback_.SetWindowText(fallbackHandleOf_(e->extra.xid), title);
 }
 
+std::unique_ptr<WindowSystem::SavedTitle> GnomeWindowSystem::SaveTitle(WindowHandle w) {
+  if (ForFallback(w)) return fallback_.SaveTitle(w);
+  const Table::Entry* e = Find(w);
+  if (e == nullptr || e->extra.xid == 0) return nullptr;
+  return fallback_.SaveTitle(fallbackHandleOf_(e->extra.xid));
+}
+
+void GnomeWindowSystem::RestoreTitle(WindowHandle w, const SavedTitle& saved) {
+  if (ForFallback(w)) return fallback_.RestoreTitle(w, saved);
+  const Table::Entry* e = Find(w);
+  if (e != nullptr && e->extra.xid != 0) fallback_.RestoreTitle(fallbackHandleOf_(e->extra.xid), saved);
+}
+
 Point GnomeWindowSystem::GetCursorPos() {
   if (!link_->Synced()) return fallback_.GetCursorPos();
   if (const std::optional<Point> p = link_->Pointer()) {

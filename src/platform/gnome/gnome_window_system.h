@@ -69,6 +69,10 @@ class GnomeWindowSystem final : public WindowSystem {
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
   void SetForegroundWindow(WindowHandle w) override;
   void SetWindowText(WindowHandle w, const Text& title) override;
+  // An X11 window's title is kept and put back by the fallback, in all its forms; a Wayland
+  // window's cannot be changed, so there is nothing to keep (nullptr).
+  std::unique_ptr<SavedTitle> SaveTitle(WindowHandle w) override;
+  void RestoreTitle(WindowHandle w, const SavedTitle& saved) override;
   Point GetCursorPos() override;
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
