@@ -269,5 +269,19 @@ TEST_F(StartUp, FontStepUsesAStoredValueAsStoredAndOtherwiseTheDesktopsFace) {
   }
 }
 
+TEST(FollowScreenSize, ANewScreenSizeBecomesTheProgramsAndItsLine) {
+  ProgramState state;
+  Form1Model form;
+  state.ScreenWidth = 1024;
+  state.ScreenHeight = 768;
+  form.label2 = U"as shown";
+  FollowScreenSize(Rect{0, 0, 1024, 768}, state, form);
+  EXPECT_EQ(form.label2, U"as shown") << "the same size leaves the line alone";
+  FollowScreenSize(Rect{-1280, 0, 640, 1024}, state, form);
+  EXPECT_EQ(state.ScreenWidth, 1920);
+  EXPECT_EQ(state.ScreenHeight, 1024);
+  EXPECT_EQ(form.label2, U"Screen Width = 1920 , Height = 1024    数値は必ず４桁");
+}
+
 }  // namespace
 }  // namespace tarvik::testing

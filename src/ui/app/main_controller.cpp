@@ -56,7 +56,7 @@ MainController::MainController(AppServices services, Form1Window& window)
     // Asking costs a round trip to the X server: only where the answer matters.
     if (trayRules_.TrayAvailabilityMatters()) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     FollowRegister();
-    FollowScreenSize();
+    FollowScreenSize(services_.windows.GetScreenRect(), state_, form_);
     Render();
   });
   connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
@@ -115,14 +115,6 @@ bool MainController::Start() {
 
 void MainController::FollowRegister() {
   if (!tidyUpOnEvents_ && watch_.Moved.MovedCount > 0 && !timer3_.isActive()) timer3_.start(100);
-}
-
-void MainController::FollowScreenSize() {
-  const Rect screen = services_.windows.GetScreenRect();
-  if (screen.Width() == state_.ScreenWidth && screen.Height() == state_.ScreenHeight) return;
-  state_.ScreenWidth = screen.Width();
-  state_.ScreenHeight = screen.Height();
-  form_.label2 = ScreenSizeText(state_.ScreenWidth, state_.ScreenHeight);
 }
 
 void MainController::WindowEventsRead() {

@@ -98,8 +98,6 @@ class MainController : public QObject,
   void Connect();
   // After a watch cycle: Timer3 runs while there are rows to tidy (and no events do it).
   void FollowRegister();
-  // After a watch cycle: the screen size shown follows a change of the monitors.
-  void FollowScreenSize();
   void OnMenu(Form1Window::MenuItem item, int index);
   // Opens the dialog of a menu item modally; false when the item opens none.
   bool OpenDialog(Form1Window::MenuItem item);

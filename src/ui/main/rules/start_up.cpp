@@ -137,6 +137,13 @@ Text ScreenSizeText(int width, int height) {
          texts::kScreenSizeHint;
 }
 
+void FollowScreenSize(const Rect& screen, ProgramState& state, Form1Model& form) {
+  if (screen.Width() == state.ScreenWidth && screen.Height() == state.ScreenHeight) return;
+  state.ScreenWidth = screen.Width();
+  state.ScreenHeight = screen.Height();
+  form.label2 = ScreenSizeText(state.ScreenWidth, state.ScreenHeight);
+}
+
 bool RunLoadStep(MainWindowParts p) {
   p.state.InitialHeight = p.host.MainWindowHeightTwips();
   p.state.Layout = p.host.Layout();

@@ -79,6 +79,9 @@ void RunSessionEndStep(MainWindowParts parts, bool mayAsk);
 
 // The main window's line that shows the screen size, in pixels.
 Text ScreenSizeText(int width, int height);
+// The screen as the window system knows it now: a new size becomes the program's screen size and
+// its line.
+void FollowScreenSize(const Rect& screen, ProgramState& state, Form1Model& form);
 
 // The start-up font step: reads FontSet (writing a first value when absent) into the state.
 void RunFontStep(ProfileStore& profile, StartUpHost& host, ProgramState& state);
