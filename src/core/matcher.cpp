@@ -3,14 +3,15 @@
 namespace tarvik {
 namespace {
 
-const Text kWildcard = U"*?*";
-const Text kClassPrefix = U"CN=";
+// Every test works on views of the entry's pattern: a cycle copies no pattern, however long.
+constexpr std::u32string_view kWildcard = U"*?*";
+constexpr std::u32string_view kClassPrefix = U"CN=";
 
-bool WildcardMatches(const Text& pattern, const Text& title) {
+bool WildcardMatches(std::u32string_view pattern, const Text& title) {
   const auto at = pattern.find(kWildcard);
-  if (at == Text::npos) return false;
-  const Text before = pattern.substr(0, at);
-  const Text after = pattern.substr(at + kWildcard.size());
+  if (at == std::u32string_view::npos) return false;
+  const std::u32string_view before = pattern.substr(0, at);
+  const std::u32string_view after = pattern.substr(at + kWildcard.size());
   // The after-text is looked for from the position the wildcard has in the pattern, not from
   // where the before-text was found in the title.
   const std::size_t wildcardPosition = at + 1;
@@ -23,20 +24,20 @@ bool WildcardMatches(const Text& pattern, const Text& title) {
 int MatchWindow(const PlacementList& list, const Text& title, const Text& className) {
   int result = kNoEntry;
   for (int i = 0; i < list.EntryCount; ++i) {
-    const Text& pattern = list.EntryTitle[static_cast<std::size_t>(i)];
+    const std::u32string_view pattern = list.EntryTitle[static_cast<std::size_t>(i)];
     if (pattern.empty()) continue;
-    if (text::Contains(title, text::Trim(pattern))) result = i;
+    if (text::Contains(title, text::TrimmedView(pattern))) result = i;
     // The bare wildcard takes the plain test only.
     if (pattern == kWildcard) continue;
     if (WildcardMatches(pattern, title)) result = i;
-    if (pattern.compare(0, kClassPrefix.size(), kClassPrefix) == 0 &&
-        text::Contains(className, text::Trim(pattern.substr(kClassPrefix.size())))) {
+    if (pattern.starts_with(kClassPrefix) &&
+        text::Contains(className, text::TrimmedView(pattern.substr(kClassPrefix.size())))) {
       result = i;
     }
   }
   for (int i = 0; i < list.EntryCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (IsNonTarget(list.EntryPlace[k]) && text::Contains(title, text::Trim(list.EntryTitle[k]))) result = kNoEntry;
+    if (IsNonTarget(list.EntryPlace[k]) && text::Contains(title, text::TrimmedView(list.EntryTitle[k]))) result = kNoEntry;
   }
   return result;
 }

@@ -154,19 +154,21 @@ std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes) {
   return utf8.substr(0, end);
 }
 
-bool Contains(const Text& t, const Text& q) { return ContainsFrom(t, q, 1); }
+bool Contains(std::u32string_view t, std::u32string_view q) { return ContainsFrom(t, q, 1); }
 
-bool ContainsFrom(const Text& t, const Text& q, std::size_t from) {
+bool ContainsFrom(std::u32string_view t, std::u32string_view q, std::size_t from) {
   if (t.empty()) return false;
   const std::size_t start = from == 0 ? 0 : from - 1;
   if (q.empty()) return true;
-  if (start >= t.size()) return false;
-  return t.find(q, start) != Text::npos;
+  if (start >= t.size() || q.size() > t.size() - start) return false;
+  return t.find(q, start) != std::u32string_view::npos;
 }
 
-Text Trim(const Text& t) {
+Text Trim(const Text& t) { return Text(TrimmedView(t)); }
+
+std::u32string_view TrimmedView(std::u32string_view t) {
   const auto first = t.find_first_not_of(U' ');
-  if (first == Text::npos) return {};
+  if (first == std::u32string_view::npos) return {};
   const auto last = t.find_last_not_of(U' ');
   return t.substr(first, last - first + 1);
 }

@@ -35,12 +35,14 @@ std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);
 
 // T contains Q: Q occurs in T as an unbroken run. An empty Q is contained in every non-empty T;
 // nothing is contained in an empty T.
-bool Contains(const Text& t, const Text& q);
+bool Contains(std::u32string_view t, std::u32string_view q);
 // As Contains, counting only occurrences that begin at character `from` (1-based) or later.
-bool ContainsFrom(const Text& t, const Text& q, std::size_t from);
+bool ContainsFrom(std::u32string_view t, std::u32string_view q, std::size_t from);
 
 // Removes leading and trailing space characters (U+0020) and nothing else.
 Text Trim(const Text& t);
+// The same part of `t`, without a copy.
+std::u32string_view TrimmedView(std::u32string_view t);
 
 // A window title (outside input) made fit to be entry text: line breaks and the other control
 // characters (C0, DEL, U+0085, U+2028, U+2029) become one space each, so that an entry stays one

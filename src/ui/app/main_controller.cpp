@@ -57,7 +57,7 @@ MainController::MainController(AppServices services, Form1Window& window)
     if (trayRules_.TrayAvailabilityMatters()) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     FollowRegister();
     FollowScreenSize(services_.windows.GetScreenRect(), state_, form_);
-    Render();
+    Render(true);
   });
   connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
   // A register without rows has nothing to tidy: Timer3 then rests until a cycle adds one.
@@ -67,7 +67,7 @@ MainController::MainController(AppServices services, Form1Window& window)
   });
   connect(&timer4_, &QTimer::timeout, this, [this] {
     trayRules_.Timer4Tick();
-    Render();
+    Render(true);
   });
   Connect();
   ConnectExtras();
@@ -123,17 +123,17 @@ void MainController::WindowEventsRead() {
   if (!state_.QuickMove || !timer1_.isActive() || !foreground_.Check()) return;
   cycle_.OnTimer1();
   FollowRegister();
-  Render();
+  Render(true);
 }
 
-void MainController::Render() {
-  window_.Render(form_, watch_.List.Rows);
+void MainController::Render(bool afterTick) {
+  window_.Render(form_, watch_.List.Rows, afterTick);
   if (form_.text1Focus || form_.list1Focus) {
     // A focus request is taken once. The window sees it withdrawn at once, so that the next
     // request (a button pressed right after a selection) is a new one and moves the focus again.
     form_.text1Focus = false;
     form_.list1Focus = false;
-    window_.Render(form_, watch_.List.Rows);
+    window_.Render(form_, watch_.List.Rows, true);
   }
 }
 

@@ -94,7 +94,9 @@ class MainController : public QObject,
   const WatchState& Watch() const { return watch_; }
 
  private:
-  void Render();
+  // `afterTick`: rendering after a timer tick or window events, which never edit the list, so
+  // its rows are not compared again.
+  void Render(bool afterTick = false);
   void Connect();
   // After a watch cycle: Timer3 runs while there are rows to tidy (and no events do it).
   void FollowRegister();

@@ -383,13 +383,13 @@ void Form1Window::FollowUp() {
   twips_.SetLeft(*label8_, valueLeft);
 }
 
-void Form1Window::Render(const Form1Model& model, const std::vector<Text>& rows) {
+void Form1Window::Render(const Form1Model& model, const std::vector<Text>& rows, bool rowsUnchanged) {
   rendering_ = true;
   if (renderedCaption_.Changed(model.caption)) {
     const QString caption = ToQString(model.caption);
     if (windowTitle() != caption) setWindowTitle(caption);
   }
-  RenderList1(model, rows);
+  RenderList1(model, rows, rowsUnchanged);
   RenderControls(model);
   RenderMenus(model);
   RenderText1(model);
@@ -423,12 +423,13 @@ void Form1Window::RenderText1(const Form1Model& model) {
   caretAfterFocusIn_ = false;
 }
 
-void Form1Window::RenderList1(const Form1Model& model, const std::vector<Text>& rows) {
+void Form1Window::RenderList1(const Form1Model& model, const std::vector<Text>& rows, bool rowsUnchanged) {
   const QSignalBlocker block(list1_);
   const int count = static_cast<int>(rows.size());
+  if (rowsUnchanged && renderedRows_.size() != rows.size()) rowsUnchanged = false;
   while (list1_->count() > count) delete list1_->takeItem(list1_->count() - 1);
   renderedRows_.resize(rows.size());
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !rowsUnchanged; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (!renderedRows_[at].Changed(rows[at]) && i < list1_->count()) continue;
     const QString row = ToQString(rows[at]);

@@ -68,7 +68,9 @@ class Form1Window : public QMainWindow {
   // The focus moves to Text1 when `text1Focus` turns true, to List1 when `list1Focus` does; the
   // caret is placed when the model's caret changes, when the text is replaced, and after Text1
   // gained the focus.
-  void Render(const Form1Model& model, const std::vector<Text>& rows);
+  // `rowsUnchanged`: the caller knows the rows are those of the last render (a timer tick, which
+  // never edits the list), so they are not compared again, however long they are.
+  void Render(const Form1Model& model, const std::vector<Text>& rows, bool rowsUnchanged = false);
 
   const Twips& TwipsScale() const { return twips_; }
   // The two menus that also open as pop-ups at the tray icon.
@@ -101,7 +103,7 @@ class Form1Window : public QMainWindow {
                    bool checkable = false);
   void FollowUp();
   void RenderText1(const Form1Model& model);
-  void RenderList1(const Form1Model& model, const std::vector<Text>& rows);
+  void RenderList1(const Form1Model& model, const std::vector<Text>& rows, bool rowsUnchanged);
   void RenderControls(const Form1Model& model);
   void RenderClock();
   void RenderMenus(const Form1Model& model);
