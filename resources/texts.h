@@ -98,6 +98,15 @@ inline constexpr char32_t kSetFileNotWrittenTitle[] = U"設定ファイルの書
 inline constexpr char32_t kSetFileNotReadBefore[] = U"設定ファイル ";
 inline constexpr char32_t kSetFileNotReadAfter[] = U" を読み込めませんでした。";
 inline constexpr char32_t kSetFileNotReadTitle[] = U"設定ファイルの読み込み";
+// A profile beyond 16 MB is neither read nor written: the program runs on its defaults.
+inline constexpr char32_t kProfileTooLargeBefore[] = U"設定ファイル ";
+inline constexpr char32_t kProfileTooLargeAfter[] =
+    U" は大きすぎるため（16 MB まで）、設定を読み込まず、書き込みもしません。ファイルはそのまま残ります。";
+inline constexpr char32_t kProfileTooLargeTitle[] = U"設定の読み込み";
+// A set file beyond the limits (16 MB, a line of 64 KB) is neither loaded nor replaced.
+inline constexpr char32_t kSetFileTooLargeBefore[] = U"設定ファイル ";
+inline constexpr char32_t kSetFileTooLargeAfter[] =
+    U" は大きすぎるため読み込みませんでした（ファイルは 16 MB まで、1 行は 64 KB まで）。ファイルはそのまま残り、保存しても書き換えません。";
 inline constexpr char32_t kLegacyFileKeptBefore[] = U"旧形式の設定ファイル ";
 inline constexpr char32_t kLegacyFileKeptMiddle[] = U" は、設定ファイル ";
 inline constexpr char32_t kLegacyFileKeptAfter[] = U" が既にあるため、そのままにしてあります。";
@@ -171,6 +180,7 @@ inline constexpr char32_t kViewerCaptionAfter[] = U" '";
 inline constexpr char32_t kForm6Command1[] = U"閉じる";
 inline constexpr char32_t kDocumentNotFound[] = U" ﾌｧｲﾙ が見つかりません！";  // after the document's name
 inline constexpr char32_t kDocumentNotFoundTitle[] = U"File Viewer";
+inline constexpr char32_t kDocumentTooLarge[] = U" ﾌｧｲﾙ は大きすぎるため表示できません（8 MB まで）。";  // after the name
 
 // Version dialog (Form5).
 inline constexpr char32_t kForm5Caption[] = U"バージョン情報";

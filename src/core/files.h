@@ -1,15 +1,34 @@
 // The file operations the program's rules need. Paths are UTF-8; directories end in "/".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tarvik {
 
+// Tells one state of a file from another without reading it: its size, its times and which file
+// it is. A file replaced by a rename, or written in place, has a new stamp.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 class Files {
  public:
   virtual ~Files() = default;
+
+  // The stamp of the regular file `path`; nullopt when there is none or it cannot be told (the
+  // caller then reads the file at every use).
+  virtual std::optional<FileStamp> Stamp(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
 
   // The name under which `name` exists in `dir`, compared without regard to letter case (ASCII);
   // an exact match wins over others. nullopt when there is none. Finds hidden and read-only files.

@@ -19,7 +19,30 @@ bool HasGoodSeparators(const Text& place) {
   return separators == U",,," || separators == U"***";
 }
 
+// The limit of the file at `path` as it is now: by its stamp when that tells the size, else by
+// its bytes. nullopt: it cannot be read.
+std::optional<SetFileLimit> LimitOfFile(Files& files, const std::string& path, std::optional<std::string>* read) {
+  if (const auto stamp = files.Stamp(path); stamp && stamp->size > kMaxSetFileBytes) return SetFileLimit::FileSize;
+  auto bytes = files.ReadFile(path);
+  if (!bytes) return std::nullopt;
+  const SetFileLimit limit = SetFileOverLimit(*bytes);
+  if (read) *read = std::move(bytes);
+  return limit;
+}
+
 }  // namespace
+
+SetFileLimit SetFileOverLimit(std::string_view bytes) {
+  if (bytes.size() > kMaxSetFileBytes) return SetFileLimit::FileSize;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (end - start > kMaxSetFileLineBytes) return SetFileLimit::LineLength;
+    start = end + 1;
+  }
+  return SetFileLimit::None;
+}
 
 std::string SetFileName(int n) { return "TARVIK_" + std::to_string(n) + ".INI"; }
 
@@ -28,13 +51,15 @@ std::string SetFilePath(Files& files, const std::string& programDir, const std::
 }
 
 bool LoadPlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
-                       PlacementList& list) {
+                       PlacementList& list, SetFileLimit* overLimit) {
   list.EntryCount = 0;
   list.Rows.clear();
   list.UnusedLines.clear();
   list.LinesAsRead.clear();
-  const auto bytes = files.ReadFile(SetFilePath(files, programDir, setFileName));
-  if (!bytes) return false;
+  std::optional<std::string> bytes;
+  const auto limit = LimitOfFile(files, SetFilePath(files, programDir, setFileName), &bytes);
+  if (overLimit) *overLimit = limit.value_or(SetFileLimit::None);
+  if (!limit || *limit != SetFileLimit::None) return false;
   std::string_view content = *bytes;
   // Byte-order marks that editors put in front (some more than once) are no part of the first line.
   while (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
@@ -101,10 +126,15 @@ bool SavePlacementList(Files& files, const std::string& programDir, const std::s
     }
   }
   const std::string path = SetFilePath(files, programDir, setFileName);
-  // A file that exists but cannot be read was never loaded into the list: replacing it would lose
-  // all of it.
-  if (files.FindInDirectory(programDir, setFileName) && !files.ReadFile(path)) return false;
-  return files.ReplaceFile(path, SetFileBytes(list));
+  const std::string bytes = SetFileBytes(list);
+  if (SetFileOverLimit(bytes) != SetFileLimit::None) return false;
+  // A file that exists but cannot be read, or is beyond a limit, was never loaded into the list:
+  // replacing it would lose all of it.
+  if (files.FindInDirectory(programDir, setFileName)) {
+    const auto limit = LimitOfFile(files, path, nullptr);
+    if (!limit || *limit != SetFileLimit::None) return false;
+  }
+  return files.ReplaceFile(path, bytes);
 }
 
 }  // namespace tarvik

@@ -2,7 +2,9 @@
 // program's directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/files.h"
 #include "core/placement_list.h"
@@ -16,14 +18,25 @@ std::string SetFileName(int n);
 // found there without regard to letter case.
 std::string SetFilePath(Files& files, const std::string& programDir, const std::string& setFileName);
 
+// Far beyond any real set file (201 entries of titles a window can have): a file larger than
+// this, or one with a longer line, is not loaded, and a Save does not replace it, so that nothing
+// in it is lost.
+inline constexpr std::uint64_t kMaxSetFileBytes = 16u << 20;
+inline constexpr std::size_t kMaxSetFileLineBytes = 64u << 10;
+
+enum class SetFileLimit { None, FileSize, LineLength };
+// Which limit `bytes` pass, if any.
+SetFileLimit SetFileOverLimit(std::string_view bytes);
+
 // Reads the set file into `list`: EntryCount and the rows start from nothing, each line becomes an
 // entry (see SplitLoadedLine) and a row holding the line exactly as read, up to 201 lines; the
 // lines after those are kept in UnusedLines. Lines end at CR LF, a lone CR or a lone LF; each line
 // is UTF-8, or code page 932 when it is not valid UTF-8, and a byte-order mark in front of the
 // file is no part of it. The caller disables Delete and the edit field afterwards (nothing is
-// selected after a load). False when the file could not be read; the list is then empty.
+// selected after a load). False when the file could not be read, or is beyond a limit
+// (`overLimit` then says which; a file too large is not read at all); the list is then empty.
 bool LoadPlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
-                       PlacementList& list);
+                       PlacementList& list, SetFileLimit* overLimit = nullptr);
 
 // The last entry whose place field has neither ",,," nor "***" at characters 5, 10 and 15.
 // The caller owns the pair: the writer only ever sets BadLineFound, and the Save command resets it.
@@ -40,7 +53,8 @@ std::string SetFileBytes(const PlacementList& list);
 
 // Writes every entry, well-formed or not, and reports malformed place fields in `report`. The
 // new content replaces the old file in one step, so a failed write leaves the previous list
-// intact. A file that exists but cannot be read is not replaced. True when the file was written.
+// intact. A file that exists but cannot be read, or is beyond a limit, is not replaced, nor is
+// one written that would be beyond a limit. True when the file was written.
 bool SavePlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
                        const PlacementList& list, BadLineReport& report);
 

@@ -10,8 +10,7 @@ void ScreenSaverCorner::Step() {
   const bool saverRunning = windows_.IsScreenSaverRunning();
   if (saverRunning || cursor.x != 0 || cursor.y != lastPixelRow_()) return;
   // A default of one blank reads back as empty: the reader drops trailing blanks.
-  const std::string command = GetPrivateProfileString(files_, "boot", "SCRNSAVE.EXE", " ", kProfileBufferSize,
-                                                      windowsDir_ + "SYSTEM.INI");
+  const std::string command = GetPrivateProfileString(systemIni_, "boot", "SCRNSAVE.EXE", " ", kProfileBufferSize);
   if (command.empty() || command.find(kNoScreenSaver) != std::string::npos) return;
   starter_.Start(command + kScreenSaverSwitch);
 }

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "core/files.h"
-#include "platform/program_starter.h"
 #include "core/window_system.h"
+#include "platform/program_starter.h"
+#include "settings/ini_file_cache.h"
 
 namespace tarvik {
 
@@ -23,20 +24,20 @@ class ScreenSaverCorner {
   ScreenSaverCorner(WindowSystem& windows, Files& files, ProgramStarter& starter, std::string windowsDir,
                     std::function<std::int32_t()> lastPixelRow)
       : windows_(windows),
-        files_(files),
         starter_(starter),
-        windowsDir_(std::move(windowsDir)),
+        systemIni_(files, std::move(windowsDir) + "SYSTEM.INI"),
         lastPixelRow_(std::move(lastPixelRow)) {}
 
-  // The first step of a watch cycle while Check6 is ticked. It keeps no state: while the cursor
-  // rests in the corner and no screen saver runs, every call starts it again.
+  // The first step of a watch cycle while Check6 is ticked. While the cursor rests in the corner
+  // and no screen saver runs, every call starts it again. SYSTEM.INI is read again only when it
+  // changed.
   void Step();
+  const IniFileCache& SystemIni() const { return systemIni_; }
 
  private:
   WindowSystem& windows_;
-  Files& files_;
   ProgramStarter& starter_;
-  std::string windowsDir_;
+  IniFileCache systemIni_;
   std::function<std::int32_t()> lastPixelRow_;
 };
 

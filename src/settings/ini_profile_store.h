@@ -1,12 +1,14 @@
 // The profile kept in an INI file (WIN.INI), and the reading of any other INI file (SYSTEM.INI).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/files.h"
 #include "settings/ini_document.h"
+#include "settings/ini_file_cache.h"
 #include "settings/profile_store.h"
 
 namespace tarvik {
@@ -14,14 +16,16 @@ namespace tarvik {
 // The per-user profile's file in the Windows directory.
 inline constexpr char kProfileFileName[] = "WIN.INI";
 
-// Every call reads the file anew, so a write keeps whatever another editor saved in the
-// meantime. A write rewrites only the line of its key (see IniDocument), replaces the whole file
+// Every call looks at the file anew and reads it again when it changed (see IniFileCache), so a
+// write keeps whatever another editor saved in the meantime. A write rewrites only the line of
+// its key (see IniDocument), replaces the whole file
 // in one step and creates the file and its directories on first use. The file's name is found in
 // its directory without regard to letter case.
 //
 // A write fails, and leaves the file alone, when the names cannot be stored (empty, or holding
-// a line break, "=" in a key, "]" in a section), when the file exists but cannot be read, and
-// when the file cannot be replaced.
+// a line break, "=" in a key, "]" in a section), when the file exists but cannot be read or is
+// larger than kMaxIniFileBytes, and when the file cannot be replaced. A file too large reads as
+// empty; the handler set for it hears of it once.
 class IniProfileStore : public ProfileStore {
  public:
   IniProfileStore(Files& files, std::string path);
@@ -31,21 +35,22 @@ class IniProfileStore : public ProfileStore {
   bool WriteProfileString(std::string_view section, std::string_view key,
                           std::string_view value) override;
 
+  // Called once, the first time the file is found larger than kMaxIniFileBytes, with its path.
+  void SetTooLargeHandler(std::function<void(const std::string& path)> handler) { tooLarge_ = std::move(handler); }
+  const IniFileCache& File() const { return file_; }
+
  private:
-  // The document of the file's bytes: parsed again only when the bytes read differ from those
-  // of the last call (a large profile is read at every call, but parsed once).
-  const IniDocument& DocumentOf(const std::optional<std::string>& bytes);
+  void Refresh();
 
   Files& files_;
-  std::string path_;
-  std::string documentBytes_;
-  std::optional<IniDocument> document_;
+  IniFileCache file_;
+  std::function<void(const std::string&)> tooLarge_;
+  bool toldTooLarge_ = false;
 };
 
-// One value of the INI file at `path`, read as GetProfileString reads the profile: an absent
-// file or key gives `defaultValue` without its trailing blanks.
-std::string GetPrivateProfileString(Files& files, std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, std::size_t bufferSize,
-                                    const std::string& path);
+// One value of the INI file `file` (refreshed first), read as GetProfileString reads the profile:
+// an absent file or key, and a file too large, give `defaultValue` without its trailing blanks.
+std::string GetPrivateProfileString(IniFileCache& file, std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::size_t bufferSize);
 
 }  // namespace tarvik

@@ -331,5 +331,47 @@ TEST_F(SetFileTest, FailedWriteIsReportedAndLeavesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // nothing left beside it
 }
 
+// A file beyond a limit is not loaded, says which limit, and a Save leaves it byte for byte as it
+// was; a list that would make such a file is not written either.
+TEST_F(SetFileTest, AFileBeyondALimitIsNotLoadedAndNotReplaced) {
+  const std::string entry = "0640,0480,0100,0050:Editor\r\n";
+  const std::string longest = "0640,0480,0100,0050:" + std::string(kMaxSetFileLineBytes - 20, 'x');
+  std::string big;
+  while (big.size() <= kMaxSetFileBytes) big += entry;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    SetFileLimit limit;
+  };
+  const Case cases[] = {
+      {"a line at the limit", entry + longest + "\r\n", SetFileLimit::None},
+      {"a line one byte longer", entry + longest + "y\r\n", SetFileLimit::LineLength},
+      {"a last line without end beyond the limit", entry + longest + "yz", SetFileLimit::LineLength},
+      {"a file beyond the limit", big, SetFileLimit::FileSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRaw("TARVIK_1.INI", c.bytes);
+    PlacementList list;
+    SetFileLimit limit = SetFileLimit::FileSize;
+    const bool loaded = LoadPlacementList(files, dir, SetFileName(1), list, &limit);
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_EQ(loaded, c.limit == SetFileLimit::None);
+    if (loaded) {
+      EXPECT_EQ(list.EntryCount, 2);
+      continue;
+    }
+    EXPECT_EQ(list.EntryCount, 0);
+    list = MakeList({{U"0000,0000,0000,0000", U"new"}});
+    EXPECT_FALSE(Save(list));
+    EXPECT_TRUE(ReadRaw("TARVIK_1.INI") == c.bytes);
+  }
+
+  PlacementList tooLong = MakeList({{U"0000,0000,0000,0000", Text(kMaxSetFileLineBytes, U'x')}});
+  fs::remove(dir + "TARVIK_1.INI");
+  EXPECT_FALSE(Save(tooLong));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "<missing>");
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -79,5 +79,16 @@ TEST(ShippedDocuments, LieBesideTheProgramAndTheManualCoversItsTopics) {
   }
 }
 
+TEST(DocumentViewer, ADocumentBeyondTheLimitIsNamedAsTooLargeAndNotShown) {
+  Viewer v;
+  std::string big;
+  while (big.size() <= kMaxDocumentBytes) big += "a line of the manual\r\n";
+  v.dir.Write("TARVIK32.DOC", big);
+  const DocumentView view = v.Open(texts::kManualDocName);
+  EXPECT_TRUE(view.lines.empty());
+  ASSERT_EQ(v.boxes.shown.size(), 1u);
+  EXPECT_EQ(v.boxes.shown[0].text, U"TARVIK32.DOC ﾌｧｲﾙ は大きすぎるため表示できません（8 MB まで）。");
+}
+
 }  // namespace
 }  // namespace tarvik

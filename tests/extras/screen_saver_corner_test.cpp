@@ -89,5 +89,17 @@ TEST_F(ScreenSaverCornerTest, AValueWithQuotesAndBlanksIsStartedAsItsWords) {
             (std::vector<std::string>{"/opt/my savers/saver", "-mode", "a b", "/S"}));
 }
 
+// With the cursor resting in the corner every cycle asks for the saver: SYSTEM.INI is read again
+// only once it has changed.
+TEST_F(ScreenSaverCornerTest, SystemIniIsReadAgainOnlyWhenItChanged) {
+  for (int i = 0; i < 3; ++i) corner.Step();
+  EXPECT_EQ(corner.SystemIni().Reads(), 1u);
+  SaverIs("/usr/bin/another-saver");
+  corner.Step();
+  EXPECT_EQ(corner.SystemIni().Reads(), 2u);
+  EXPECT_EQ(starter.started.back(), "/usr/bin/another-saver /S");
+  EXPECT_EQ(starter.started.size(), 4u);
+}
+
 }  // namespace
 }  // namespace tarvik

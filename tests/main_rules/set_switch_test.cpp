@@ -1,5 +1,8 @@
 #include "main_window_fixture.h"
 
+#include "core/set_file.h"
+#include "resources/texts.h"
+
 namespace tarvik::testing {
 namespace {
 
@@ -154,6 +157,22 @@ TEST_F(SetSwitch, LinesBeyondTheCapacityAreToldOfOnceAndSavedBack) {
   // Another set without such lines carries none over.
   ASSERT_TRUE(sets.Select(1));
   EXPECT_TRUE(list.UnusedLines.empty());
+}
+
+// A set file with a line beyond the limit: one message that says so, an empty list, and a Save
+// that says it did not write and leaves the file as it was.
+TEST_F(SetSwitch, ASetFileBeyondALimitIsToldOfAndKeptAsItIs) {
+  const std::string bytes = "0000,0000,0000,0000:" + std::string(kMaxSetFileLineBytes, 'x') + "\r\n";
+  WriteFile("TARVIK_3.INI", bytes);
+  ASSERT_TRUE(sets.Select(2));
+  const std::string path = dir.string() + "/TARVIK_3.INI";
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, texts::kSetFileTooLargeBefore + text::FromUtf8(path) + texts::kSetFileTooLargeAfter);
+  EXPECT_EQ(list.EntryCount, 0);
+  editor.Add();
+  EXPECT_FALSE(editor.Save());
+  EXPECT_EQ(boxes.shown.back().text, SetFileNotWrittenMessage(path));
+  EXPECT_TRUE(ReadFile("TARVIK_3.INI") == bytes);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "platform/posix_files.h"
 #include "settings/temp_dir.h"
@@ -154,10 +156,11 @@ TEST(PrivateProfileString, ReadsAnyIniFileTheSameWay) {
   TempDir dir;
   PosixFiles files;
   dir.Write("system.ini", "[boot]\r\nshell=x\r\nSCRNSAVE.EXE= /usr/bin/saver --now  \r\n[other]\r\nSCRNSAVE.EXE=no\r\n");
-  EXPECT_EQ(GetPrivateProfileString(files, "boot", "SCRNSAVE.EXE", " ", 255, dir.Path() + "SYSTEM.INI"),
-            "/usr/bin/saver --now");
-  EXPECT_EQ(GetPrivateProfileString(files, "boot", "absent", " ", 255, dir.Path() + "SYSTEM.INI"), "");
-  EXPECT_EQ(GetPrivateProfileString(files, "boot", "SCRNSAVE.EXE", " ", 255, dir.Path() + "missing/SYSTEM.INI"), "");
+  IniFileCache systemIni(files, dir.Path() + "SYSTEM.INI");
+  IniFileCache missing(files, dir.Path() + "missing/SYSTEM.INI");
+  EXPECT_EQ(GetPrivateProfileString(systemIni, "boot", "SCRNSAVE.EXE", " ", 255), "/usr/bin/saver --now");
+  EXPECT_EQ(GetPrivateProfileString(systemIni, "boot", "absent", " ", 255), "");
+  EXPECT_EQ(GetPrivateProfileString(missing, "boot", "SCRNSAVE.EXE", " ", 255), "");
 }
 
 // Files whose content lives in memory; replacing can be made to fail, reading too.
@@ -168,19 +171,33 @@ class MemoryFiles : public Files {
     return name;
   }
   std::optional<std::string> ReadFile(const std::string& path) override {
+    ++reads;
     if (failRead || content.count(path) == 0) return std::nullopt;
     return content[path];
+  }
+  // With `stamps`, a file's stamp is its size and its count of changes (see Edit).
+  std::optional<FileStamp> Stamp(const std::string& path) override {
+    if (!stamps || content.count(path) == 0) return std::nullopt;
+    return FileStamp{content[path].size() + extraSize, changes[path], 0, 0, 0};
   }
   bool ReplaceFile(const std::string& path, std::string_view bytes) override {
     ++replaceCalls;
     if (failReplace) return false;
-    content[path] = std::string(bytes);
+    Edit(path, std::string(bytes));
     return true;
+  }
+  void Edit(const std::string& path, std::string bytes) {
+    content[path] = std::move(bytes);
+    ++changes[path];
   }
   bool RenameNoReplace(const std::string&, const std::string&) override { return false; }
   bool RemoveFile(const std::string& path) override { return content.erase(path) > 0; }
 
   std::map<std::string, std::string> content;
+  std::map<std::string, std::int64_t> changes;
+  bool stamps = false;
+  std::uint64_t extraSize = 0;  // what the stamps add to the sizes
+  int reads = 0;
   bool failRead = false;
   bool failReplace = false;
   int replaceCalls = 0;
@@ -212,6 +229,40 @@ TEST(IniProfileStoreFailures, WritingTheValueAlreadyStoredLeavesTheFileAlone) {
   IniProfileStore store(files, "/p/WIN.INI");
   EXPECT_TRUE(store.WriteProfileString("Tarvik", "alltime", "ON"));
   EXPECT_EQ(files.replaceCalls, 0);
+}
+
+// The profile is looked at on every call but read only when its stamp changed: by another editor,
+// or by a write of the program's own.
+TEST(IniProfileStoreCost, TheFileIsReadAgainOnlyWhenItChanged) {
+  MemoryFiles files;
+  files.stamps = true;
+  files.Edit("/p/WIN.INI", "[Tarvik]\nMainWin=ON\n");
+  IniProfileStore store(files, "/p/WIN.INI");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(store.GetProfileString("Tarvik", "MainWin", "", kProfileBufferSize), "ON");
+  EXPECT_EQ(files.reads, 1);
+  files.Edit("/p/WIN.INI", "[Tarvik]\nMainWin=OFF\n");  // another editor, same size
+  EXPECT_EQ(store.GetProfileString("Tarvik", "MainWin", "", kProfileBufferSize), "OFF");
+  EXPECT_TRUE(store.WriteProfileString("Tarvik", "Other", "1"));
+  EXPECT_EQ(store.GetProfileString("Tarvik", "Other", "", kProfileBufferSize), "1");
+  EXPECT_EQ(store.GetProfileString("Tarvik", "MainWin", "", kProfileBufferSize), "OFF");
+  EXPECT_EQ(files.reads, 3);
+}
+
+// A profile beyond the limit is neither read nor written, and the program hears of it once.
+TEST(IniProfileStoreCost, AFileBeyondTheLimitIsNeitherReadNorWritten) {
+  MemoryFiles files;
+  files.stamps = true;
+  files.extraSize = kMaxIniFileBytes;
+  files.Edit("/p/WIN.INI", "[Tarvik]\nMainWin=ON\n");
+  IniProfileStore store(files, "/p/WIN.INI");
+  std::vector<std::string> told;
+  store.SetTooLargeHandler([&](const std::string& path) { told.push_back(path); });
+  EXPECT_EQ(store.GetProfileString("Tarvik", "MainWin", "default", kProfileBufferSize), "default");
+  EXPECT_FALSE(store.WriteProfileString("Tarvik", "MainWin", "OFF"));
+  EXPECT_EQ(store.GetProfileString("Tarvik", "MainWin", "", kProfileBufferSize), "");
+  EXPECT_EQ(files.reads, 0);
+  EXPECT_EQ(files.replaceCalls, 0);
+  EXPECT_EQ(told, std::vector<std::string>{"/p/WIN.INI"});
 }
 
 }  // namespace

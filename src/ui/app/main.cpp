@@ -158,6 +158,10 @@ int main(int argc, char** argv) {
 
   Form1Window window(TwipsPerPixelOf());
   QtMessageBoxes boxes(&window);
+  profile.SetTooLargeHandler([&boxes](const std::string& path) {
+    boxes.Show(texts::kProfileTooLargeBefore + text::FromUtf8(path) + texts::kProfileTooLargeAfter,
+               texts::kProfileTooLargeTitle, MessageStyle::Exclamation);
+  });
   TrayIcon tray(ProgramIcon());
   TaskbarButton taskbar(*windows, window);
   // The mark by which a later start finds this instance's main window.

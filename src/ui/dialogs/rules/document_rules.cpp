@@ -11,7 +11,13 @@ DocumentView LoadDocument(Files& files, const ProgramLayout& layout, const Text&
   DocumentView view{ViewerCaption(docName), {}};
   // The document is one of the files the program ships: looked up as every other one is.
   const auto found = FindShippedFile(files, layout, text::ToUtf8(docName));
-  const auto bytes = found ? files.ReadFile(found->Path()) : std::nullopt;
+  const auto stamp = found ? files.Stamp(found->Path()) : std::nullopt;
+  const bool tooLarge = stamp && stamp->size > kMaxDocumentBytes;
+  auto bytes = found && !tooLarge ? files.ReadFile(found->Path()) : std::nullopt;
+  if (tooLarge || (bytes && bytes->size() > kMaxDocumentBytes)) {
+    boxes.Show(docName + texts::kDocumentTooLarge, texts::kDocumentNotFoundTitle, MessageStyle::Exclamation);
+    return view;
+  }
   if (!bytes) {
     boxes.Show(docName + texts::kDocumentNotFound, texts::kDocumentNotFoundTitle, MessageStyle::Exclamation);
     return view;

@@ -63,10 +63,11 @@ bool SettingsSets::Select(int index) {
   if (!CreateMissingSetFile()) {
     // Nothing to load; a later Save tries the file again.
     listChanged_ = kOn;
-  } else if (!LoadPlacementList(files_, setFile_.dir, setFile_.setFileName, list_)) {
-    boxes_.Show(texts::kSetFileNotReadBefore +
-                    text::FromUtf8(SetFilePath(files_, setFile_.dir, setFile_.setFileName)) +
-                    texts::kSetFileNotReadAfter,
+  } else if (SetFileLimit limit = SetFileLimit::None;
+             !LoadPlacementList(files_, setFile_.dir, setFile_.setFileName, list_, &limit)) {
+    const Text path = text::FromUtf8(SetFilePath(files_, setFile_.dir, setFile_.setFileName));
+    boxes_.Show(limit == SetFileLimit::None ? texts::kSetFileNotReadBefore + path + texts::kSetFileNotReadAfter
+                                            : texts::kSetFileTooLargeBefore + path + texts::kSetFileTooLargeAfter,
                 texts::kSetFileNotReadTitle, MessageStyle::Exclamation);
   } else {
     if (!list_.UnusedLines.empty()) {
