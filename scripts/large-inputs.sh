@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints what the program costs with inputs far larger than real ones: the time from start until
-# its main window is mapped, its CPU per minute once started, and its memory (the peak and what
+# its first window (the main window, or a message box that comes first) is mapped, its CPU per minute once started, and its memory (the peak and what
 # it holds at the end), on a private Xvfb with openbox.
 #   scripts/large-inputs.sh [program [seconds of CPU measured per case]]
 # Default: build/bin/tarvik32, 20 seconds. Every file is made in a scratch directory and removed
@@ -79,7 +79,7 @@ measure() {
   pids+=("$pid")
   id=""
   for _ in $(seq 1200); do
-    id=$(xdotool search --onlyvisible --name '^Tarvik 32$' 2>/dev/null | head -n1 || true)
+    id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && break
     sleep 0.05
   done
