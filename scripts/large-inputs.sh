@@ -2,13 +2,15 @@
 # Prints what the program costs with inputs far larger than real ones: the time from start until
 # its first window (the main window, or a message box that comes first) is mapped, its CPU per minute once started, and its memory (the peak and what
 # it holds at the end), on a private Xvfb with openbox.
-#   scripts/large-inputs.sh [program [seconds of CPU measured per case]]
-# Default: build/bin/tarvik32, 20 seconds. Every file is made in a scratch directory and removed
+#   scripts/large-inputs.sh [program [seconds of CPU measured per case [case...]]]
+# Default: build/bin/tarvik32, 20 seconds, every case (the names are those of make_case). Every file is made in a scratch directory and removed
 # at the end; each case starts the program afresh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/bin/tarvik32}")
 seconds=${2:-20}
+shift $(( $# > 2 ? 2 : $# ))
+only=" $* "
 scratch=$(mktemp -d /tmp/tarvik-large.XXXXXX)
 pids=()
 cleanup() {
@@ -53,16 +55,19 @@ elif case == "shortlines":
     with open(set_file, "wb") as f:
         for i in range(1_000_000):
             f.write(b"0640,0480,0100,0050:A window that is never open, number %09d ........................\r\n" % i)
-elif case == "systemini":
+elif case == "lines60kb":
+    line = b"0640,0480,0100,0050:" + b"B" * (60 << 10) + b"\r\n"
+    open(set_file, "wb").write(line * 201)
+elif case in ("systemini", "systemini15mb"):
     with open(windows_dir + "/WIN.INI", "wb") as f:
         f.write(b"[Tarvik]\r\nFile_No=1\r\nSCRkido=ON\r\n")
     with open(windows_dir + "/SYSTEM.INI", "wb") as f:
         f.write(b"[boot]\r\n")
-        for i in range(1_300_000):
+        for i in range(1_300_000 if case == "systemini" else 190_000):
             f.write(b"key%09d=a value that names no screen saver at all....\r\n" % i)
-elif case == "winini":
+elif case in ("winini", "winini15mb"):
     with open(windows_dir + "/WIN.INI", "wb") as f:
-        for i in range(1_300_000):
+        for i in range(1_300_000 if case == "winini" else 190_000):
             f.write(b"[Other%09d]\r\nName=a value of another program..........\r\n" % i)
         f.write(b"[Tarvik]\r\nFile_No=1\r\n")
 EOF
@@ -70,9 +75,12 @@ EOF
 
 measure() {
   local name=$1 label=$2 pid id start mapped before after
+  [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || return 0
   make_case "$name"
-  [ "$name" = systemini ] && xdotool mousemove 0 799
-  [ "$name" != systemini ] && xdotool mousemove 640 400
+  case "$name" in
+    systemini*) xdotool mousemove 0 799 ;;
+    *) xdotool mousemove 640 400 ;;
+  esac
   start=$(date +%s.%N)
   "$dir/tarvik32" /s >/dev/null 2>&1 &
   pid=$!
@@ -101,5 +109,8 @@ measure normal "a normal set file and profile"
 measure line10mb "a set file with one 10 MB line"
 measure lines500kb "201 lines of 500 KB"
 measure shortlines "1 M short lines (100 MB)"
+measure lines60kb "201 lines of 60 KB (within the limits)"
 measure systemini "SYSTEM.INI of 100 MB, corner on, cursor in the corner"
+measure systemini15mb "SYSTEM.INI of 15 MB (within the limit), corner on, cursor in the corner"
 measure winini "WIN.INI of 100 MB"
+measure winini15mb "WIN.INI of 15 MB (within the limit)"
