@@ -8,6 +8,9 @@ constexpr std::u32string_view kWildcard = U"*?*";
 constexpr std::u32string_view kClassPrefix = U"CN=";
 
 bool WildcardMatches(std::u32string_view pattern, const Text& title) {
+  // Both texts around the wildcard must be in the title: a pattern longer than two titles and the
+  // wildcard cannot pass, and is not searched (a cycle costs the same whatever the patterns' length).
+  if (pattern.size() > 2 * title.size() + kWildcard.size()) return false;
   const auto at = pattern.find(kWildcard);
   if (at == std::u32string_view::npos) return false;
   const std::u32string_view before = pattern.substr(0, at);
