@@ -10,7 +10,13 @@ void ScreenSaverCorner::Step() {
   const bool saverRunning = windows_.IsScreenSaverRunning();
   if (saverRunning || cursor.x != 0 || cursor.y != lastPixelRow_()) return;
   // A default of one blank reads back as empty: the reader drops trailing blanks.
-  const std::string command = GetPrivateProfileString(systemIni_, "boot", "SCRNSAVE.EXE", " ", kProfileBufferSize);
+  // The value is looked up again only when the file changed: a cycle costs the same whatever its size.
+  systemIni_.Refresh();
+  if (!command_ || commandGeneration_ != systemIni_.Generation()) {
+    command_ = GetPrivateProfileString(systemIni_, "boot", "SCRNSAVE.EXE", " ", kProfileBufferSize);
+    commandGeneration_ = systemIni_.Generation();
+  }
+  const std::string& command = *command_;
   if (command.empty() || command.find(kNoScreenSaver) != std::string::npos) return;
   starter_.Start(command + kScreenSaverSwitch);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/files.h"
@@ -38,6 +39,8 @@ class ScreenSaverCorner {
   WindowSystem& windows_;
   ProgramStarter& starter_;
   IniFileCache systemIni_;
+  std::optional<std::string> command_;  // SCRNSAVE.EXE as last looked up
+  std::uint64_t commandGeneration_ = 0;
   std::function<std::int32_t()> lastPixelRow_;
 };
 

@@ -12,6 +12,7 @@ void IniFileCache::Refresh() {
   if (looked_ && stamp && stamp_ && *stamp == *stamp_ && found == found_) return;
 
   looked_ = true;
+  ++generation_;
   found_ = found;
   exists_ = existing.has_value();
   stamp_ = stamp;

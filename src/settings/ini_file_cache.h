@@ -36,6 +36,9 @@ class IniFileCache {
   const IniDocument& Document() const { return document_; }
   // How often the file was read, for tests of what reading costs.
   std::uint64_t Reads() const { return reads_; }
+  // Changes whenever a refresh found the file changed (or could not tell), so that what a caller
+  // took from the document can be kept until then.
+  std::uint64_t Generation() const { return generation_; }
 
  private:
   Files& files_;
@@ -48,6 +51,7 @@ class IniFileCache {
   std::optional<std::string> bytes_;
   IniDocument document_{std::string()};
   std::uint64_t reads_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace tarvik
