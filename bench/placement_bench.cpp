@@ -5,7 +5,7 @@
 // entry whose outer frame is fixed. It prints a table and writes it to --out.
 //
 //   placement_bench --program tarvik32 --window bench_window --floor xcb_floor --out results.md
-//                   [--contestants floor,devilspie2,tarvik,tarvik-resident,tarvik-quick]
+//                   [--contestants floor,devilspie2,tarvik,tarvik-resident,tarvik-quick,tarvik-quick-hidden]
 //                   [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 300]
 //                   [--plain 20] [--xterms 5] [--late 10] [--background 50]
 #include <signal.h>
@@ -45,7 +45,8 @@ constexpr int kSpawnX = 30, kSpawnY = 40;
 
 struct Options {
   std::string program, window, floor, out = "bench-results.md";
-  std::vector<std::string> contestants{"floor", "devilspie2", "tarvik", "tarvik-resident", "tarvik-quick"};
+  std::vector<std::string> contestants{"floor", "devilspie2", "tarvik", "tarvik-resident", "tarvik-quick",
+                                       "tarvik-quick-hidden"};
   int idleSeconds = 60, churnSeconds = 60, churnWindows = 300;
   int plain = 20, xterms = 5, late = 10, background = 50;
 };
@@ -58,6 +59,7 @@ Phases PhasesOf(const std::string& name) {
   if (name == "floor") return {false, true, true};  // places nothing: churn counts its CPU only
   if (name == "tarvik-resident") return {false, true, false};
   if (name == "tarvik-quick") return {true, false, true};
+  if (name == "tarvik-quick-hidden") return {false, true, false};
   return {true, true, true};
 }
 
@@ -81,6 +83,45 @@ double CpuMs(pid_t pid) {
   return ns / 1e6;
 }
 
+// Times the process's threads were put to sleep or taken off the CPU so far: each is a wake-up
+// once the thread runs again.
+long long ContextSwitches(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  long long switches = 0;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        switches += std::stoll(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return switches;
+}
+
+// Proportional and private memory (smaps_rollup), in MB: what the process costs beyond the
+// libraries it shares with others.
+struct Memory {
+  double pss = -1, priv = -1;
+};
+Memory MemoryOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  Memory m;
+  double privKb = 0;
+  bool anyPrivate = false;
+  for (std::string line; std::getline(in, line);) {
+    const auto kb = [&](std::size_t from) { return std::stod(line.substr(from)); };
+    if (line.rfind("Pss:", 0) == 0) m.pss = kb(4) / 1024.0;
+    if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+      privKb += kb(14);
+      anyPrivate = true;
+    }
+  }
+  if (anyPrivate) m.priv = privKb / 1024.0;
+  return m;
+}
+
 double RssMb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);) {
@@ -98,6 +139,11 @@ std::string Error(const Rect& r) {
 
 struct Latencies {
   std::vector<double> ms;
+  double Median() const {
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+  }
   std::string Summary() const {
     if (ms.empty()) return "-";
     std::vector<double> s = ms;
@@ -116,11 +162,14 @@ struct Result {
   int xtermPlaced = -1, xtermOpened = 0;
   std::map<std::string, int> xtermErrors;
   Latencies latency;
+  double latencyMedian = -1;
   int latePlaced = -1, lateOpened = 0;
   double idleCpuMsPerMinute = -1;
+  double idleWakeupsPerMinute = -1;
   double churnCpuMsPerMinute = -1;
   int churnPlaced = -1, churnOpened = 0;
   double rssStart = -1, rssIdle = -1, rssChurn = -1;
+  Memory memoryEnd;
 };
 
 std::string Errors(const std::map<std::string, int>& errors) {
@@ -169,9 +218,11 @@ class Bench {
     OpenBackground();
     const Phases phases = PhasesOf(name_);
     if (phases.placement) Placement(result);
+    if (!result.latency.ms.empty()) result.latencyMedian = result.latency.Median();
     if (phases.idle) Idle(result);
     if (phases.churn) Churn(result);
     result.rssChurn = phases.churn ? RssMb(contestant_.pid()) : -1;
+    result.memoryEnd = MemoryOf(contestant_.pid());
     if (!contestant_.Running()) std::fprintf(stderr, "%s: ended during the run\n", name_.c_str());
     contestant_.Stop();
     background_.clear();
@@ -201,9 +252,9 @@ class Bench {
     std::filesystem::copy_file(options_.program, dir + "tarvik32");
     std::ofstream(dir + "TARVIK_1.INI", std::ios::binary) << "0400,0300,0200,0150:" << kTargetTitle << "\r\n";
     std::filesystem::create_directories(dir + "windows");
-    const bool resident = name_ == "tarvik-resident";
+    const bool resident = name_ == "tarvik-resident" || name_ == "tarvik-quick-hidden";
     std::ofstream(dir + "windows/WIN.INI") << "[Tarvik]\nFile_No=1\nMainWin=OFF\nIcoMode=" << (resident ? "ON" : "OFF")
-                                           << "\nQuickMove=" << (name_ == "tarvik-quick" ? "ON" : "OFF") << "\n";
+                                           << "\nQuickMove=" << (name_.rfind("tarvik-quick", 0) == 0 ? "ON" : "OFF") << "\n";
     env["WINDIR"] = dir + "windows";
     std::vector<std::string> argv{dir + "tarvik32"};
     if (!resident) argv.push_back("/s");
@@ -362,9 +413,12 @@ class Bench {
   void Idle(Result& result) {
     std::this_thread::sleep_for(3s);
     const double before = CpuMs(contestant_.pid());
+    const long long switchesBefore = ContextSwitches(contestant_.pid());
     std::this_thread::sleep_for(std::chrono::seconds(options_.idleSeconds));
     const double used = CpuMs(contestant_.pid()) - before;
+    const long long switches = ContextSwitches(contestant_.pid()) - switchesBefore;
     result.idleCpuMsPerMinute = used * 60.0 / options_.idleSeconds;
+    result.idleWakeupsPerMinute = static_cast<double>(switches) * 60.0 / options_.idleSeconds;
     result.rssIdle = RssMb(contestant_.pid());
   }
 
@@ -426,14 +480,17 @@ std::string Count(int placed, int opened) { return placed < 0 ? "-" : std::to_st
 std::string Table(const std::vector<Result>& results) {
   std::ostringstream out;
   out << "| contestant | plain placed | plain error (l,t,w,h) | xterm placed | xterm error | latency ms median / p90 / max"
-         " | late title placed | idle CPU ms/min | churn CPU ms/min | churn placed | RSS MB start / idle / churn |\n"
-      << "|---|---|---|---|---|---|---|---|---|---|---|\n";
+         " | late title placed | idle CPU ms/min | idle wake-ups/min | churn CPU ms/min | churn placed"
+         " | RSS MB start / idle / churn | PSS / private MB at end |\n"
+      << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Result& r : results) {
     out << "| " << r.name << " | " << Count(r.plainPlaced, r.plainOpened) << " | " << Errors(r.plainErrors) << " | "
         << Count(r.xtermPlaced, r.xtermOpened) << " | " << Errors(r.xtermErrors) << " | " << r.latency.Summary() << " | "
         << Count(r.latePlaced, r.lateOpened) << " | " << Number(r.idleCpuMsPerMinute, "%.1f") << " | "
+        << Number(r.idleWakeupsPerMinute, "%.1f") << " | "
         << Number(r.churnCpuMsPerMinute) << " | " << Count(r.churnPlaced, r.churnOpened) << " | "
-        << Number(r.rssStart, "%.1f") << " / " << Number(r.rssIdle, "%.1f") << " / " << Number(r.rssChurn, "%.1f") << " |\n";
+        << Number(r.rssStart, "%.1f") << " / " << Number(r.rssIdle, "%.1f") << " / " << Number(r.rssChurn, "%.1f") << " | "
+        << Number(r.memoryEnd.pss, "%.1f") << " / " << Number(r.memoryEnd.priv, "%.1f") << " |\n";
   }
   const auto find = [&](const std::string& name) -> const Result* {
     for (const Result& r : results) {
@@ -450,12 +507,18 @@ std::string Table(const std::vector<Result>& results) {
   out << "\nRatios from this run:\n";
   ratio("idle CPU, resident / floor", find("tarvik-resident"), &Result::idleCpuMsPerMinute, find("floor"),
         &Result::idleCpuMsPerMinute);
+  ratio("idle CPU, QuickMove hidden / floor", find("tarvik-quick-hidden"), &Result::idleCpuMsPerMinute, find("floor"),
+        &Result::idleCpuMsPerMinute);
   ratio("idle CPU, main window shown / floor", find("tarvik"), &Result::idleCpuMsPerMinute, find("floor"),
         &Result::idleCpuMsPerMinute);
   ratio("churn CPU, program / devilspie2", find("tarvik"), &Result::churnCpuMsPerMinute, find("devilspie2"),
         &Result::churnCpuMsPerMinute);
   ratio("churn CPU, program with QuickMove / devilspie2", find("tarvik-quick"), &Result::churnCpuMsPerMinute,
         find("devilspie2"), &Result::churnCpuMsPerMinute);
+  ratio("latency median, QuickMove / devilspie2", find("tarvik-quick"), &Result::latencyMedian, find("devilspie2"),
+        &Result::latencyMedian);
+  ratio("RSS after churn, program with QuickMove / devilspie2", find("tarvik-quick"), &Result::rssChurn,
+        find("devilspie2"), &Result::rssChurn);
   ratio("idle CPU, devilspie2 / floor", find("devilspie2"), &Result::idleCpuMsPerMinute, find("floor"),
         &Result::idleCpuMsPerMinute);
   return out.str();

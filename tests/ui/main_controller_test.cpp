@@ -155,6 +155,41 @@ TEST_F(Controller, QuickMovePlacesOnTheForegroundChange) {
   }
 }
 
+// With quick placement and the main window minimised, Timer1 rests: no cycle runs while nothing
+// changes, a change still places at once, and a start delay that runs out places the window
+// waiting for it without a firing. Without quick placement the cycle runs each second.
+TEST_F(Controller, QuickMoveRestsWhileTheMainWindowIsAway) {
+  WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
+  for (const bool quickMove : {false, true}) {
+    profile->Set("QuickMove", quickMove ? "ON" : "OFF");
+    profile->Set("IcoMode", "ON");
+    profile->Set("TimeLag", "OFF");
+    StartController();
+    ASSERT_EQ(controller->Model().showState, WindowShowState::Minimised);
+    const int ticks = windows.ticks;
+    QTest::qWait(1300);
+    EXPECT_EQ(windows.ticks > ticks, !quickMove) << quickMove;
+    if (quickMove) {
+      const WindowHandle w = windows.Add({.title = U"Editor", .rect = {300, 300, 600, 500}});
+      windows.foreground = w;
+      controller->WindowEventsRead();
+      EXPECT_EQ(windows[w].moves, 1);
+    }
+    controller.reset();
+    window.reset();
+  }
+
+  profile->Set("QuickMove", "ON");
+  profile->Set("TimeLag", "ON");
+  profile->Set("SetTime", "1");
+  StartController();
+  const WindowHandle w = windows.Add({.title = U"Editor", .rect = {300, 300, 600, 500}});
+  windows.foreground = w;
+  controller->WindowEventsRead();
+  EXPECT_EQ(windows[w].moves, 0);
+  EXPECT_TRUE(Eventually([&] { return windows[w].moves == 1; }));
+}
+
 // The tidy-up drops a closed window's row when the window system's events are read, or on Timer3
 // while the register holds rows, and Timer3 rests while it holds none.
 TEST_F(Controller, ClosedWindowLeavesTheRegisterAtOnce) {

@@ -355,8 +355,8 @@ TEST_P(WatchCycleTest, TitleGivenAfterTheMapPlacesTheWindow) {
   EXPECT_EQ(state.LastHandledWindow, w);
 }
 
-// What starts a quick cycle: the foreground window, its title or its class changed since the
-// last look.
+// What starts a quick cycle: the foreground window, its title, its class or its minimised or
+// maximised state changed since the last look.
 TEST(ForegroundChangeTest, TellsOfEachChangeOnce) {
   FakeWindowSystem ws;
   ForegroundChange change(ws);
@@ -376,6 +376,17 @@ TEST(ForegroundChangeTest, TellsOfEachChangeOnce) {
   ws.Destroy(x);
   EXPECT_TRUE(change.Check());  // gone: no title, no class
   ws.foreground = 0;
+  EXPECT_TRUE(change.Check());
+  EXPECT_FALSE(change.Check());
+  // A cycle ends early at a minimised window and, unless maximised ones are reset, at a maximised
+  // one: either ending is news.
+  ws.foreground = w;
+  EXPECT_TRUE(change.Check());
+  ws[w].minimised = true;
+  EXPECT_TRUE(change.Check());
+  ws[w].minimised = false;
+  EXPECT_TRUE(change.Check());
+  ws[w].maximised = true;
   EXPECT_TRUE(change.Check());
   EXPECT_FALSE(change.Check());
 }

@@ -18,6 +18,7 @@
 #include "platform/qt_window_hints.h"
 #include "resources/texts.h"
 #include "settings/profile_section.h"
+#include "watch/watch_pace.h"
 
 namespace tarvik {
 MainController::MainController(AppServices services, Form1Window& window)
@@ -53,13 +54,22 @@ MainController::MainController(AppServices services, Form1Window& window)
   timer2_.setSingleShot(false);
   connect(&timer1_, &QTimer::timeout, this, [this] {
     cycle_.OnTimer1();
-    // Asking costs a round trip to the X server: only where the answer matters.
+    // Asking costs a round trip to the X server: only where the answer matters. A resting watch
+    // asks when events come: a tray that comes or goes brings some.
     if (trayRules_.TrayAvailabilityMatters()) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
     FollowRegister();
     FollowScreenSize(services_.windows.GetScreenRect(), state_, form_);
     Render(true);
   });
-  connect(&timer2_, &QTimer::timeout, this, [this] { cycle_.OnTimer2(); });
+  chimeWake_.setSingleShot(true);
+  chimeWake_.setTimerType(Qt::PreciseTimer);
+  connect(&chimeWake_, &QTimer::timeout, this, [this] { RunWatchCycle(); });
+  connect(&timer2_, &QTimer::timeout, this, [this] {
+    cycle_.OnTimer2();
+    // The start delay has run out: a resting watch has no firing to come that would place the
+    // window waiting for it.
+    if (watching_ && !timer1_.isActive()) RunWatchCycle();
+  });
   // A register without rows has nothing to tidy: Timer3 then rests until a cycle adds one.
   connect(&timer3_, &QTimer::timeout, this, [this] {
     cycle_.OnTimer3();
@@ -105,12 +115,46 @@ MainWindowParts MainController::Parts() {
 
 bool MainController::Start() {
   // The rules' timers run from the moment the window is loaded.
+  watching_ = true;
   timer1_.start(1000);
   trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
   if (!RunLoadStep(Parts())) return false;
   form_.hidden = false;
   Render();
   return true;
+}
+
+void MainController::StopTimer1() {
+  watching_ = false;
+  FollowPace();
+}
+
+void MainController::StartTimer1() {
+  watching_ = true;
+  timer1_.stop();
+  FollowPace();
+}
+
+void MainController::RunWatchCycle() {
+  cycle_.OnTimer1();
+  FollowRegister();
+  FollowScreenSize(services_.windows.GetScreenRect(), state_, form_);
+  Render(true);
+}
+
+void MainController::FollowPace() {
+  const WatchPaceFacts facts{.quickMove = state_.QuickMove,
+                             .mainWindowShown = !form_.hidden && form_.showState != WindowShowState::Minimised,
+                             .screenSaverCorner = form_.check6.checked,
+                             .handleAgain = form_.check2.checked};
+  const bool everySecond = watching_ && CycleEverySecond(facts);
+  if (everySecond && !timer1_.isActive()) timer1_.start(1000);
+  if (!everySecond) timer1_.stop();
+  if (watching_ && !everySecond && IsOn(state_.ChimeMode)) {
+    if (!chimeWake_.isActive()) chimeWake_.start(MillisecondsToChime(clock_.SecondsSinceMidnight()));
+  } else {
+    chimeWake_.stop();
+  }
 }
 
 void MainController::FollowRegister() {
@@ -120,13 +164,18 @@ void MainController::FollowRegister() {
 void MainController::WindowEventsRead() {
   cycle_.OnTimer3();
   // Quick placement rides on the running watch: the capture, which stops Timer1, stops it too.
-  if (!state_.QuickMove || !timer1_.isActive() || !foreground_.Check()) return;
-  cycle_.OnTimer1();
-  FollowRegister();
-  Render(true);
+  if (!state_.QuickMove || !watching_) return;
+  const bool askTray = !timer1_.isActive() && trayRules_.TrayAvailabilityMatters();
+  if (askTray) trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
+  if (foreground_.Check()) {
+    RunWatchCycle();
+  } else if (askTray) {
+    Render();
+  }
 }
 
 void MainController::Render(bool afterTick) {
+  FollowPace();
   window_.Render(form_, watch_.List.Rows, afterTick);
   if (form_.text1Focus || form_.list1Focus) {
     // A focus request is taken once. The window sees it withdrawn at once, so that the next
@@ -217,7 +266,9 @@ void MainController::EndFromOutside(bool displayGone) {
   // Ending may be asked for again while it runs (a second signal, the display going meanwhile).
   if (ending_) return;
   ending_ = true;
+  watching_ = false;
   timer1_.stop();
+  chimeWake_.stop();
   timer3_.stop();
   RunEndingStep(Parts(), displayGone);
 }

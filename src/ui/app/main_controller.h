@@ -100,6 +100,11 @@ class MainController : public QObject,
   void Connect();
   // After a watch cycle: Timer3 runs while there are rows to tidy (and no events do it).
   void FollowRegister();
+  // One watch cycle and what follows it, whatever started it.
+  void RunWatchCycle();
+  // Timer1 fires once a second while the watch needs it, and rests otherwise; a resting watch
+  // with the chime on wakes for the next full hour.
+  void FollowPace();
   void OnMenu(Form1Window::MenuItem item, int index);
   // Opens the dialog of a menu item modally; false when the item opens none.
   bool OpenDialog(Form1Window::MenuItem item);
@@ -127,8 +132,8 @@ class MainController : public QObject,
   void DeleteTrayIcon() override;
   void ApplyFormFont() override;
   // CaptureHost
-  void StopTimer1() override { timer1_.stop(); }
-  void StartTimer1() override { timer1_.start(1000); }
+  void StopTimer1() override;
+  void StartTimer1() override;
   void HideMainWindow() override;
   void ShowMainWindow() override;
   void WaitOneSecond() override;
@@ -209,6 +214,8 @@ class MainController : public QObject,
   ScreenSaverCorner corner_;
 
   QTimer timer1_, timer2_, timer3_, timer4_;
+  QTimer chimeWake_;
+  bool watching_ = false;  // Timer1 is on, whether it fires each second or rests
   bool unloading_ = false;
   FramedCentring centring_{window_, [this] { return ScreenArea(); }};
   bool ending_ = false;
