@@ -231,22 +231,37 @@ int main(int argc, char** argv) {
   // system call. The controller is told of every event handled since it was last told, wherever
   // it was read, until no more come.
   std::uint64_t eventsTold = 0;
+  WindowHandle toldForeground = 0;  // with quick placement, the foreground window last told of
   const auto tellEvents = [&] {
     for (;;) {
       windows->BeginTick();
-      if (windows->EventsHandled() == eventsTold) return;
+      if (windows->EventsHandled() == eventsTold) break;
       eventsTold = windows->EventsHandled();
       controller.WindowEventsRead();
     }
+    if (controller.State().QuickMove) toldForeground = windows->GetForegroundWindow();
   };
   // Events come in bursts (a window created, framed, mapped, activated, moved): they are read a
   // few milliseconds after the first of a burst, all at once, which spares a wake-up for each.
   QTimer eventBurst;
   eventBurst.setSingleShot(true);
   eventBurst.setTimerType(Qt::PreciseTimer);
+  // With quick placement a change of the foreground window is read at once, for the cycle it
+  // starts to place a new window before it is seen in its old place: the events are read as
+  // they come, and the burst's end tells the controller of the others.
   QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] {
-    connectionWatch.setEnabled(false);
-    eventBurst.start(kEventBurstMs);
+    if (!controller.State().QuickMove) {
+      connectionWatch.setEnabled(false);
+      eventBurst.start(kEventBurstMs);
+      return;
+    }
+    windows->ReadEvents();
+    if (windows->GetForegroundWindow() != toldForeground) {
+      eventBurst.stop();
+      tellEvents();
+    } else if (!eventBurst.isActive()) {
+      eventBurst.start(kEventBurstMs);
+    }
   });
   QObject::connect(&eventBurst, &QTimer::timeout, [&] {
     // Watched again before the controller is told: what it does may wait in a loop of its own
@@ -255,7 +270,10 @@ int main(int argc, char** argv) {
     windows->ReadEvents();
     tellEvents();
   });
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, tellEvents);
+  // Events read during a burst wait for its end.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+    if (!eventBurst.isActive()) tellEvents();
+  });
   if (!controller.Start()) ExitNow();
   // Events that came with the replies of the load step's questions.
   if (guard) guard->ReadEvents();
