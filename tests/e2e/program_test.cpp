@@ -34,6 +34,44 @@ TEST_F(Program, PlacesTheWindowItsSetFileNames) {
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "0640,0400,0100,0080:Tarvik e2e\r\n");
 }
 
+// Resident with quick placement, the program's once-a-second look rests: the window system's
+// events alone place a window that comes to the front, and one whose title names the entry only
+// once it has come to the front.
+TEST_F(Program, QuickPlacementWhileResidentPlacesOnEventsAlone) {
+  WriteFile("TARVIK_1.INI", "0640,0400,0100,0080:Tarvik e2e\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nIcoMode=ON\nQuickMove=ON\n");
+  ChildProcess program = Start();
+  XClient x(desktop.server.display());
+  ASSERT_TRUE(x.ok());
+  // Minimised, the main window bears the caption of the minimised state.
+  ASSERT_NE(WaitForTitle(x, "Tarvik32"), 0u) << ReadFile("tarvik32.log");
+  const Rect wanted{100, 80, 740, 480};
+  const auto frameOf = [&](xcb_window_t w) {
+    const Rect r = x.FrameRect(w);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+           std::to_string(r.Height());
+  };
+
+  WindowSpec spec;
+  spec.title = "Untitled - Tarvik e2e";
+  spec.x = 500;
+  spec.y = 300;
+  const xcb_window_t w = x.Create(spec);
+  ASSERT_TRUE(x.WaitManaged(w));
+  x.Activate(w);
+  EXPECT_TRUE(WaitUntil([&] { return x.FrameRect(w) == wanted; }, 10000ms, 20ms)) << frameOf(w);
+
+  spec.title = "Loading";
+  const xcb_window_t late = x.Create(spec);
+  ASSERT_TRUE(x.WaitManaged(late));
+  x.Activate(late);
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == late; }, 5000ms, 20ms));
+  x.SetWmName(late, "Loaded - Tarvik e2e");
+  x.SetUtf8Property(late, "_NET_WM_NAME", "Loaded - Tarvik e2e");
+  EXPECT_TRUE(WaitUntil([&] { return x.FrameRect(late) == wanted; }, 10000ms, 20ms)) << frameOf(late);
+  EXPECT_TRUE(program.Running());
+}
+
 TEST_F(Program, SecondStartBringsTheFirstForwardAndEnds) {
   WriteFile("TARVIK_1.INI", "");
   ChildProcess first = Start();
