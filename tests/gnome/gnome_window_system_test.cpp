@@ -123,10 +123,10 @@ TEST_F(GnomeShellTest, ReportsWaylandAndX11Windows) {
   EXPECT_TRUE(p.windows->IsWindowVisible(w));
   EXPECT_FALSE(p.windows->IsIconic(w));
   EXPECT_FALSE(p.windows->IsZoomed(w));
-  // The frame holds the client and the decorations the toolkit draws.
-  const Rect frame = p.windows->GetWindowRect(w);
-  EXPECT_GE(frame.Width(), 320);
-  EXPECT_GE(frame.Height(), 240);
+  // The frame holds the client and the decorations the toolkit draws. A window named before the
+  // Shell has shown it gets its frame reported when it is shown.
+  EXPECT_TRUE(p.Until([&] { return p.windows->GetWindowRect(w).Width() >= 320; }));
+  EXPECT_GE(p.windows->GetWindowRect(w).Height(), 240);
   // The X11 window is known by its X id too, as the program's own windows are.
   EXPECT_EQ(p.windows->HandleOf(x11.window()), x);
   EXPECT_EQ(p.windows->GetScreenRect(), (Rect{0, 0, 1280, 800}));
