@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
       !until([&] { return find("bench wayland") != 0 && find("bench x11") != 0; }, std::chrono::seconds(20))) {
     return 1;
   }
+  // Moves of windows that are shown: a window named before that is placed as it is shown.
+  if (!until([&] { return windows.GetWindowRect(find("bench wayland")).Width() > 0; }, std::chrono::seconds(20))) return 1;
   std::printf("GNOME Shell layer (GNOME Shell headless, the program's extension)\n");
   for (const char* title : {"bench wayland", "bench x11"}) {
     const WindowHandle h = find(title);
@@ -96,7 +98,9 @@ int main(int argc, char** argv) {
       const auto start = std::chrono::steady_clock::now();
       windows.SetWindowPos(h, target.left, target.top, target.Width(), target.Height());
       if (!until([&] { return windows.GetWindowRect(h) == target; }, std::chrono::seconds(5))) {
-        std::fprintf(stderr, "%s: not placed\n", title);
+        const Rect r = windows.GetWindowRect(h);
+        std::fprintf(stderr, "%s: not placed at %d,%d %dx%d but at %d,%d %dx%d\n", title, target.left, target.top,
+                     target.Width(), target.Height(), r.left, r.top, r.Width(), r.Height());
         return 1;
       }
       latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -13,6 +13,9 @@ const PROGRAM_NAME = 'org.example.Tarvik32';
 const ACCESS_DENIED = 'org.freedesktop.DBus.Error.AccessDenied';
 // How long a restore waits for the window to report its restored size.
 const RESTORE_WAIT_MS = 500;
+// How long after it is shown a window may still drop a new size, and when a move is looked at again.
+const SETTLING_US = 2000000;
+const CHECK_AGAIN_MS = 250;
 
 // A window record: id, X11 window id (0 for a Wayland window), title, class, process id (0 when
 // unknown), frame rectangle (x, y, width, height), minimised, maximised.
@@ -185,10 +188,14 @@ class WindowService {
             const window = this._windowOf(id);
             if (window !== null) {
                 const entry = this._windows.get(window);
-                if (entry.mapped || isOnScreen(window))
-                    moveResizeFrame(window, [x, y, width, height]);
-                else
-                    entry.pendingFrame = [x, y, width, height];
+                const frame = [x, y, width, height];
+                if (entry.mapped || isOnScreen(window)) {
+                    moveResizeFrame(window, frame);
+                    this._checkSoon(window, entry, frame);
+                }
+                // Until its first frame the latest frame asked for is given again then.
+                if (!entry.mapped || entry.pendingFrame !== null)
+                    entry.pendingFrame = frame;
             }
             return new GLib.Variant('(b)', [window !== null]);
         });
@@ -318,8 +325,8 @@ class WindowService {
         if (window.is_override_redirect() || this._windows.has(window))
             return;
         const entry = {
-            id: window.get_id(), announced: false, mapped: shown, pendingFrame: null, frame: null,
-            signals: [], actor: null, actorSignal: 0,
+            id: window.get_id(), announced: false, mapped: shown, shownAt: 0, pendingFrame: null, frame: null,
+            check: 0, signals: [], actor: null, actorSignal: 0,
         };
         this._windows.set(window, entry);
         const on = (signal, handler) => entry.signals.push(window.connect(signal, handler));
@@ -343,7 +350,7 @@ class WindowService {
         on('notify::maximized-horizontally', stateChanged);
         on('notify::maximized-vertically', stateChanged);
         on('shown', () => {
-            this._mapped(window, entry);
+            this._mapped(window, entry, entry.actorSignal === 0);
             this._announce(window, entry);
         });
         on('unmanaged', () => {
@@ -357,7 +364,7 @@ class WindowService {
         if (actor !== null) {
             entry.actor = actor;
             entry.actorSignal = actor.connect('first-frame', () => {
-                this._mapped(window, entry);
+                this._mapped(window, entry, true);
                 this._announce(window, entry);
             });
         }
@@ -365,17 +372,42 @@ class WindowService {
             this._announce(window, entry);
     }
 
-    _mapped(window, entry) {
-        if (entry.mapped)
-            return;
+    // The frame asked for before the window was shown is given as the Shell shows it, and again
+    // at its first frame (`last`), should the Shell's own placement have come in between.
+    _mapped(window, entry, last) {
         entry.mapped = true;
-        this._dropActorSignal(entry);
-        if (entry.pendingFrame !== null)
+        if (entry.shownAt === 0)
+            entry.shownAt = GLib.get_monotonic_time();
+        if (entry.pendingFrame !== null) {
             moveResizeFrame(window, entry.pendingFrame);
-        entry.pendingFrame = null;
+            this._checkSoon(window, entry, entry.pendingFrame);
+        }
+        if (last) {
+            entry.pendingFrame = null;
+            this._dropActorSignal(entry);
+        }
+    }
+
+    // A window just shown may still be settling its first size with the Shell and let a new
+    // size pass: it is looked at once more a moment later and given the frame again if it is
+    // not in it.
+    _checkSoon(window, entry, frame) {
+        if (entry.shownAt !== 0 && GLib.get_monotonic_time() - entry.shownAt > SETTLING_US)
+            return;
+        if (entry.check !== 0)
+            GLib.source_remove(entry.check);
+        entry.check = GLib.timeout_add(GLib.PRIORITY_DEFAULT, CHECK_AGAIN_MS, () => {
+            entry.check = 0;
+            if (!sameFrame(frame, frameOf(window)))
+                moveResizeFrame(window, frame);
+            return GLib.SOURCE_REMOVE;
+        });
     }
 
     _unfollow(window, entry) {
+        if (entry.check !== 0)
+            GLib.source_remove(entry.check);
+        entry.check = 0;
         for (const id of entry.signals)
             window.disconnect(id);
         entry.signals = [];
