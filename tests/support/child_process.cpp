@@ -131,11 +131,19 @@ void ChildProcess::Stop(std::chrono::milliseconds grace) {
 }
 
 bool HasTag(pid_t pid, const std::string& name, const std::string& value) {
+  // Read with plain reads: a process that ends meanwhile makes the read fail (ESRCH), which a
+  // stream turns into an exception.
+  std::string env;
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) env.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
   const std::string wanted = name + "=" + value;
-  std::ifstream env("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-  std::string entry;
-  while (env && std::getline(env, entry, '\0')) {
-    if (entry == wanted) return true;
+  for (std::size_t start = 0; start < env.size();) {
+    const std::size_t end = std::min(env.find('\0', start), env.size());
+    if (env.compare(start, end - start, wanted) == 0) return true;
+    start = end + 1;
   }
   return false;
 }
