@@ -97,6 +97,9 @@ class WindowSystem {
   virtual void RestoreTitle(WindowHandle w, const SavedTitle& saved) {
     if (const auto* t = dynamic_cast<const TextTitle*>(&saved)) SetWindowText(w, t->text);
   }
+  // Whether SetWindowText reaches other programs' windows: a Wayland compositor lets no program
+  // change another's title.
+  virtual bool CanSetWindowText() const { return true; }
   virtual Point GetCursorPos() = 0;
   // The screen: the primary monitor (the only one, where there is one), in the coordinates of
   // every rectangle and point above, so its top-left corner is (0,0). An implementation

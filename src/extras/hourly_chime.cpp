@@ -36,6 +36,10 @@ void HourlyChime::PlaySound() {
 
 void HourlyChime::Announce() {
   WindowSystem& windows = s_.windows;
+  if (!windows.CanSetWindowText()) {
+    if (s_.notifier != nullptr) s_.notifier->Notify(HourAnnouncement(TimeOfDayText(s_.clock.Now())));
+    return;
+  }
   const WindowHandle w = windows.GetForegroundWindow();
   // A window without a title gets no announcement. What is kept for restoring is every form the
   // window system stores the title in, whole: it is another program's data.

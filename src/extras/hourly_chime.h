@@ -1,5 +1,6 @@
 // The hourly chime: on the full hour a sound, and for three seconds the time in the title bar of
-// the foreground window, whose own title comes back afterwards.
+// the foreground window, whose own title comes back afterwards. Where no title can be changed
+// (a Wayland desktop), the time comes as a desktop notification, and the step does not wait.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "core/program_layout.h"
 #include "core/text.h"
 #include "platform/clock.h"
+#include "platform/desktop_notifier.h"
 #include "platform/sound_player.h"
 #include "settings/key_writer.h"
 #include "core/window_system.h"
@@ -40,6 +42,8 @@ struct ChimeServices {
   SoundPlayer& sound;
   Clock& clock;
   OneShotTimer& timer;
+  // Where the window system cannot change titles, the hour is announced here instead.
+  DesktopNotifier* notifier = nullptr;
 };
 
 class HourlyChime {

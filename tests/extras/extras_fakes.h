@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "extras/hourly_chime.h"
 #include "platform/program_starter.h"
+#include "platform/desktop_notifier.h"
 #include "platform/sound_player.h"
 
 namespace tarvik::testing {
@@ -73,6 +74,12 @@ class RecordingSound : public SoundPlayer {
  public:
   void PlayAsync(const std::string& path) override { played.push_back(path); }
   std::vector<std::string> played;
+};
+
+class RecordingNotifier : public DesktopNotifier {
+ public:
+  void Notify(const Text& body) override { shown.push_back(body); }
+  std::vector<Text> shown;
 };
 
 class RecordingStarter : public ProgramStarter {

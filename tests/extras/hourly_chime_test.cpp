@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "extras/clock_line.h"
@@ -205,6 +206,22 @@ TEST_F(HourlyChimeTest, ANewHourDuringAnAnnouncementKeepsTheOwnTitle) {
   EXPECT_EQ(ws[memo].title, U"16 時 00 分 だよ～");
   timer.RunOut();
   EXPECT_EQ(ws[memo].title, U"Memo");
+}
+
+// On a Wayland desktop no title can be changed: the hour comes as a notification, whatever the
+// foreground window, and nothing is left to put back.
+TEST_F(HourlyChimeTest, WithoutTitlesTheHourIsANotification) {
+  ws.titlesSettable = false;
+  RecordingNotifier notifier;
+  HourlyChime wayland{ChimeServices{ws, files, sound, clock, timer, &notifier}, BesideTheProgram(dir.Path())};
+  ws.foreground = 0;
+  wayland.Step(U"ON");
+  EXPECT_EQ(sound.played.size(), 1u);
+  EXPECT_EQ(notifier.shown, std::vector<Text>{kThreePmAnnouncement});
+  EXPECT_EQ(std::count(ws.calls.begin(), ws.calls.end(), "SetWindowText"), 0);
+  EXPECT_FALSE(timer.Pending());
+  wayland.Step(U"ON");
+  EXPECT_EQ(notifier.shown.size(), 1u);
 }
 
 TEST(ClickJIHO, TurnsTheMarkOverAndStoresTheNewState) {

@@ -50,6 +50,8 @@ class FakeWindowSystem : public WindowSystem {
   // The primary monitor, in the interface's coordinates (its top-left is (0,0)).
   Rect screen{0, 0, 1024, 768};
   bool screenSaverRunning = false;
+  // False for a Wayland compositor, which lets nobody change another program's title.
+  bool titlesSettable = true;
   int ticks = 0;
   // Every operation by name, in order, for tests of sequence.
   std::vector<std::string> calls;
@@ -155,6 +157,7 @@ class FakeWindowSystem : public WindowSystem {
     calls.push_back("SetWindowText");
     if (Has(w)) windows_[w].title = title;
   }
+  bool CanSetWindowText() const override { return titlesSettable; }
   Point GetCursorPos() override {
     calls.push_back("GetCursorPos");
     return cursor;

@@ -23,6 +23,7 @@
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
+#include "platform/session_bus/session_bus.h"
 #include "platform/x11/instance_guard.h"
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
@@ -44,11 +45,12 @@ constexpr int kEventBurstMs = 8;
   ::_exit(0);
 }
 
-// The command line as one text, the program's own name left out.
+// The command line as one text, the program's own name and the window-system option left out.
 Text CommandLineOf(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
+    if (IsWindowSystemOption(argv[i])) continue;
+    if (!line.empty()) line += ' ';
     line += argv[i];
   }
   return text::FromUtf8(line);
@@ -113,6 +115,12 @@ int main(int argc, char** argv) {
       break;
   }
 
+  const WindowSystemOption windowSystemOption = FindWindowSystemOption(argc, argv);
+  if (!windowSystemOption.error.empty()) {
+    std::fprintf(stderr, "%s\n", windowSystemOption.error.c_str());
+    return 1;
+  }
+
   // Without an X11 display nothing can be placed: say so in one line before Qt or any file is
   // touched (Qt would abort on a display it cannot open).
   const DisplayEnvironment displayEnv = DisplayEnvironment::FromProcess();
@@ -123,8 +131,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!verdict.note.empty()) std::fprintf(stderr, "%s\n", verdict.note.c_str());
-  // Qt runs on the same X11 display, in a Wayland session too.
-  qputenv("QT_QPA_PLATFORM", "xcb");
+  // The program's own windows are X11 windows, in a Wayland session too (on XWayland), so that
+  // the window manager's hints for centring and the tray work as on X11. A platform the user
+  // has chosen stands.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   // The program places windows in X11 pixels; its own windows are laid out in them too.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // What the program repaints while it runs is small (the clock line's last characters each
@@ -180,6 +190,8 @@ int main(int argc, char** argv) {
                        [&](QWidget&, bool show) { taskbar.Set(show); },
                        [&](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
                        [] { ExitNow(); }};
+  BusNotifier notifier;
+  services.notifier = &notifier;
 #ifdef TARVIK_HAVE_SOUND
   CanberraSoundPlayer sound;
   services.sound = &sound;

@@ -37,7 +37,7 @@ MainController::MainController(AppServices services, Form1Window& window)
       foreground_(services_.windows),
       clock_(services_.clock ? *services_.clock : systemClock_),
       chime_(ChimeServices{services_.windows, services_.files, services_.sound ? *services_.sound : silence_, clock_,
-                           chimeTimer_},
+                           chimeTimer_, services_.notifier},
              services_.layout),
       corner_(services_.windows, services_.files, services_.starter ? *services_.starter : detachedStarter_,
               services_.windowsDir, [this] { return ScreenHeightTwips() / TwipsPerPixelY() - 1; }) {

@@ -57,6 +57,8 @@ struct AppServices {
   // The screen (the primary monitor) for the program's own windows, in the toolkit's
   // coordinates; without one, the toolkit's primary screen.
   std::function<QRect()> screenArea;
+  // The hourly chime's announcement where titles cannot be changed; without one it is left out.
+  DesktopNotifier* notifier = nullptr;
 };
 
 class MainController : public QObject,

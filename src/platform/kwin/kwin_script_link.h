@@ -1,0 +1,91 @@
+// The program's end of the window script it runs in KWin: loads the script over the session
+// bus, takes the script's reports and hands it the program's requests.
+//
+// The script calls the program's object (org.tarvik32.Tarvik32 /KWinScript) with every window and
+// change; only calls from KWin's own bus connection are taken, whatever else is on the bus. Every
+// argument is a string that the link checks before anything of it is used. The program's
+// requests go back as the answer to the script's "Requests" call, which the link holds until it
+// has one (or a while has passed). When the script cannot run (KWin refuses it, the bus is down,
+// KWin ended) the link says so once through `Warn`; when KWin comes back it loads the script
+// again.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/window_system.h"
+
+namespace tarvik {
+
+// A window as the script reports it.
+struct KWinWindowReport {
+  std::string id;  // KWin's own id of the window, for as long as it lives
+  Text caption;
+  Text resourceClass;
+  Text resourceName;
+  std::optional<std::uint32_t> pid;
+  std::uint32_t x11Id = 0;  // the X id of an XWayland window, 0 for a Wayland window
+  bool normal = false;
+  bool minimized = false;
+  bool maximized = false;
+  Rect frame;
+};
+
+struct KWinScriptEvents {
+  // The script (re)started: every window it reports afterwards is all there is.
+  std::function<void()> started;
+  std::function<void(const KWinWindowReport&)> window;
+  std::function<void(const std::string& id)> removed;
+  std::function<void(const std::string& id)> activated;  // "" for none
+  std::function<void(const Rect&)> primaryOutput;
+  std::function<void(const Point&)> cursor;
+  // The script stopped answering or could not be loaded: what the reports said no longer holds.
+  std::function<void()> lost;
+  // One line for the user.
+  std::function<void(const std::string&)> warn;
+};
+
+class KWinScriptLink : public QDBusVirtualObject {
+ public:
+  KWinScriptLink(QString scriptPath, KWinScriptEvents events);
+  ~KWinScriptLink() override;
+
+  // Takes the bus name and starts following KWin on the bus; false (said once) when the program
+  // cannot be reached on the bus at all.
+  bool Start();
+  // The script is running and has said hello.
+  bool Running() const { return running_; }
+  // Queues a request for the script; it goes with the next answer to "Requests".
+  void Send(const QStringList& request);
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+  QString introspect(const QString& path) const override;
+
+ private:
+  void KWinOwnerChanged(const QString& owner);
+  void LoadScript();
+  void RunScript(int id);
+  void ScriptFailed(const std::string& why);
+  void Deliver();
+  void Handle(const QString& member, const QStringList& args);
+
+  QString scriptPath_;
+  KWinScriptEvents events_;
+  QDBusConnection bus_;
+  QString kwinOwner_;     // KWin's unique bus name; the only caller taken
+  bool running_ = false;  // the script has said hello
+  bool warned_ = false;   // the user has been told the script does not run, since it last ran
+  int loadGeneration_ = 0;
+  QStringList queue_;
+  std::optional<QDBusMessage> pendingAsk_;  // the script's "Requests" call, not yet answered
+  QTimer askTimeout_;
+};
+
+}  // namespace tarvik

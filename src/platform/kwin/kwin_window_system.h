@@ -1,0 +1,69 @@
+// The window system of KDE Plasma's Wayland desktop, through a script the program runs in KWin
+// (see kwin_script_link.h). KWin manages native Wayland windows and XWayland windows alike, so
+// this one layer places both.
+//
+// Questions are answered from what the script has reported, without a call to KWin: the
+// foreground window is KWin's active window, the class "resourceName.resourceClass", the title
+// the caption, the rectangle the frame geometry (the outer frame with KWin's decorations; a
+// client's own shadow is outside it), the process the pid. Changes go to the script as requests
+// and return as reports. A window's handle lasts as long as the window and is never given to
+// another. Needs the Qt event loop; to be used from its thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/window_system.h"
+
+namespace tarvik {
+
+class KWinWindowSystem final : public WindowSystem {
+ public:
+  // `scriptPath`: the window script the program ships. `warn` gets a line for the user when the
+  // script cannot run (once each time it stops). Starts at once; windows come as KWin reports them.
+  KWinWindowSystem(const std::string& scriptPath, std::function<void(const std::string&)> warn);
+  ~KWinWindowSystem() override;
+  KWinWindowSystem(const KWinWindowSystem&) = delete;
+  KWinWindowSystem& operator=(const KWinWindowSystem&) = delete;
+
+  WindowHandle GetForegroundWindow() override;
+  bool IsWindow(WindowHandle w) override;
+  bool IsIconic(WindowHandle w) override;
+  bool IsZoomed(WindowHandle w) override;
+  bool IsWindowVisible(WindowHandle w) override;
+  Text GetClassName(WindowHandle w) override;
+  Text GetWindowText(WindowHandle w) override;
+  Rect GetWindowRect(WindowHandle w) override;
+  std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
+  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height) override;
+  void ShowWindow(WindowHandle w, ShowCommand command) override;
+  WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
+  void SetForegroundWindow(WindowHandle w) override;
+  // Does nothing: KWin lets no program change another's title.
+  void SetWindowText(WindowHandle w, const Text& title) override;
+  bool CanSetWindowText() const override { return false; }
+  Point GetCursorPos() override;
+  bool IsScreenSaverRunning() override;
+
+  // The script runs and has reported the windows.
+  bool Ready() const;
+  // KWin's first output (by output priority; the primary output on 5.27); empty until reported.
+  Rect PrimaryOutput() const;
+  // The handle of an XWayland window by its X id (the program's own windows); 0 when unknown.
+  WindowHandle HandleOfX11Window(std::uint32_t xid);
+  // Called (from the event loop, never from within a call to the layer) when reports have come
+  // in: a program that places windows as they change looks at them then.
+  void SetChangeHandler(std::function<void()> handler);
+  // Reports taken so far.
+  std::uint64_t ReportsTaken() const;
+
+  class State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tarvik
