@@ -26,6 +26,7 @@ test_packages=(
   xvfb openbox fluxbox icewm xfwm4 dbus dbus-x11 xterm trayer x11-utils xdotool xcompmgr gtk-3-examples
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   gnome-shell gjs xwayland libglib2.0-bin qt6-wayland
+  kwin-wayland kwin-style-breeze
 )
 
 groups=("$@")

@@ -2,7 +2,7 @@
 // would otherwise show in another program's window.
 #pragma once
 
-#include "core/texts.h"
+#include "core/text.h"
 
 namespace tarvik {
 

@@ -166,15 +166,12 @@ std::optional<std::uint32_t> KWinWindowSystem::GetWindowProcessId(WindowHandle w
 
 void KWinWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                     std::int32_t height) {
-  Known* k = state_->Find(w);
+  // The rectangle is KWin's answer when it comes: KWin sets an X11 window's frame at once, a
+  // Wayland window's once the client has taken the new size.
+  const Known* k = state_->Find(w);
   if (!k) return;
   state_->link.Send({QStringLiteral("move"), IdText(k->report.id), QString::number(x), QString::number(y),
                      QString::number(width), QString::number(height)});
-  // Taken as done until KWin reports where the window went (a client may keep its size steps).
-  const std::int64_t right = std::int64_t{x} + width;
-  const std::int64_t bottom = std::int64_t{y} + height;
-  k->report.frame = Rect{x, y, static_cast<std::int32_t>(right > INT32_MAX ? INT32_MAX : right),
-                         static_cast<std::int32_t>(bottom > INT32_MAX ? INT32_MAX : bottom)};
 }
 
 void KWinWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {

@@ -149,7 +149,8 @@ function carryOut(request) {
   if (parts[0] === "move" && w && parts.length === 6) {
     w.frameGeometry = {x: parseInt(parts[2], 10), y: parseInt(parts[3], 10),
                        width: parseInt(parts[4], 10), height: parseInt(parts[5], 10)};
-    report(w);
+  } else if (parts[0] === "minimize" && w) {
+    w.minimized = true;
   } else if (parts[0] === "restore" && w) {
     restore(w);
   } else if (parts[0] === "activate" && w) {

@@ -24,6 +24,7 @@
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
 #include "platform/session_bus/session_bus.h"
+#include "platform/kwin/kwin_window_system.h"
 #include "platform/x11/instance_guard.h"
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
@@ -130,7 +131,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", verdict.error.c_str());
     return 1;
   }
-  if (!verdict.note.empty()) std::fprintf(stderr, "%s\n", verdict.note.c_str());
   // The program's own windows are X11 windows, in a Wayland session too (on XWayland), so that
   // the window manager's hints for centring and the tray work as on X11. A platform the user
   // has chosen stands.
@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Tarvik32"));
   QApplication::setQuitOnLastWindowClosed(false);
   InstallJapaneseQtTranslation(app);
+
+  // Other programs' windows are placed through KWin in a Plasma Wayland session, else through
+  // the X server.
+  const WindowSystemKind kind = ChooseWindowSystem(displayEnv, windowSystemOption.kind, SessionBusHasName);
+  const std::string placementNote = CheckDisplay(displayEnv, true, kind).note;
+  if (!placementNote.empty()) std::fprintf(stderr, "%s\n", placementNote.c_str());
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
   UseFaceForApplication(ToQString(texts::kDefaultFontFace));
 
@@ -159,6 +165,19 @@ int main(int argc, char** argv) {
   });
 
   PosixFiles files;
+  std::unique_ptr<KWinWindowSystem> kwin;
+  if (kind == WindowSystemKind::KWin) {
+    const auto script = FindShippedFile(files, layout, "tarvik32_kwin.js");
+    kwin = std::make_unique<KWinWindowSystem>(script ? script->Path() : layout.userFilesDir + "tarvik32_kwin.js",
+                                              [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  }
+  // The window system the rules place windows through; the program's own windows are X11's.
+  WindowSystem& placing = kwin ? static_cast<WindowSystem&>(*kwin) : *windows;
+  // The handle, in the window system the rules use, of one of the program's X11 windows.
+  const auto handleOfX11 = [&](std::uint32_t xid) {
+    return kwin ? kwin->HandleOfX11Window(xid) : windows->HandleOf(xid);
+  };
+  const auto handleOfOwn = [&](QWidget& w) { return handleOfX11(static_cast<std::uint32_t>(w.winId())); };
   IniProfileStore profile(files, windowsDir + kProfileFileName);
   // The single-instance guard lives on the X server the program runs on, whatever name the
   // display goes by.
@@ -177,7 +196,7 @@ int main(int argc, char** argv) {
   // The mark by which a later start finds this instance's main window.
   if (guard) guard->SetMainWindow(static_cast<std::uint32_t>(window.winId()));
 
-  AppServices services{*windows,
+  AppServices services{placing,
                        files,
                        profile,
                        boxes,
@@ -186,9 +205,9 @@ int main(int argc, char** argv) {
                        windowsDir,
                        CommandLineOf(argc, argv),
                        [&] { return anotherInstance; },
-                       [&] { return guard ? windows->HandleOf(guard->RunningMainWindow()) : WindowHandle{0}; },
+                       [&] { return guard ? handleOfX11(guard->RunningMainWindow()) : WindowHandle{0}; },
                        [&](QWidget&, bool show) { taskbar.Set(show); },
-                       [&](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
+                       handleOfOwn,
                        [] { ExitNow(); }};
   BusNotifier notifier;
   services.notifier = &notifier;
@@ -249,6 +268,8 @@ int main(int argc, char** argv) {
       windows->BeginTick();
       if (windows->EventsHandled() == eventsTold) break;
       eventsTold = windows->EventsHandled();
+      // Through KWin the X server holds only the program's own windows: nothing to look at.
+      if (kwin) continue;
       controller.WindowEventsRead();
     }
     if (controller.State().QuickMove) toldForeground = windows->GetForegroundWindow();
@@ -286,6 +307,8 @@ int main(int argc, char** argv) {
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
     if (!eventBurst.isActive()) tellEvents();
   });
+  // KWin's reports come by the event loop, a burst of them at once.
+  if (kwin) kwin->SetChangeHandler([&] { controller.WindowEventsRead(); });
   if (!controller.Start()) ExitNow();
   // Events that came with the replies of the load step's questions.
   if (guard) guard->ReadEvents();

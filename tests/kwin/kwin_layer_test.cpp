@@ -1,0 +1,325 @@
+// The KWin layer against a real KWin (virtual output, XWayland), with each window in a client
+// process of its own: native Wayland windows and X11 windows through XWayland, both placed
+// through the same script.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QEventLoop>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "core/list_builder.h"
+#include "fakes/fake_watch_controls.h"
+#include "kwin/kwin_session.h"
+#include "platform/kwin/kwin_window_system.h"
+#include "support/wait.h"
+#include "watch/watch_cycle.h"
+
+namespace tarvik::testing {
+namespace {
+
+Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
+
+std::string Show(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+         std::to_string(r.Height());
+}
+
+KWinSession* g_session = nullptr;
+
+// One KWin for the whole run: the layer's bus connection lasts as long as the process.
+class KWinEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session_ = std::make_unique<KWinSession>();
+    ASSERT_TRUE(session_->ok()) << session_->error();
+    session_->Enter();
+    g_session = session_.get();
+  }
+  void TearDown() override {
+    g_session = nullptr;
+    session_.reset();
+  }
+
+ private:
+  std::unique_ptr<KWinSession> session_;
+};
+
+// Handles the event loop (the bus among it) until `done` or the timeout.
+template <class Done>
+bool Pump(Done done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
+  return WaitUntil(
+      [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+      },
+      timeout, std::chrono::milliseconds(1));
+}
+
+// A window in a process of its own: a Wayland client, or an X11 client on KWin's Xwayland.
+class TestWindow {
+ public:
+  enum Kind { Wayland, X11, Xterm };
+  TestWindow(Kind kind, const std::string& title, int width = 300, int height = 200) : title_(title) {
+    titleFile_ = dir_.path() + "/title";
+    std::map<std::string, std::string> env = g_session->env();
+    if (kind == Wayland) {
+      env["QT_QPA_PLATFORM"] = "wayland";
+      process_ = ChildProcess({TARVIK_WAYLAND_WINDOW, title, std::to_string(width), std::to_string(height), titleFile_},
+                              env, {}, dir_.path() + "/out.log");
+    } else if (kind == X11) {
+      env.erase("WAYLAND_DISPLAY");
+      process_ = ChildProcess({TARVIK_TEST_WINDOW, title, std::to_string(width), std::to_string(height), "100", "100"},
+                              env, {}, dir_.path() + "/out.log");
+    } else {
+      env.erase("WAYLAND_DISPLAY");
+      process_ = ChildProcess({"xterm", "-T", title, "-geometry", "40x10"}, env, {}, dir_.path() + "/out.log");
+    }
+  }
+  ~TestWindow() { process_.Stop(); }
+  pid_t pid() const { return process_.pid(); }
+  void SetTitle(const std::string& title) {
+    std::ofstream(titleFile_ + ".tmp") << title;
+    std::filesystem::rename(titleFile_ + ".tmp", titleFile_);
+  }
+  void Signal(int signal) { ::kill(process_.pid(), signal); }
+  void Stop() { process_.Stop(); }
+  const std::string& title() const { return title_; }
+
+ private:
+  TempDir dir_;
+  std::string title_;
+  std::string titleFile_;
+  ChildProcess process_;
+};
+
+class KWinLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_session, nullptr);
+    ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT, [this](const std::string& line) { warnings.push_back(line); });
+    ASSERT_TRUE(Pump([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
+  }
+  void TearDown() override {
+    windows.clear();
+    ws.reset();
+  }
+  TestWindow& Open(TestWindow::Kind kind, const std::string& title, int width = 300, int height = 200) {
+    windows.push_back(std::make_unique<TestWindow>(kind, title, width, height));
+    return *windows.back();
+  }
+  // The handle of the window titled `title`, once KWin has reported it.
+  WindowHandle Find(const std::string& title) {
+    WindowHandle h = 0;
+    Pump([&] { return (h = ws->FindWindow(std::nullopt, text::FromUtf8(title))) != 0; });
+    return h;
+  }
+
+  std::unique_ptr<KWinWindowSystem> ws;
+  std::vector<std::string> warnings;
+  std::vector<std::unique_ptr<TestWindow>> windows;
+};
+
+// What KWin knows of a window, for Wayland and XWayland windows alike; a closed window's handle
+// reads as no window and is not given to the next one.
+TEST_F(KWinLayer, WindowsAsKWinReportsThem) {
+  TestWindow& native = Open(TestWindow::Wayland, "Native one");
+  Open(TestWindow::X11, "X11 one");
+  const WindowHandle n = Find("Native one");
+  const WindowHandle x = Find("X11 one");
+  ASSERT_NE(n, 0u);
+  ASSERT_NE(x, 0u);
+  EXPECT_NE(n, x);
+  EXPECT_EQ(ws->GetClassName(n), U"tarvik_wayland_window.tarvik_wayland_window");
+  EXPECT_EQ(ws->GetClassName(x), U"tarvik-test.tarviktest");
+  EXPECT_EQ(ws->GetWindowProcessId(n), static_cast<std::uint32_t>(native.pid()));
+  // The X11 test window states no _NET_WM_PID: its process is unknown, never another's.
+  EXPECT_NE(ws->GetWindowProcessId(x), ws->GetWindowProcessId(n));
+  EXPECT_TRUE(ws->IsWindow(n) && ws->IsWindowVisible(n));
+  EXPECT_FALSE(ws->IsIconic(n) || ws->IsZoomed(n));
+  // The frame holds the client's 300x200 and KWin's decorations.
+  EXPECT_GE(ws->GetWindowRect(n).Width(), 300) << Show(ws->GetWindowRect(n));
+  EXPECT_GE(ws->GetWindowRect(n).Height(), 200) << Show(ws->GetWindowRect(n));
+  EXPECT_EQ(ws->PrimaryOutput(), At(0, 0, 1280, 800));
+
+  ws->SetForegroundWindow(n);
+  EXPECT_TRUE(Pump([&] { return ws->GetForegroundWindow() == n; }));
+  ws->SetForegroundWindow(x);
+  EXPECT_TRUE(Pump([&] { return ws->GetForegroundWindow() == x; }));
+
+  native.Stop();
+  ASSERT_TRUE(Pump([&] { return !ws->IsWindow(n); }));
+  EXPECT_EQ(ws->GetWindowText(n), U"");
+  EXPECT_EQ(ws->GetWindowRect(n), Rect{});
+  EXPECT_EQ(ws->GetWindowProcessId(n), std::nullopt);
+  Open(TestWindow::Wayland, "Native one");
+  const WindowHandle again = Find("Native one");
+  EXPECT_NE(again, 0u);
+  EXPECT_NE(again, n);
+  EXPECT_NE(again, x);
+}
+
+// Only KWin may report windows: a call from another process on the bus is refused and changes
+// nothing.
+TEST_F(KWinLayer, ReportsFromOthersOnTheBusAreRefused) {
+  QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
+  ASSERT_TRUE(other.isConnected());
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.tarvik32.Tarvik32"), QStringLiteral("/KWinScript"),
+                                                     QStringLiteral("org.tarvik32.KWinScript"), QStringLiteral("Window"));
+  call << QStringLiteral("{00000000-0000-0000-0000-000000000001}") << QStringLiteral("Forged") << QStringLiteral("c")
+       << QStringLiteral("n") << QStringLiteral("1") << QStringLiteral("0") << QStringLiteral("1 0 0")
+       << QStringLiteral("0 0 10 10");
+  QDBusPendingCall pending = other.asyncCall(call);
+  ASSERT_TRUE(Pump([&] { return pending.isFinished(); }));
+  EXPECT_TRUE(pending.isError());
+  EXPECT_EQ(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ws->FindWindow(std::nullopt, U"Forged"), 0u);
+  QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
+}
+
+// A move and size in one step puts the outer frame exactly where it was asked: the position
+// exactly, the size within the client's size step (a terminal's character cell).
+TEST_F(KWinLayer, PlacedAtTheOuterFrame) {
+  struct Case {
+    TestWindow::Kind kind;
+    const char* title;
+    int step;
+  };
+  for (const Case& c : {Case{TestWindow::Wayland, "Frame wayland", 0}, Case{TestWindow::X11, "Frame x11", 0},
+                        Case{TestWindow::Xterm, "Frame xterm", 20}}) {
+    SCOPED_TRACE(c.title);
+    Open(c.kind, c.title);
+    const WindowHandle w = Find(c.title);
+    ASSERT_NE(w, 0u);
+    const Rect want = At(50, 60, 420, 310);
+    ws->SetWindowPos(w, 50, 60, 420, 310);
+    EXPECT_TRUE(Pump([&] {
+      const Rect r = ws->GetWindowRect(w);
+      return r.left == want.left && r.top == want.top && std::abs(r.Width() - want.Width()) <= c.step &&
+             std::abs(r.Height() - want.Height()) <= c.step && (c.step > 0 || r == want);
+    })) << Show(ws->GetWindowRect(w));
+  }
+}
+
+// ShowWindow(Normal) returns once KWin reports the window restored, minimised or maximised.
+TEST_F(KWinLayer, RestoreReturnsWithTheRestoredFrame) {
+  Open(TestWindow::Wayland, "Restore me");
+  const WindowHandle w = Find("Restore me");
+  ASSERT_NE(w, 0u);
+  ws->SetWindowPos(w, 200, 150, 400, 300);
+  ASSERT_TRUE(Pump([&] { return ws->GetWindowRect(w) == At(200, 150, 400, 300); }));
+  windows.back()->Signal(SIGUSR1);
+  ASSERT_TRUE(Pump([&] { return ws->IsZoomed(w); }));
+  ws->ShowWindow(w, ShowCommand::Normal);
+  EXPECT_FALSE(ws->IsZoomed(w));
+  EXPECT_EQ(ws->GetWindowRect(w), At(200, 150, 400, 300)) << Show(ws->GetWindowRect(w));
+  windows.back()->Signal(SIGUSR2);
+  ASSERT_TRUE(Pump([&] { return ws->IsIconic(w); }));
+  ws->ShowWindow(w, ShowCommand::Normal);
+  EXPECT_FALSE(ws->IsIconic(w));
+}
+
+// The watch cycle over the KWin layer, as over X11.
+class WatchOnKWin : public KWinLayer {
+ protected:
+  void SetUp() override {
+    KWinLayer::SetUp();
+    controls.screenWidth = 1280;
+    controls.screenHeight = 800;
+    cycle = std::make_unique<WatchCycle>(*ws, state, controls);
+  }
+  void TearDown() override {
+    cycle.reset();
+    KWinLayer::TearDown();
+  }
+  // Brings `w` to the front and runs the cycle as the program's timers do, until `done`.
+  template <class Done>
+  bool CycleUntil(WindowHandle w, Done done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
+    ws->SetForegroundWindow(w);
+    return Pump(
+        [&] {
+          cycle->OnTimer3();
+          cycle->OnTimer1();
+          return done();
+        },
+        timeout);
+  }
+  bool PlacedAt(WindowHandle w, const Rect& place) {
+    return CycleUntil(w, [&] { return ws->GetWindowRect(w) == place; });
+  }
+
+  FakeWatchControls controls;
+  WatchState state;
+  std::unique_ptr<WatchCycle> cycle;
+};
+
+// A window whose title comes late is placed once it matches; with "first time only" a window
+// the user moved afterwards stays where the user put it.
+TEST_F(WatchOnKWin, TitleSetLateAndFirstTimeOnly) {
+  state.List = MakeList({{U"0400,0300,0050,0060", U"Report"}});
+  controls.checks[5] = true;
+  TestWindow& p = Open(TestWindow::Wayland, "Untitled");
+  const WindowHandle w = Find("Untitled");
+  ASSERT_NE(w, 0u);
+  const Rect before = ws->GetWindowRect(w);
+  EXPECT_FALSE(CycleUntil(w, [&] { return ws->GetWindowRect(w) != before; }, std::chrono::milliseconds(1500)));
+  p.SetTitle("Report 2026");
+  EXPECT_TRUE(PlacedAt(w, At(50, 60, 400, 300))) << Show(ws->GetWindowRect(w));
+  ws->SetWindowPos(w, 500, 400, 400, 300);
+  ASSERT_TRUE(Pump([&] { return ws->GetWindowRect(w) == At(500, 400, 400, 300); }));
+  EXPECT_FALSE(CycleUntil(w, [&] { return ws->GetWindowRect(w) != At(500, 400, 400, 300); },
+                          std::chrono::milliseconds(1500)));
+}
+
+// Undo maximise: the window is restored first, so a 0 field keeps the restored size.
+TEST_F(WatchOnKWin, MaximisedWindowIsPlacedWithItsRestoredSize) {
+  state.List = MakeList({{U"0000,0000,0100,0100", U"Maxi"}});
+  controls.maxResetMode = U"ON";
+  Open(TestWindow::Wayland, "Maxi");
+  const WindowHandle w = Find("Maxi");
+  ASSERT_NE(w, 0u);
+  const Rect before = ws->GetWindowRect(w);
+  windows.back()->Signal(SIGUSR1);
+  ASSERT_TRUE(Pump([&] { return ws->IsZoomed(w) && ws->GetWindowRect(w).Width() > 1000; }));
+  EXPECT_TRUE(PlacedAt(w, At(100, 100, before.Width(), before.Height()))) << Show(ws->GetWindowRect(w));
+  EXPECT_FALSE(ws->IsZoomed(w));
+}
+
+// Windows that end in the middle of a cycle: the cycle goes on, and their register rows go.
+TEST_F(WatchOnKWin, WindowsVanishingMidCycle) {
+  state.List = MakeList({{U"0300,0200,0010,0010", U"Brief"}});
+  std::vector<WindowHandle> placed;
+  for (int i = 0; i < 3; ++i) {
+    TestWindow& p = Open(i % 2 ? TestWindow::X11 : TestWindow::Wayland, "Brief " + std::to_string(i));
+    const WindowHandle w = Find(p.title());
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(PlacedAt(w, At(10, 10, 300, 200))) << Show(ws->GetWindowRect(w));
+    placed.push_back(w);
+    // Gone between the foreground question and the move: the layer reads it as no window.
+    ws->SetForegroundWindow(w);
+    p.Stop();
+    cycle->OnTimer1();
+    cycle->OnTimer3();
+  }
+  EXPECT_TRUE(Pump([&] {
+    cycle->OnTimer3();
+    return state.Moved.MovedCount == 0;
+  }));
+}
+
+}  // namespace
+}  // namespace tarvik::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QCoreApplication app(argc, argv);
+  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment);
+  return RUN_ALL_TESTS();
+}

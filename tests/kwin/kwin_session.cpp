@@ -1,0 +1,92 @@
+#include "kwin/kwin_session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/wait.h"
+
+namespace tarvik::testing {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+KWinSession::KWinSession(int outputs) {
+  namespace fs = std::filesystem;
+  const std::string d = dir_.path();
+  for (const char* sub : {"/home", "/config", "/data", "/cache", "/runtime"}) fs::create_directories(d + sub);
+  fs::permissions(d + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+  // The packaged binary carries file capabilities, which a container refuses to execute; a
+  // plain copy under the same file name runs (KWin finds its plugins by that name).
+  const std::string kwin = d + "/kwin_wayland";
+  std::error_code error;
+  fs::copy_file("/usr/bin/kwin_wayland", kwin, error);
+  if (error) return;
+  // KWin starts this inside its session, with its variables set: it writes them for the test.
+  const std::string envFile = d + "/session.env";
+  const std::string inner = d + "/session.sh";
+  {
+    std::ofstream script(inner);
+    script << "#!/bin/sh\n"
+           << "for v in DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY XAUTHORITY; do\n"
+           << "  eval \"printf '%s=%s\\n' $v \\\"\\$$v\\\"\"\n"
+           << "done > '" << envFile << ".tmp' && mv '" << envFile << ".tmp' '" << envFile << "'\n"
+           << "exec sleep 100000\n";
+  }
+  fs::permissions(inner, fs::perms::owner_all);
+  const std::string socket = "tarvik-kwin-" + std::to_string(::getpid()) + "-" + std::to_string(outputs);
+  std::vector<std::string> argv{"dbus-run-session", "--", kwin, "--virtual", "--xwayland", "--width", "1280",
+                                "--height", "800", "--socket", socket, "--no-lockscreen", "--no-global-shortcuts",
+                                "--no-kactivities"};
+  if (outputs > 1) {
+    argv.push_back("--output-count");
+    argv.push_back(std::to_string(outputs));
+  }
+  argv.push_back(inner);
+  process_ = ChildProcess(argv,
+                          {{"HOME", d + "/home"},
+                           {"XDG_CONFIG_HOME", d + "/config"},
+                           {"XDG_DATA_HOME", d + "/data"},
+                           {"XDG_CACHE_HOME", d + "/cache"},
+                           {"XDG_RUNTIME_DIR", d + "/runtime"},
+                           {"KWIN_COMPOSE", "Q"},
+                           {"QT_QPA_PLATFORM", ""},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"DISPLAY", ""},
+                           {"DBUS_SESSION_BUS_ADDRESS", ""}},
+                          {}, d + "/kwin.log");
+  if (!WaitUntil([&] { return fs::exists(envFile) || !process_.Running(); }, std::chrono::seconds(60), 20ms)) return;
+  if (!fs::exists(envFile)) return;
+  std::istringstream lines(ReadAll(envFile));
+  std::map<std::string, std::string> env;
+  for (std::string line; std::getline(lines, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  env["XDG_RUNTIME_DIR"] = d + "/runtime";
+  if (env["DBUS_SESSION_BUS_ADDRESS"].empty() || env["WAYLAND_DISPLAY"].empty() || env["DISPLAY"].empty()) return;
+  env_ = env;
+}
+
+KWinSession::~KWinSession() { process_.Stop(); }
+
+std::string KWinSession::error() const {
+  const std::string log = ReadAll(dir_.path() + "/kwin.log");
+  return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
+}
+
+void KWinSession::Enter() const {
+  for (const auto& [name, value] : env_) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace tarvik::testing

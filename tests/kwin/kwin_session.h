@@ -1,0 +1,38 @@
+// A private KWin for a test: kwin_wayland on a virtual output (no GPU, software compositing) with
+// XWayland, in a D-Bus session of its own, with HOME and the XDG directories in a scratch
+// directory, where KWin writes its configuration. Everything started here ends with the object.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace tarvik::testing {
+
+class KWinSession {
+ public:
+  // Starts KWin with `outputs` virtual outputs of 1280x800 and waits until it has published
+  // its session: the bus address, the Wayland socket and the Xwayland display.
+  explicit KWinSession(int outputs = 1);
+  ~KWinSession();
+  KWinSession(const KWinSession&) = delete;
+  KWinSession& operator=(const KWinSession&) = delete;
+
+  bool ok() const { return !env_.empty(); }
+  // Why it is not ok (the end of KWin's output).
+  std::string error() const;
+  // DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, DISPLAY, XAUTHORITY and XDG_RUNTIME_DIR of the session.
+  const std::map<std::string, std::string>& env() const { return env_; }
+  // Puts the session's variables into this process's environment (before the first bus use).
+  void Enter() const;
+  const std::string& dir() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  ChildProcess process_;
+  std::map<std::string, std::string> env_;
+};
+
+}  // namespace tarvik::testing
