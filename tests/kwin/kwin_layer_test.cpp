@@ -149,7 +149,7 @@ TEST_F(KWinLayer, WindowsAsKWinReportsThem) {
   EXPECT_EQ(ws->PrimaryOutput(), At(0, 0, 1280, 800));
 
   ws->SetForegroundWindow(n);
-  EXPECT_TRUE(Pump([&] { return ws->GetForegroundWindow() == n; }));
+  EXPECT_TRUE(Pump([&] { return ws->GetForegroundWindow() == n; })) << ws->GetForegroundWindow() << " " << n << " " << x;
   ws->SetForegroundWindow(x);
   EXPECT_TRUE(Pump([&] { return ws->GetForegroundWindow() == x; }));
 

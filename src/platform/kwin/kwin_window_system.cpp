@@ -8,6 +8,7 @@
 
 #include "platform/kwin/kwin_script_link.h"
 #include "platform/session_bus/session_bus.h"
+#include "window_table/window_table.h"
 
 namespace tarvik {
 namespace {
@@ -15,12 +16,23 @@ namespace {
 // How long ShowWindow(Normal) waits for KWin to report a restored window.
 constexpr int kRestoreWaitMs = 500;
 
-struct Known {
-  WindowHandle handle = 0;
-  KWinWindowReport report;
+// Beside the facts: KWin's own id of the window, its X id (XWayland) and whether it is a normal window.
+struct KWinExtra {
+  std::string kwinId;
+  std::uint32_t x11Id = 0;
+  bool normal = false;
 };
+using Table = WindowTable<KWinExtra>;
 
 QString IdText(const std::string& id) { return QString::fromStdString(id); }
+
+Rect Moved(const Rect& r, std::int32_t dx, std::int32_t dy) {
+  const auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  };
+  return Rect{clamp(std::int64_t{r.left} + dx), clamp(std::int64_t{r.top} + dy), clamp(std::int64_t{r.right} + dx),
+              clamp(std::int64_t{r.bottom} + dy)};
+}
 
 }  // namespace
 
@@ -36,24 +48,41 @@ class KWinWindowSystem::State {
     e.started = [this] { Forget(); };
     e.lost = [this] { Forget(); };
     e.window = [this](const KWinWindowReport& r) {
-      Known& k = byId[r.id];
-      if (k.handle == 0) {
-        k.handle = nextHandle++;
-        byHandle[k.handle] = r.id;
-      }
-      k.report = r;
+      // KWin's ids are texts: the layer numbers the windows in the order it learns of them, and
+      // never gives a number twice, so no handle is given twice either.
+      auto [it, made] = native.try_emplace(r.id, 0);
+      if (made) it->second = nextNative++;
+      Table::Entry& entry = made ? table.Added(it->second) : table.Use(it->second);
+      WindowFacts& f = entry.facts;
+      f.minimised = r.minimized;
+      f.maximisedVert = f.maximisedHorz = r.maximized;
+      f.shown = true;
+      f.title = r.caption;
+      f.instance = r.resourceName;
+      f.windowClass = r.resourceClass;
+      f.className = r.resourceName + U"." + r.resourceClass;
+      f.processId = r.pid;
+      entry.extra = KWinExtra{r.id, r.x11Id, r.normal};
+      table.SetOuter(entry, r.frame);
+      if (r.id == activeId) table.SetActive(it->second);
       Changed();
     };
     e.removed = [this](const std::string& id) {
-      const auto it = byId.find(id);
-      if (it == byId.end()) return;
-      byHandle.erase(it->second.handle);
-      byId.erase(it);
-      if (active == id) active.clear();
+      const auto it = native.find(id);
+      if (it == native.end()) return;
+      if (table.Active() == it->second) table.SetActive(0);
+      table.Removed(it->second);
+      // Nothing more is heard of a window that ended: its entry goes at once.
+      table.Entries().erase(it->second);
+      native.erase(it);
       Changed();
     };
     e.activated = [this](const std::string& id) {
-      active = id;
+      // KWin may activate a new window before it reports it: the window becomes the active
+      // one once it is reported.
+      activeId = id;
+      const auto it = native.find(id);
+      table.SetActive(it == native.end() ? 0 : it->second);
       Changed();
     };
     e.primaryOutput = [this](const Rect& r) { primary = r; };
@@ -64,9 +93,11 @@ class KWinWindowSystem::State {
 
   // What the script reported is gone with it; handles already given stay spent.
   void Forget() {
-    byId.clear();
-    byHandle.clear();
-    active.clear();
+    for (const auto& [id, n] : native) table.Removed(n);
+    table.Entries().clear();
+    native.clear();
+    activeId.clear();
+    table.SetActive(0);
     Changed();
   }
 
@@ -83,11 +114,9 @@ class KWinWindowSystem::State {
     if (onChange) onChange();
   }
 
-  Known* Find(WindowHandle h) {
-    const auto it = byHandle.find(h);
-    if (it == byHandle.end()) return nullptr;
-    const auto k = byId.find(it->second);
-    return k == byId.end() ? nullptr : &k->second;
+  Table::Entry* Find(WindowHandle h) {
+    const auto id = table.Resolve(h);
+    return id ? table.FindLive(*id) : nullptr;
   }
 
   // Handles the program's events (the script's reports among them) until `done` or the bound.
@@ -103,13 +132,15 @@ class KWinWindowSystem::State {
     if (notifyQueued) QTimer::singleShot(0, &link, [this] { Notify(); });
   }
 
+  // KWin's coordinates to the interface's, whose (0,0) is the primary output's top-left corner.
+  Rect ToScreen(const Rect& r) const { return Moved(r, -primary.left, -primary.top); }
+
   KWinScriptLink link;
   BusScreenSaver screenSaver;
-  std::unordered_map<std::string, Known> byId;
-  std::unordered_map<WindowHandle, std::string> byHandle;
-  // Handles count up and are never given twice, across script restarts too.
-  WindowHandle nextHandle = 1;
-  std::string active;
+  Table table{0};
+  std::unordered_map<std::string, NativeWindowId> native;
+  std::string activeId;  // KWin's id of its active window, reported or not
+  NativeWindowId nextNative = 1;
   Rect primary;
   Point cursor;
   std::function<void()> onChange;
@@ -124,91 +155,98 @@ KWinWindowSystem::KWinWindowSystem(const std::string& scriptPath, std::function<
 KWinWindowSystem::~KWinWindowSystem() = default;
 
 WindowHandle KWinWindowSystem::GetForegroundWindow() {
-  const auto it = state_->byId.find(state_->active);
-  return it == state_->byId.end() ? 0 : it->second.handle;
+  const NativeWindowId active = state_->table.Active();
+  return active != 0 && state_->table.FindLive(active) ? state_->table.HandleOf(active) : 0;
 }
 
 bool KWinWindowSystem::IsWindow(WindowHandle w) { return state_->Find(w) != nullptr; }
 
 bool KWinWindowSystem::IsIconic(WindowHandle w) {
-  const Known* k = state_->Find(w);
-  return k && k->report.minimized;
+  const auto* e = state_->Find(w);
+  return e && e->facts.minimised;
 }
 
 bool KWinWindowSystem::IsZoomed(WindowHandle w) {
-  const Known* k = state_->Find(w);
-  return k && k->report.maximized;
+  const auto* e = state_->Find(w);
+  return e && e->facts.Zoomed();
 }
 
 // Every window KWin manages is shown or minimised; a minimised window counts as visible, as on X11.
 bool KWinWindowSystem::IsWindowVisible(WindowHandle w) { return state_->Find(w) != nullptr; }
 
 Text KWinWindowSystem::GetClassName(WindowHandle w) {
-  const Known* k = state_->Find(w);
-  if (!k) return Text();
-  return k->report.resourceName + U"." + k->report.resourceClass;
+  const auto* e = state_->Find(w);
+  return e ? e->facts.className : Text();
 }
 
 Text KWinWindowSystem::GetWindowText(WindowHandle w) {
-  const Known* k = state_->Find(w);
-  return k ? k->report.caption : Text();
+  const auto* e = state_->Find(w);
+  return e ? e->facts.title : Text();
 }
 
 Rect KWinWindowSystem::GetWindowRect(WindowHandle w) {
-  const Known* k = state_->Find(w);
-  return k ? k->report.frame : Rect();
+  const auto* e = state_->Find(w);
+  return e ? state_->ToScreen(e->outer) : Rect();
 }
 
 std::optional<std::uint32_t> KWinWindowSystem::GetWindowProcessId(WindowHandle w) {
-  const Known* k = state_->Find(w);
-  return k ? k->report.pid : std::nullopt;
+  const auto* e = state_->Find(w);
+  return e ? e->facts.processId : std::nullopt;
 }
 
 void KWinWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                     std::int32_t height) {
   // The rectangle is KWin's answer when it comes: KWin sets an X11 window's frame at once, a
   // Wayland window's once the client has taken the new size.
-  const Known* k = state_->Find(w);
-  if (!k) return;
-  state_->link.Send({QStringLiteral("move"), IdText(k->report.id), QString::number(x), QString::number(y),
+  const auto* e = state_->Find(w);
+  if (!e) return;
+  const std::int64_t left = std::int64_t{x} + state_->primary.left;
+  const std::int64_t top = std::int64_t{y} + state_->primary.top;
+  state_->link.Send({QStringLiteral("move"), IdText(e->extra.kwinId), QString::number(left), QString::number(top),
                      QString::number(width), QString::number(height)});
 }
 
 void KWinWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
-  Known* k = state_->Find(w);
-  if (!k) return;
-  const std::string id = k->report.id;
+  const auto* e = state_->Find(w);
+  if (!e) return;
+  const std::string id = e->extra.kwinId;
   if (command == ShowCommand::Hide) {
     state_->link.Send({QStringLiteral("minimize"), IdText(id)});
     return;
   }
-  if (!k->report.minimized && !k->report.maximized) return;
+  if (!e->facts.minimised && !e->facts.Maximised()) return;
   state_->link.Send({QStringLiteral("restore"), IdText(id)});
   state_->WaitFor([&] {
-    const auto it = state_->byId.find(id);
-    return it == state_->byId.end() || (!it->second.report.minimized && !it->second.report.maximized);
+    const auto* now = state_->Find(w);
+    return now == nullptr || (!now->facts.minimised && !now->facts.Maximised());
   });
 }
 
 WindowHandle KWinWindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
-  WindowHandle found = 0;
-  for (const auto& [id, k] : state_->byId) {
-    if (className && k.report.resourceName + U"." + k.report.resourceClass != *className) continue;
-    if (title && k.report.caption != *title) continue;
-    // The oldest window of those that match, as a stable answer.
-    if (found == 0 || k.handle < found) found = k.handle;
+  // The first window KWin reported of those that match, as a stable answer.
+  NativeWindowId found = 0;
+  for (const auto& [id, e] : state_->table.Entries()) {
+    if (!e.Alive()) continue;
+    if (className && e.facts.className != *className) continue;
+    if (title && e.facts.title != *title) continue;
+    if (found == 0 || id < found) found = id;
   }
-  return found;
+  return found == 0 ? 0 : state_->table.HandleOf(found);
 }
 
 void KWinWindowSystem::SetForegroundWindow(WindowHandle w) {
-  const Known* k = state_->Find(w);
-  if (k) state_->link.Send({QStringLiteral("activate"), IdText(k->report.id)});
+  const auto* e = state_->Find(w);
+  if (e) state_->link.Send({QStringLiteral("activate"), IdText(e->extra.kwinId)});
 }
 
 void KWinWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
-Point KWinWindowSystem::GetCursorPos() { return state_->cursor; }
+Point KWinWindowSystem::GetCursorPos() {
+  const Point& p = state_->cursor;
+  return Point{p.x - state_->primary.left, p.y - state_->primary.top};
+}
+
+Rect KWinWindowSystem::GetScreenRect() { return Rect{0, 0, state_->primary.Width(), state_->primary.Height()}; }
 
 bool KWinWindowSystem::IsScreenSaverRunning() { return state_->screenSaver.Active(); }
 
@@ -218,8 +256,8 @@ Rect KWinWindowSystem::PrimaryOutput() const { return state_->primary; }
 
 WindowHandle KWinWindowSystem::HandleOfX11Window(std::uint32_t xid) {
   if (xid == 0) return 0;
-  for (const auto& [id, k] : state_->byId) {
-    if (k.report.x11Id == xid) return k.handle;
+  for (const auto& [id, e] : state_->table.Entries()) {
+    if (e.Alive() && e.extra.x11Id == xid) return state_->table.HandleOf(id);
   }
   return 0;
 }

@@ -46,11 +46,14 @@ class KWinWindowSystem final : public WindowSystem {
   void SetWindowText(WindowHandle w, const Text& title) override;
   bool CanSetWindowText() const override { return false; }
   Point GetCursorPos() override;
+  // KWin's first output; every rectangle and point is in its coordinates (its top-left is (0,0)).
+  Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
 
   // The script runs and has reported the windows.
   bool Ready() const;
-  // KWin's first output (by output priority; the primary output on 5.27); empty until reported.
+  // KWin's first output (by output priority; the primary output on 5.27) in KWin's own
+  // coordinates; empty until reported.
   Rect PrimaryOutput() const;
   // The handle of an XWayland window by its X id (the program's own windows); 0 when unknown.
   WindowHandle HandleOfX11Window(std::uint32_t xid);
