@@ -80,6 +80,30 @@ KWinSession::KWinSession(int outputs) {
 
 KWinSession::~KWinSession() { process_.Stop(); }
 
+std::string KWinSession::Log() const { return ReadAll(dir_.path() + "/kwin.log"); }
+
+bool KWinSession::RunScript(const std::string& path, const std::string& name) const {
+  const std::string out = dir_.path() + "/" + name + ".id";
+  ChildProcess load({"sh", "-c",
+                     "dbus-send --session --print-reply=literal --dest=org.kde.KWin /Scripting "
+                     "org.kde.kwin.Scripting.loadScript string:\"$0\" string:\"$1\" > \"$2\"",
+                     path, name, out},
+                    env_);
+  WaitUntil([&] { return !load.Running(); }, std::chrono::seconds(10));
+  // "   int32 N"
+  std::istringstream reply(ReadAll(out));
+  std::string type;
+  int id = -1;
+  reply >> type >> id;
+  if (id < 0) return false;
+  ChildProcess run({"sh", "-c",
+                    "dbus-send --session --print-reply --dest=org.kde.KWin /Scripting/Script$0 org.kde.kwin.Script.run "
+                    ">/dev/null 2>&1 || dbus-send --session --print-reply --dest=org.kde.KWin /$0 org.kde.kwin.Script.run",
+                    std::to_string(id)},
+                   env_);
+  return WaitUntil([&] { return !run.Running(); }, std::chrono::seconds(10)) && run.status() == 0;
+}
+
 std::string KWinSession::error() const {
   const std::string log = ReadAll(dir_.path() + "/kwin.log");
   return log.size() > 2000 ? log.substr(log.size() - 2000) : log;

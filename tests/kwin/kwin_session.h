@@ -28,6 +28,11 @@ class KWinSession {
   // Puts the session's variables into this process's environment (before the first bus use).
   void Enter() const;
   const std::string& dir() const { return dir_.path(); }
+  // KWin's output so far (its scripts' prints among it).
+  std::string Log() const;
+  // Loads and runs a KWin script of the test's own through the session's bus (qdbus); false
+  // when KWin refused it.
+  bool RunScript(const std::string& path, const std::string& name) const;
 
  private:
   TempDir dir_;

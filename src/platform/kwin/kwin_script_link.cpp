@@ -24,9 +24,9 @@ const QString kPluginName = QStringLiteral("tarvik32");
 constexpr char kProtocol[] = "1";
 // The script asks again at once after each answer; an answer with nothing keeps its call alive
 // well inside the bus's own time limit.
-constexpr int kAskHoldMs = 15000;
+constexpr int kAskHoldMs = 5000;
 // How long a started script has to say hello, and to ask again after an answer.
-constexpr int kScriptSilenceMs = 5000;
+constexpr int kScriptSilenceMs = 3000;
 
 std::optional<std::int64_t> Integer(const QString& text) {
   const std::string s = text.toStdString();

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   // The program's own windows are X11 windows, in a Wayland session too (on XWayland), so that
   // the window manager's hints for centring and the tray work as on X11. A platform the user
   // has chosen stands.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   // The program places windows in X11 pixels; its own windows are laid out in them too.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // What the program repaints while it runs is small (the clock line's last characters each

@@ -1,0 +1,173 @@
+// The real program in a KWin session: it chooses KWin by itself, loads its script and places
+// native Wayland windows and X11 windows named in its set file. A probe script of the test's own
+// in KWin records each window's frame as KWin shows and changes it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "core/window_system.h"
+#include "e2e/program_directory.h"
+#include "kwin/kwin_session.h"
+#include "support/wait.h"
+
+namespace tarvik::testing {
+namespace {
+
+KWinSession* g_session = nullptr;
+
+class KWinEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session_ = std::make_unique<KWinSession>();
+    ASSERT_TRUE(session_->ok()) << session_->error();
+    ASSERT_TRUE(session_->RunScript(TARVIK_KWIN_PROBE, "tarvik-probe")) << session_->error();
+    g_session = session_.get();
+  }
+  void TearDown() override {
+    g_session = nullptr;
+    session_.reset();
+  }
+
+ private:
+  std::unique_ptr<KWinSession> session_;
+};
+
+// One line of the probe: what happened to the window titled `caption` and its frame then.
+struct ProbeLine {
+  std::string kind;  // added, shown, frame
+  long long ms = 0;
+  Rect frame;
+};
+
+std::vector<ProbeLine> ProbeOf(const std::string& caption) {
+  std::vector<ProbeLine> lines;
+  std::istringstream log(g_session->Log());
+  for (std::string line; std::getline(log, line);) {
+    const auto at = line.find("tarvik-probe\t");
+    if (at == std::string::npos) continue;
+    std::istringstream fields(line.substr(at));
+    std::string tag, kind, ms, title, geometry;
+    std::getline(fields, tag, '\t');
+    std::getline(fields, kind, '\t');
+    std::getline(fields, ms, '\t');
+    std::getline(fields, title, '\t');
+    std::getline(fields, geometry);
+    if (title != caption) continue;
+    std::istringstream g(geometry);
+    int x = 0, y = 0, w = 0, h = 0;
+    g >> x >> y >> w >> h;
+    lines.push_back({kind, std::stoll(ms), Rect{x, y, x + w, y + h}});
+  }
+  return lines;
+}
+
+std::optional<Rect> LastFrame(const std::string& caption) {
+  const auto lines = ProbeOf(caption);
+  if (lines.empty()) return std::nullopt;
+  return lines.back().frame;
+}
+
+class ProgramOnKWin : public ::testing::Test, protected ProgramDirectory {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_session, nullptr);
+    std::filesystem::copy_file(TARVIK_KWIN_SCRIPT, dir + "tarvik32_kwin.js");
+  }
+  ChildProcess Start() {
+    std::map<std::string, std::string> env = g_session->env();
+    env["WINDIR"] = dir + "windows";
+    // Unset: the program puts its own windows on XWayland by itself.
+    env["QT_QPA_PLATFORM"] = "";
+    env["XDG_SESSION_TYPE"] = "wayland";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    return ChildProcess({dir + "tarvik32"}, env, {}, dir + "tarvik32.log");
+  }
+  ChildProcess Window(bool wayland, const std::string& title) {
+    std::map<std::string, std::string> env = g_session->env();
+    if (wayland) {
+      env["QT_QPA_PLATFORM"] = "wayland";
+      return ChildProcess({TARVIK_WAYLAND_WINDOW, title, "300", "200"}, env);
+    }
+    env.erase("WAYLAND_DISPLAY");
+    return ChildProcess({TARVIK_TEST_WINDOW, title, "300", "200", "600", "400"}, env);
+  }
+  bool Shown(const std::string& caption) {
+    return WaitUntil([&] { return LastFrame(caption).has_value(); }, std::chrono::seconds(20), 20ms);
+  }
+};
+
+std::string Show(const std::optional<Rect>& r) {
+  if (!r) return "none";
+  return std::to_string(r->left) + "," + std::to_string(r->top) + " " + std::to_string(r->Width()) + "x" +
+         std::to_string(r->Height());
+}
+
+// Both kinds of window are placed at their outer frame; with quick placement, a new window is
+// placed as soon as it comes, and the test says whether KWin showed it before it was placed.
+TEST_F(ProgramOnKWin, PlacesWaylandAndX11WindowsItsSetFileNames) {
+  WriteFile("TARVIK_1.INI", "0400,0300,0050,0060:Placed\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nQuickMove=ON\n");
+  ChildProcess program = Start();
+  // The program's own main window, on XWayland, through KWin.
+  ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
+  const Rect wanted{50, 60, 450, 360};
+  for (const bool wayland : {true, false}) {
+    const std::string title = wayland ? "Placed native" : "Placed x11";
+    SCOPED_TRACE(title);
+    ChildProcess window = Window(wayland, title);
+    EXPECT_TRUE(WaitUntil([&] { return LastFrame(title) == wanted; }, std::chrono::seconds(10), 20ms))
+        << Show(LastFrame(title)) << "\n" << ReadFile("tarvik32.log");
+    // What KWin showed first, and how long after the window came it was placed.
+    const auto lines = ProbeOf(title);
+    std::optional<Rect> firstShown;
+    long long added = 0, placed = 0;
+    for (const ProbeLine& l : lines) {
+      if (l.kind == "added") added = l.ms;
+      if (l.kind == "shown" && !firstShown) firstShown = l.frame;
+      if (l.frame == wanted && placed == 0) placed = l.ms;
+    }
+    std::cout << "[ quick placement ] " << title << ": first shown at " << Show(firstShown) << ", placed "
+              << (placed - added) << " ms after KWin added it, "
+              << (firstShown == wanted ? "before it was first shown" : "after it was first shown") << "\n";
+    window.Stop();
+  }
+  EXPECT_TRUE(program.Running());
+  const std::string log = ReadFile("tarvik32.log");
+  EXPECT_EQ(log.find("only X11 windows"), std::string::npos) << log;
+  EXPECT_EQ(log.find("does not run"), std::string::npos) << log;
+}
+
+// The script stopped inside KWin (unloaded, as a restarted KWin would have lost it): the program
+// says so once, loads it again and goes on placing.
+TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
+  WriteFile("TARVIK_1.INI", "0400,0300,0070,0080:Again\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  ChildProcess program = Start();
+  ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
+  ChildProcess unload({"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                       "org.kde.kwin.Scripting.unloadScript", "string:tarvik32"},
+                      g_session->env());
+  ASSERT_TRUE(WaitUntil([&] { return !unload.Running(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile("tarvik32.log").find("does not run") != std::string::npos; },
+                        std::chrono::seconds(20), 50ms))
+      << ReadFile("tarvik32.log");
+  ChildProcess window = Window(true, "Again and again");
+  EXPECT_TRUE(WaitUntil([&] { return LastFrame("Again and again") == Rect{70, 80, 470, 380}; },
+                        std::chrono::seconds(20), 50ms))
+      << Show(LastFrame("Again and again")) << "\n" << ReadFile("tarvik32.log");
+  const std::string log = ReadFile("tarvik32.log");
+  EXPECT_EQ(log.find("does not run"), log.rfind("does not run")) << "said once: " << log;
+}
+
+}  // namespace
+}  // namespace tarvik::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,13 @@
+// Test probe inside KWin: prints every window's frame when KWin first shows it and whenever it
+// changes, with the time, so a test can see what the user would have seen.
+var added = workspace.windowAdded || workspace.clientAdded;
+function line(kind, w) {
+  var g = w.frameGeometry;
+  print("tarvik-probe\t" + kind + "\t" + Date.now() + "\t" + w.caption + "\t" +
+        [Math.round(g.x), Math.round(g.y), Math.round(g.width), Math.round(g.height)].join(" "));
+}
+added.connect(function(w) {
+  line("added", w);
+  w.frameGeometryChanged.connect(function() { line("frame", w); });
+  if (w.windowShown) w.windowShown.connect(function() { line("shown", w); });
+});
