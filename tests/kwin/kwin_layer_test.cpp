@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <QEventLoop>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "fakes/fake_watch_controls.h"
 #include "kwin/kwin_session.h"
 #include "platform/kwin/kwin_window_system.h"
+#include "platform/session_bus/session_bus.h"
 #include "support/wait.h"
 #include "watch/watch_cycle.h"
 
@@ -184,6 +186,58 @@ TEST_F(KWinLayer, ReportsFromOthersOnTheBusAreRefused) {
   QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
 }
 
+// The desktop's services on the session bus as the layer sees them: the screen saver's state
+// follows its ActiveChanged signal, and a notification reaches the notification server.
+class FakeDesktopServices : public QDBusVirtualObject {
+ public:
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() == QLatin1String("GetActive")) {
+      connection.send(message.createReply(QVariant(active)));
+      return true;
+    }
+    if (message.member() == QLatin1String("Notify")) {
+      const QList<QVariant> args = message.arguments();
+      if (args.size() == 8) bodies.push_back(args[4].toString());
+      connection.send(message.createReply(QVariant(1u)));
+      return true;
+    }
+    return false;
+  }
+  QString introspect(const QString&) const override { return {}; }
+  bool active = true;
+  QStringList bodies;
+};
+
+TEST_F(KWinLayer, ScreenSaverAndNotificationsOnTheBus) {
+  QDBusConnection desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
+  FakeDesktopServices services;
+  ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &services));
+  ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &services));
+  ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+  ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+  // A saver that comes onto the bus is asked once; after that its signal counts.
+  EXPECT_TRUE(Pump([&] { return ws->IsScreenSaverRunning(); }));
+  QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                    QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                    QStringLiteral("ActiveChanged"));
+  changed << false;
+  desktop.send(changed);
+  EXPECT_TRUE(Pump([&] { return !ws->IsScreenSaverRunning(); }));
+
+  BusNotifier notifier;
+  notifier.Notify(U"15 時 00 分 だよ～");
+  EXPECT_TRUE(Pump([&] { return !services.bodies.isEmpty(); }));
+  EXPECT_EQ(services.bodies, QStringList{QStringLiteral("15 時 00 分 だよ～")});
+  // A saver that leaves the bus leaves nothing running behind.
+  changed.setArguments({true});
+  desktop.send(changed);
+  EXPECT_TRUE(Pump([&] { return ws->IsScreenSaverRunning(); }));
+  desktop.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+  desktop.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+  EXPECT_TRUE(Pump([&] { return !ws->IsScreenSaverRunning(); }));
+  QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
+}
+
 // A move and size in one step puts the outer frame exactly where it was asked: the position
 // exactly, the size within the client's size step (a terminal's character cell).
 TEST_F(KWinLayer, PlacedAtTheOuterFrame) {
@@ -312,6 +366,27 @@ TEST_F(WatchOnKWin, WindowsVanishingMidCycle) {
     cycle->OnTimer3();
     return state.Moved.MovedCount == 0;
   }));
+}
+
+// Further windows of one entry are cascaded by the offsets; a window that a non-target entry
+// names stays where it is, wherever that entry stands in the list.
+TEST_F(WatchOnKWin, CascadeAndNonTargetEntries) {
+  state.List = MakeList({{U"0300,0200,0100,0100", U"Cascade"}, {U"*******************", U"Keep"}});
+  controls.offsetLeft = 30;
+  controls.offsetTop = 20;
+  Open(TestWindow::Wayland, "Cascade one");
+  const WindowHandle first = Find("Cascade one");
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(PlacedAt(first, At(100, 100, 300, 200))) << Show(ws->GetWindowRect(first));
+  Open(TestWindow::X11, "Cascade two");
+  const WindowHandle second = Find("Cascade two");
+  ASSERT_NE(second, 0u);
+  EXPECT_TRUE(PlacedAt(second, At(130, 120, 300, 200))) << Show(ws->GetWindowRect(second));
+  Open(TestWindow::Wayland, "Cascade Keep");
+  const WindowHandle kept = Find("Cascade Keep");
+  ASSERT_NE(kept, 0u);
+  const Rect before = ws->GetWindowRect(kept);
+  EXPECT_FALSE(CycleUntil(kept, [&] { return ws->GetWindowRect(kept) != before; }, std::chrono::milliseconds(1500)));
 }
 
 }  // namespace

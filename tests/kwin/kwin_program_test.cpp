@@ -126,7 +126,11 @@ TEST_F(ProgramOnKWin, PlacesWaylandAndX11WindowsItsSetFileNames) {
     std::optional<Rect> firstShown;
     long long added = 0, placed = 0;
     for (const ProbeLine& l : lines) {
-      if (l.kind == "added") added = l.ms;
+      // KWin adds a Wayland window once it has a first frame to show; an X11 window is shown later.
+      if (l.kind == "added") {
+        added = l.ms;
+        if (wayland) firstShown = l.frame;
+      }
       if (l.kind == "shown" && !firstShown) firstShown = l.frame;
       if (l.frame == wanted && placed == 0) placed = l.ms;
     }
@@ -147,18 +151,23 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
   WriteFile("TARVIK_1.INI", "0400,0300,0070,0080:Again\r\n");
   WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
   ChildProcess program = Start();
+  // The program's main window first, so that the test window comes in front of it.
   ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
+  const Rect wanted{70, 80, 470, 380};
+  // A window placed: the script runs.
+  ChildProcess before = Window(true, "Again before");
+  ASSERT_TRUE(WaitUntil([&] { return LastFrame("Again before") == wanted; }, std::chrono::seconds(20), 50ms))
+      << Show(LastFrame("Again before")) << "\n" << ReadFile("tarvik32.log");
   ChildProcess unload({"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
                        "org.kde.kwin.Scripting.unloadScript", "string:tarvik32"},
-                      g_session->env());
+                      g_session->env(), {}, dir + "unload.log");
   ASSERT_TRUE(WaitUntil([&] { return !unload.Running(); }, std::chrono::seconds(10)));
   ASSERT_TRUE(WaitUntil([&] { return ReadFile("tarvik32.log").find("does not run") != std::string::npos; },
                         std::chrono::seconds(20), 50ms))
       << ReadFile("tarvik32.log");
-  ChildProcess window = Window(true, "Again and again");
-  EXPECT_TRUE(WaitUntil([&] { return LastFrame("Again and again") == Rect{70, 80, 470, 380}; },
-                        std::chrono::seconds(20), 50ms))
-      << Show(LastFrame("Again and again")) << "\n" << ReadFile("tarvik32.log");
+  ChildProcess after = Window(true, "Again after");
+  EXPECT_TRUE(WaitUntil([&] { return LastFrame("Again after") == wanted; }, std::chrono::seconds(20), 50ms))
+      << Show(LastFrame("Again after")) << "\n" << ReadFile("tarvik32.log");
   const std::string log = ReadFile("tarvik32.log");
   EXPECT_EQ(log.find("does not run"), log.rfind("does not run")) << "said once: " << log;
 }

@@ -25,6 +25,8 @@ constexpr char kProtocol[] = "1";
 // The script asks again at once after each answer; an answer with nothing keeps its call alive
 // well inside the bus's own time limit.
 constexpr int kAskHoldMs = 5000;
+// How long an ending program waits for KWin to unload its script.
+constexpr int kStopWaitMs = 300;
 // How long a started script has to say hello, and to ask again after an answer.
 constexpr int kScriptSilenceMs = 3000;
 
@@ -87,14 +89,25 @@ KWinScriptLink::KWinScriptLink(QString scriptPath, KWinScriptEvents events)
 }
 
 KWinScriptLink::~KWinScriptLink() {
+  Stop();
   if (!bus_.isConnected()) return;
+  bus_.unregisterObject(kPath);
+  bus_.unregisterService(kService);
+}
+
+void KWinScriptLink::Stop() {
+  if (stopped_ || !bus_.isConnected()) return;
+  stopped_ = true;
+  running_ = false;
+  askTimeout_.stop();
+  ++loadGeneration_;
   if (pendingAsk_) bus_.send(pendingAsk_->createReply(QVariant(QStringList{QStringLiteral("stop")})));
+  pendingAsk_.reset();
+  if (kwinOwner_.isEmpty()) return;
   const QDBusMessage unload = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting,
                                                              QStringLiteral("unloadScript"))
                               << kPluginName;
-  bus_.call(unload, QDBus::NoBlock);
-  bus_.unregisterObject(kPath);
-  bus_.unregisterService(kService);
+  bus_.call(unload, QDBus::Block, kStopWaitMs);
 }
 
 bool KWinScriptLink::Start() {
@@ -128,6 +141,7 @@ void KWinScriptLink::KWinOwnerChanged(const QString& owner) {
 }
 
 void KWinScriptLink::LoadScript() {
+  if (stopped_) return;
   const int generation = ++loadGeneration_;
   askTimeout_.start(kScriptSilenceMs);
   const auto call = [this](const QString& path, const QString& interface, const QString& method,
@@ -248,6 +262,7 @@ bool KWinScriptLink::handleMessage(const QDBusMessage& message, const QDBusConne
 }
 
 void KWinScriptLink::Handle(const QString& member, const QStringList& args) {
+  if (stopped_) return;
   if (member == QLatin1String("Hello") && args.size() == 2) {
     if (args[0] != QLatin1String(kProtocol)) {
       ScriptFailed(texts::kKWinOtherScript);

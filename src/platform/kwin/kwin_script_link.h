@@ -62,6 +62,9 @@ class KWinScriptLink : public QDBusVirtualObject {
   bool Start();
   // The script is running and has said hello.
   bool Running() const { return running_; }
+  // Unloads the script from KWin, waiting at most a short while for the answer; the link stays
+  // quiet afterwards.
+  void Stop();
   // Queues a request for the script; it goes with the next answer to "Requests".
   void Send(const QStringList& request);
 
@@ -81,7 +84,8 @@ class KWinScriptLink : public QDBusVirtualObject {
   QDBusConnection bus_;
   QString kwinOwner_;     // KWin's unique bus name; the only caller taken
   bool running_ = false;  // the script has said hello
-  bool warned_ = false;   // the user has been told the script does not run, since it last ran
+  bool warned_ = false;
+  bool stopped_ = false;   // the user has been told the script does not run, since it last ran
   int loadGeneration_ = 0;
   QStringList queue_;
   std::optional<QDBusMessage> pendingAsk_;  // the script's "Requests" call, not yet answered

@@ -264,6 +264,8 @@ WindowHandle KWinWindowSystem::HandleOfX11Window(std::uint32_t xid) {
 
 void KWinWindowSystem::SetChangeHandler(std::function<void()> handler) { state_->onChange = std::move(handler); }
 
+void KWinWindowSystem::StopScript() { state_->link.Stop(); }
+
 std::uint64_t KWinWindowSystem::ReportsTaken() const { return state_->reports; }
 
 }  // namespace tarvik

@@ -60,6 +60,9 @@ class KWinWindowSystem final : public WindowSystem {
   // Called (from the event loop, never from within a call to the layer) when reports have come
   // in: a program that places windows as they change looks at them then.
   void SetChangeHandler(std::function<void()> handler);
+  // Unloads the script from KWin and waits briefly for KWin to confirm, for a program that ends
+  // without its destructors. Nothing is placed afterwards.
+  void StopScript();
   // Reports taken so far.
   std::uint64_t ReportsTaken() const;
 

@@ -40,9 +40,13 @@ namespace {
 // How long the events of one burst are let come before they are read.
 constexpr int kEventBurstMs = 8;
 
+// The layer that runs a script in KWin, if any: the script goes with the program.
+KWinWindowSystem* g_kwin = nullptr;
+
 // Ends the process at once: every file the program writes is already complete on the disk.
 [[noreturn]] void ExitNow() {
   std::fflush(nullptr);
+  if (g_kwin != nullptr) g_kwin->StopScript();
   ::_exit(0);
 }
 
@@ -170,6 +174,7 @@ int main(int argc, char** argv) {
     const auto script = FindShippedFile(files, layout, "tarvik32_kwin.js");
     kwin = std::make_unique<KWinWindowSystem>(script ? script->Path() : layout.userFilesDir + "tarvik32_kwin.js",
                                               [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    g_kwin = kwin.get();
   }
   // The window system the rules place windows through; the program's own windows are X11's.
   WindowSystem& placing = kwin ? static_cast<WindowSystem&>(*kwin) : *windows;
