@@ -67,7 +67,9 @@ bool Pump(Done done, std::chrono::milliseconds timeout = std::chrono::millisecon
 // A window in a process of its own: a Wayland client, or an X11 client on KWin's Xwayland.
 class TestWindow {
  public:
-  enum Kind { Wayland, X11, Xterm };
+  // The test's own clients; a terminal (size steps); a toolkit's demo that draws its own title
+  // bar and shadow (client-side decorations), titled "Application Class" whatever `title` says.
+  enum Kind { Wayland, X11, Xterm, CsdWayland, CsdX11 };
   TestWindow(Kind kind, const std::string& title, int width = 300, int height = 200) : title_(title) {
     titleFile_ = dir_.path() + "/title";
     std::map<std::string, std::string> env = g_session->env();
@@ -79,9 +81,12 @@ class TestWindow {
       env.erase("WAYLAND_DISPLAY");
       process_ = ChildProcess({TARVIK_TEST_WINDOW, title, std::to_string(width), std::to_string(height), "100", "100"},
                               env, {}, dir_.path() + "/out.log");
-    } else {
+    } else if (kind == Xterm) {
       env.erase("WAYLAND_DISPLAY");
       process_ = ChildProcess({"xterm", "-T", title, "-geometry", "40x10"}, env, {}, dir_.path() + "/out.log");
+    } else {
+      env["GDK_BACKEND"] = kind == CsdWayland ? "wayland" : "x11";
+      process_ = ChildProcess({"gtk3-demo"}, env, {}, dir_.path() + "/out.log");
     }
   }
   ~TestWindow() { process_.Stop(); }
@@ -239,7 +244,8 @@ TEST_F(KWinLayer, ScreenSaverAndNotificationsOnTheBus) {
 }
 
 // A move and size in one step puts the outer frame exactly where it was asked: the position
-// exactly, the size within the client's size step (a terminal's character cell).
+// exactly, the size within the client's size step (a terminal's character cell). A window with
+// client-side decorations is placed by its visible frame, its shadow left out.
 TEST_F(KWinLayer, PlacedAtTheOuterFrame) {
   struct Case {
     TestWindow::Kind kind;
@@ -247,9 +253,10 @@ TEST_F(KWinLayer, PlacedAtTheOuterFrame) {
     int step;
   };
   for (const Case& c : {Case{TestWindow::Wayland, "Frame wayland", 0}, Case{TestWindow::X11, "Frame x11", 0},
-                        Case{TestWindow::Xterm, "Frame xterm", 20}}) {
-    SCOPED_TRACE(c.title);
-    Open(c.kind, c.title);
+                        Case{TestWindow::Xterm, "Frame xterm", 20}, Case{TestWindow::CsdWayland, "Application Class", 0},
+                        Case{TestWindow::CsdX11, "Application Class", 0}}) {
+    SCOPED_TRACE(std::string(c.title) + (c.kind == TestWindow::CsdX11 ? " (X11)" : ""));
+    TestWindow& window = Open(c.kind, c.title);
     const WindowHandle w = Find(c.title);
     ASSERT_NE(w, 0u);
     const Rect want = At(50, 60, 420, 310);
@@ -259,6 +266,8 @@ TEST_F(KWinLayer, PlacedAtTheOuterFrame) {
       return r.left == want.left && r.top == want.top && std::abs(r.Width() - want.Width()) <= c.step &&
              std::abs(r.Height() - want.Height()) <= c.step && (c.step > 0 || r == want);
     })) << Show(ws->GetWindowRect(w));
+    window.Stop();
+    ASSERT_TRUE(Pump([&] { return !ws->IsWindow(w); }));
   }
 }
 

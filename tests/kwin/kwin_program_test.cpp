@@ -95,6 +95,19 @@ class ProgramOnKWin : public ::testing::Test, protected ProgramDirectory {
     env.erase("WAYLAND_DISPLAY");
     return ChildProcess({TARVIK_TEST_WINDOW, title, "300", "200", "600", "400"}, env);
   }
+  // Brings the window titled `caption` to the front (again each second) until it is at `wanted`.
+  bool PlacedAt(const std::string& caption, const Rect& wanted) {
+    auto next = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+          if (std::chrono::steady_clock::now() >= next) {
+            g_session->Activate(caption);
+            next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+          }
+          return LastFrame(caption) == wanted;
+        },
+        std::chrono::seconds(20), 20ms);
+  }
   bool Shown(const std::string& caption) {
     return WaitUntil([&] { return LastFrame(caption).has_value(); }, std::chrono::seconds(20), 20ms);
   }
@@ -119,7 +132,8 @@ TEST_F(ProgramOnKWin, PlacesWaylandAndX11WindowsItsSetFileNames) {
     const std::string title = wayland ? "Placed native" : "Placed x11";
     SCOPED_TRACE(title);
     ChildProcess window = Window(wayland, title);
-    EXPECT_TRUE(WaitUntil([&] { return LastFrame(title) == wanted; }, std::chrono::seconds(10), 20ms))
+    ASSERT_TRUE(Shown(title));
+    EXPECT_TRUE(PlacedAt(title, wanted))
         << Show(LastFrame(title)) << "\n" << ReadFile("tarvik32.log");
     // What KWin showed first, and how long after the window came it was placed.
     const auto lines = ProbeOf(title);
@@ -156,7 +170,8 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
   const Rect wanted{70, 80, 470, 380};
   // A window placed: the script runs.
   ChildProcess before = Window(true, "Again before");
-  ASSERT_TRUE(WaitUntil([&] { return LastFrame("Again before") == wanted; }, std::chrono::seconds(20), 50ms))
+  ASSERT_TRUE(Shown("Again before"));
+  ASSERT_TRUE(PlacedAt("Again before", wanted))
       << Show(LastFrame("Again before")) << "\n" << ReadFile("tarvik32.log");
   ChildProcess unload({"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
                        "org.kde.kwin.Scripting.unloadScript", "string:tarvik32"},
@@ -166,7 +181,8 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
                         std::chrono::seconds(20), 50ms))
       << ReadFile("tarvik32.log");
   ChildProcess after = Window(true, "Again after");
-  EXPECT_TRUE(WaitUntil([&] { return LastFrame("Again after") == wanted; }, std::chrono::seconds(20), 50ms))
+  ASSERT_TRUE(Shown("Again after"));
+  EXPECT_TRUE(PlacedAt("Again after", wanted))
       << Show(LastFrame("Again after")) << "\n" << ReadFile("tarvik32.log");
   const std::string log = ReadFile("tarvik32.log");
   EXPECT_EQ(log.find("does not run"), log.rfind("does not run")) << "said once: " << log;

@@ -104,6 +104,28 @@ bool KWinSession::RunScript(const std::string& path, const std::string& name) co
   return WaitUntil([&] { return !run.Running(); }, std::chrono::seconds(10)) && run.status() == 0;
 }
 
+bool KWinSession::Activate(const std::string& caption) {
+  // The caption as a JavaScript string: the tests' own captions, without quotes or backslashes.
+  if (caption.find_first_of("\"\\\n") != std::string::npos) return false;
+  const std::string name = "tarvik-activate-" + std::to_string(++scripts_);
+  const std::string path = dir_.path() + "/" + name + ".js";
+  std::ofstream(path) << "var list = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+                      << "for (var i = 0; i < list.length; ++i) {\n"
+                      << "  var w = list[i];\n"
+                      << "  if ((w.captionNormal !== undefined ? w.captionNormal : w.caption) !== \"" << caption
+                      << "\") continue;\n"
+                      << "  if (workspace.activeWindow !== undefined) workspace.activeWindow = w;\n"
+                      << "  else workspace.activeClient = w;\n"
+                      << "}\n";
+  const bool ran = RunScript(path, name);
+  // Unloaded again at once, so that the test's scripts do not pile up in KWin.
+  ChildProcess unload({"dbus-send", "--session", "--dest=org.kde.KWin", "/Scripting",
+                       "org.kde.kwin.Scripting.unloadScript", "string:" + name},
+                      env_);
+  WaitUntil([&] { return !unload.Running(); }, std::chrono::seconds(10));
+  return ran;
+}
+
 std::string KWinSession::error() const {
   const std::string log = ReadAll(dir_.path() + "/kwin.log");
   return log.size() > 2000 ? log.substr(log.size() - 2000) : log;

@@ -33,11 +33,15 @@ class KWinSession {
   // Loads and runs a KWin script of the test's own through the session's bus (qdbus); false
   // when KWin refused it.
   bool RunScript(const std::string& path, const std::string& name) const;
+  // Makes the window titled `caption` KWin's active window, as a user's click would (through a
+  // script of its own); false when KWin did not run it.
+  bool Activate(const std::string& caption);
 
  private:
   TempDir dir_;
   ChildProcess process_;
   std::map<std::string, std::string> env_;
+  int scripts_ = 0;
 };
 
 }  // namespace tarvik::testing

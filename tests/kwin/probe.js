@@ -3,7 +3,8 @@
 var added = workspace.windowAdded || workspace.clientAdded;
 function line(kind, w) {
   var g = w.frameGeometry;
-  print("tarvik-probe\t" + kind + "\t" + Date.now() + "\t" + w.caption + "\t" +
+  var caption = w.captionNormal !== undefined ? w.captionNormal : w.caption;
+  print("tarvik-probe\t" + kind + "\t" + Date.now() + "\t" + caption + "\t" +
         [Math.round(g.x), Math.round(g.y), Math.round(g.width), Math.round(g.height)].join(" "));
 }
 added.connect(function(w) {

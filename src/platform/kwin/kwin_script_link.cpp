@@ -25,6 +25,8 @@ constexpr char kProtocol[] = "1";
 // The script asks again at once after each answer; an answer with nothing keeps its call alive
 // well inside the bus's own time limit.
 constexpr int kAskHoldMs = 5000;
+// How long a script that was run has to say hello before every loaded script is started.
+constexpr int kStartFallbackMs = 1000;
 // How long an ending program waits for KWin to unload its script.
 constexpr int kStopWaitMs = 300;
 // How long a started script has to say hello, and to ask again after an answer.
@@ -160,9 +162,11 @@ void KWinScriptLink::LoadScript() {
       l->deleteLater();
       if (generation != loadGeneration_) return;
       const QDBusPendingReply<int> id = *l;
+      // Refused (a script of the same name that KWin has not let go of yet counts too): tried
+      // again when the silence timer runs out.
       if (!id.isValid() || id.value() < 0) {
         ScriptFailed(texts::kKWinRefused);
-        askTimeout_.stop();
+        askTimeout_.start(kScriptSilenceMs);
         return;
       }
       RunScript(id.value());
@@ -170,9 +174,17 @@ void KWinScriptLink::LoadScript() {
   });
 }
 
-// KWin 6 puts a loaded script at /Scripting/Script<id>, 5.27 at /<id>.
+// KWin 6 puts a loaded script at /Scripting/Script<id>, 5.27 at /<id>. KWin 5.27 can give a
+// script the id of one still loaded once another was unloaded, and the path then names the
+// other: a script that has not said hello soon is started with every loaded script not yet
+// running.
 void KWinScriptLink::RunScript(int id) {
   const int generation = loadGeneration_;
+  QTimer::singleShot(kStartFallbackMs, this, [=, this] {
+    if (generation != loadGeneration_ || running_) return;
+    bus_.call(QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting, QStringLiteral("start")),
+              QDBus::NoBlock);
+  });
   const QString number = QString::number(id);
   const QDBusMessage run6 = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting/Script") + number,
                                                            QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));

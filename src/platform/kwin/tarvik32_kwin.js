@@ -53,7 +53,9 @@ function call(method, args) {
 function report(w) {
   var g = w.frameGeometry;
   var xid = (typeof w.windowId === "number") ? w.windowId : 0;
-  call("Window", [idOf(w), String(w.caption || ""), String(w.resourceClass || ""), String(w.resourceName || ""),
+  // The title as the program set it: KWin adds " <2>" to the caption of a second window of the same title.
+  var title = w.captionNormal !== undefined ? w.captionNormal : w.caption;
+  call("Window", [idOf(w), String(title || ""), String(w.resourceClass || ""), String(w.resourceName || ""),
                   String(w.pid || 0), String(xid),
                   [w.normalWindow ? 1 : 0, w.minimized ? 1 : 0, isMaximized(w) ? 1 : 0].join(" "),
                   [Math.round(g.x), Math.round(g.y), Math.round(g.width), Math.round(g.height)].join(" ")]);
