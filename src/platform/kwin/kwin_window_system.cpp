@@ -250,7 +250,7 @@ Rect KWinWindowSystem::GetScreenRect() { return Rect{0, 0, state_->primary.Width
 
 bool KWinWindowSystem::IsScreenSaverRunning() { return state_->screenSaver.Active(); }
 
-bool KWinWindowSystem::Ready() const { return state_->link.Running(); }
+bool KWinWindowSystem::Ready() const { return state_->link.Running() && state_->primary.Width() > 0; }
 
 Rect KWinWindowSystem::PrimaryOutput() const { return state_->primary; }
 

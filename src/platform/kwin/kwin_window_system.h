@@ -50,7 +50,7 @@ class KWinWindowSystem final : public WindowSystem {
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
 
-  // The script runs and has reported the windows.
+  // The script runs and has reported the screen (the windows come with it).
   bool Ready() const;
   // KWin's first output (by output priority; the primary output on 5.27) in KWin's own
   // coordinates; empty until reported.

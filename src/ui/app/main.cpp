@@ -1,5 +1,6 @@
 // Tarvik 32: the process does nothing but load and show the main window.
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -39,6 +40,8 @@ namespace {
 
 // How long the events of one burst are let come before they are read.
 constexpr int kEventBurstMs = 8;
+// How long the start waits for KWin to run the program's script.
+constexpr int kKWinStartMs = 2000;
 
 // The layer that runs a script in KWin, if any: the script goes with the program.
 KWinWindowSystem* g_kwin = nullptr;
@@ -312,8 +315,16 @@ int main(int argc, char** argv) {
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
     if (!eventBurst.isActive()) tellEvents();
   });
-  // KWin's reports come by the event loop, a burst of them at once.
-  if (kwin) kwin->SetChangeHandler([&] { controller.WindowEventsRead(); });
+  // KWin's reports come by the event loop, a burst of them at once. The load step sees KWin's
+  // screen and windows when the script answers within a moment.
+  if (kwin) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!kwin->Ready() && waited.elapsed() < kKWinStartMs) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    kwin->SetChangeHandler([&] { controller.WindowEventsRead(); });
+  }
   if (!controller.Start()) ExitNow();
   // Events that came with the replies of the load step's questions.
   if (guard) guard->ReadEvents();
