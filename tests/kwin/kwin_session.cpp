@@ -1,5 +1,6 @@
 #include "kwin/kwin_session.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -78,7 +79,16 @@ KWinSession::KWinSession(int outputs) {
   env_ = env;
 }
 
-KWinSession::~KWinSession() { process_.Stop(); }
+// KWin, its Xwayland and the bus daemon are children of dbus-run-session, in its process group:
+// the whole group ends, not only its leader.
+KWinSession::~KWinSession() {
+  const pid_t group = process_.pid();
+  if (group <= 0) return;
+  ::kill(-group, SIGTERM);
+  WaitUntil([&] { return ::kill(-group, 0) != 0; }, std::chrono::seconds(5), 20ms);
+  ::kill(-group, SIGKILL);
+  process_.Stop();
+}
 
 std::string KWinSession::Log() const { return ReadAll(dir_.path() + "/kwin.log"); }
 
