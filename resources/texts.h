@@ -203,7 +203,7 @@ inline constexpr char kUsage[] =
     "             start with settings set N (1 to 9) and keep it for later starts\n"
     "  /s         起動時ｱｲｺﾝ化 が有効でも、通常の状態で起動する\n"
     "             start in the normal state even when minimise at start is on\n"
-    "  --window-system=x11|kwin\n"
+    "  --window-system=x11|kwin|gnome\n"
     "             ウィンドウを配置する仕組みを選ぶ (既定は自動)\n"
     "             choose how windows are placed (chosen by the session when absent)\n"
     "  --help     この説明を表示して終了する / print this help and exit\n"
@@ -214,7 +214,8 @@ inline constexpr char kUsageShippedFiles[] = "説明書・時報 / documents, ch
 inline constexpr char kUsageRecoveryFallback[] =
     "保存されなかった設定の予備の置き場所 / unsaved edits where the set files' directory cannot take them: ";
 inline constexpr char kUsageNeedsX11[] =
-    "X11 (EWMH) か KWin が必要です / needs an X11 display with an EWMH window manager, or KWin;\n"
+    "X11 (EWMH) か KWin か GNOME Shell が必要です / needs an X11 display with an EWMH window manager, KWin\n"
+    "or GNOME Shell with the program's extension;\n"
     "the program's own windows need an X11 display (XWayland under Wayland)\n";
 inline constexpr char kWaylandWithoutX11[] =
     "tarvik32: this Wayland session has no X11 display (XWayland): other programs' windows can only be placed on X11";
@@ -228,7 +229,7 @@ inline constexpr char kDisplayNotOpenedBefore[] = "tarvik32: cannot open the X d
 inline constexpr char kDisplayNotOpenedAfter[] = "\": the program needs a running X11 session";
 inline constexpr char kWaylandOnX11[] = "tarvik32: Wayland session: running on X11 (XWayland); only X11 windows can be placed";
 inline constexpr char kUnknownWindowSystemBefore[] = "tarvik32: unknown window system \"";
-inline constexpr char kUnknownWindowSystemAfter[] = "\" (--window-system=x11|kwin)";
+inline constexpr char kUnknownWindowSystemAfter[] = "\" (--window-system=x11|kwin|gnome)";
 inline constexpr char kKWinScriptNotRunning[] =
     "tarvik32: the window script does not run in KWin, so no window is placed until it does: ";
 inline constexpr char kKWinGone[] = "KWin has left the session bus";
@@ -236,7 +237,7 @@ inline constexpr char kKWinRefused[] = "KWin refused to load it";
 inline constexpr char kKWinSilent[] = "it did not start";
 inline constexpr char kKWinOtherScript[] = "the script is of another version than the program";
 inline constexpr char kKWinNoBus[] = "there is no session bus";
-inline constexpr char kKWinBusNameTaken[] = "another program holds the bus name org.tarvik32.Tarvik32";
+inline constexpr char kKWinBusNameTaken[] = "another program holds the bus name org.example.Tarvik32";
 inline constexpr char kKWinNoScript[] = "the script file is missing";
 inline constexpr char kNoInstanceGuard[] = "tarvik32: running without the single-instance guard: ";
 

@@ -33,6 +33,7 @@ struct Compositor {
 };
 constexpr Compositor kCompositors[] = {
     {"kwin", WindowSystemKind::KWin, "org.kde.KWin"},
+    {"gnome", WindowSystemKind::Gnome, "org.gnome.Shell"},
 };
 
 }  // namespace

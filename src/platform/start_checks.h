@@ -33,7 +33,7 @@ struct DisplayEnvironment {
 };
 
 // What places the other programs' windows: the X11 layer, or a compositor's own way.
-enum class WindowSystemKind { X11, KWin };
+enum class WindowSystemKind { X11, KWin, Gnome };
 
 // --window-system=NAME, the last one given: the kind it names, or `error` (one line) for a name
 // that names none. Neither when the option is absent.

@@ -177,8 +177,8 @@ TEST_F(KWinLayer, WindowsAsKWinReportsThem) {
 TEST_F(KWinLayer, ReportsFromOthersOnTheBusAreRefused) {
   QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
   ASSERT_TRUE(other.isConnected());
-  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.tarvik32.Tarvik32"), QStringLiteral("/KWinScript"),
-                                                     QStringLiteral("org.tarvik32.KWinScript"), QStringLiteral("Window"));
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.example.Tarvik32"), QStringLiteral("/KWinScript"),
+                                                     QStringLiteral("org.example.Tarvik32.KWinScript"), QStringLiteral("Window"));
   call << QStringLiteral("{00000000-0000-0000-0000-000000000001}") << QStringLiteral("Forged") << QStringLiteral("c")
        << QStringLiteral("n") << QStringLiteral("1") << QStringLiteral("0") << QStringLiteral("1 0 0")
        << QStringLiteral("0 0 10 10");

@@ -246,6 +246,8 @@ WaylandWindowProcess::WaylandWindowProcess(const GnomeSession& session, const st
 
 WaylandWindowProcess::~WaylandWindowProcess() { Stop(); }
 
+std::string WaylandWindowProcess::Output() const { return ReadFile(output_); }
+
 int WaylandWindowProcess::Lines(const std::string& line) const {
   int n = 0;
   for (const std::string& l : Split(ReadFile(output_), '\n')) n += l == line ? 1 : 0;

@@ -75,6 +75,8 @@ class WaylandWindowProcess {
   pid_t pid() const { return process_.pid(); }
   // Sends one command (see the program) and waits until it is taken.
   bool Command(const std::string& line, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  // What the window has printed so far, one line each: "shown", "ok", "size W H".
+  std::string Output() const;
   void Stop();
 
  private:

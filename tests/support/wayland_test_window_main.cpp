@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QResizeEvent>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,12 @@ class TestWindow : public QRasterWindow {
       std::puts("shown");
       std::fflush(stdout);
     }
+  }
+  // Every size the compositor gives the window, so that a test sees it resized from outside.
+  void resizeEvent(QResizeEvent* event) override {
+    QRasterWindow::resizeEvent(event);
+    std::printf("size %d %d\n", event->size().width(), event->size().height());
+    std::fflush(stdout);
   }
 
  private:

@@ -69,6 +69,9 @@ class GnomeWindowSystem final : public WindowSystem {
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
   void SetForegroundWindow(WindowHandle w) override;
   void SetWindowText(WindowHandle w, const Text& title) override;
+  // The Shell lets no program change a Wayland window's title, and the rules cannot tell which
+  // window is which: the chime announces the hour by notification instead.
+  bool CanSetWindowText() const override { return false; }
   // An X11 window's title is kept and put back by the fallback, in all its forms; a Wayland
   // window's cannot be changed, so there is nothing to keep (nullptr).
   std::unique_ptr<SavedTitle> SaveTitle(WindowHandle w) override;

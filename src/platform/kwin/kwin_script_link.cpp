@@ -14,9 +14,9 @@
 namespace tarvik {
 namespace {
 
-const QString kService = QStringLiteral("org.tarvik32.Tarvik32");
+const QString kService = QStringLiteral("org.example.Tarvik32");
 const QString kPath = QStringLiteral("/KWinScript");
-const QString kInterface = QStringLiteral("org.tarvik32.KWinScript");
+const QString kInterface = QStringLiteral("org.example.Tarvik32.KWinScript");
 const QString kKWin = QStringLiteral("org.kde.KWin");
 const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
 // The name the script is loaded under: a script of an earlier run of the program is unloaded by it.
@@ -320,7 +320,7 @@ void KWinScriptLink::Handle(const QString& member, const QStringList& args) {
 }
 
 QString KWinScriptLink::introspect(const QString&) const {
-  return QStringLiteral("<interface name=\"org.tarvik32.KWinScript\"/>");
+  return QStringLiteral("<interface name=\"org.example.Tarvik32.KWinScript\"/>");
 }
 
 }  // namespace tarvik

@@ -1,7 +1,7 @@
 // The program's end of the window script it runs in KWin: loads the script over the session
 // bus, takes the script's reports and hands it the program's requests.
 //
-// The script calls the program's object (org.tarvik32.Tarvik32 /KWinScript) with every window and
+// The script calls the program's object (org.example.Tarvik32 /KWinScript) with every window and
 // change; only calls from KWin's own bus connection are taken, whatever else is on the bus. Every
 // argument is a string that the link checks before anything of it is used. The program's
 // requests go back as the answer to the script's "Requests" call, which the link holds until it

@@ -7,9 +7,9 @@
 // has something to ask. No text from a window ever becomes part of a script.
 "use strict";
 
-var SERVICE = "org.tarvik32.Tarvik32";
+var SERVICE = "org.example.Tarvik32";
 var PATH = "/KWinScript";
-var IFACE = "org.tarvik32.KWinScript";
+var IFACE = "org.example.Tarvik32.KWinScript";
 // The protocol between this script and the program; the program refuses a script of another.
 var PROTOCOL = 1;
 

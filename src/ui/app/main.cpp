@@ -25,6 +25,7 @@
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
 #include "platform/session_bus/session_bus.h"
+#include "platform/gnome/gnome_window_system.h"
 #include "platform/kwin/kwin_window_system.h"
 #include "platform/x11/instance_guard.h"
 #include "platform/x11/x11_window_system.h"
@@ -179,11 +180,24 @@ int main(int argc, char** argv) {
                                               [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     g_kwin = kwin.get();
   }
+  // In a GNOME session the program's Shell extension places the windows; while it is not there
+  // (not installed, not enabled, GNOME Shell restarting) the X11 layer places XWayland's.
+  std::unique_ptr<GnomeWindowSystem> gnome;
+  if (kind == WindowSystemKind::Gnome) {
+    gnome = std::make_unique<GnomeWindowSystem>(
+        *windows, [&](std::uint32_t xid) { return windows->HandleOf(xid); },
+        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    gnome->Start();
+  }
   // The window system the rules place windows through; the program's own windows are X11's.
-  WindowSystem& placing = kwin ? static_cast<WindowSystem&>(*kwin) : *windows;
+  WindowSystem& placing = kwin    ? static_cast<WindowSystem&>(*kwin)
+                          : gnome ? static_cast<WindowSystem&>(*gnome)
+                                  : *windows;
   // The handle, in the window system the rules use, of one of the program's X11 windows.
   const auto handleOfX11 = [&](std::uint32_t xid) {
-    return kwin ? kwin->HandleOfX11Window(xid) : windows->HandleOf(xid);
+    if (kwin) return kwin->HandleOfX11Window(xid);
+    if (gnome) return gnome->HandleOf(xid);
+    return windows->HandleOf(xid);
   };
   const auto handleOfOwn = [&](QWidget& w) { return handleOfX11(static_cast<std::uint32_t>(w.winId())); };
   IniProfileStore profile(files, windowsDir + kProfileFileName);
@@ -278,6 +292,8 @@ int main(int argc, char** argv) {
       eventsTold = windows->EventsHandled();
       // Through KWin the X server holds only the program's own windows: nothing to look at.
       if (kwin) continue;
+      // While the GNOME Shell extension is there, its reports tell the controller instead.
+      if (gnome && gnome->ExtensionActive()) continue;
       controller.WindowEventsRead();
     }
     if (controller.State().QuickMove) toldForeground = windows->GetForegroundWindow();
@@ -325,6 +341,7 @@ int main(int argc, char** argv) {
     }
     kwin->SetChangeHandler([&] { controller.WindowEventsRead(); });
   }
+  if (gnome) gnome->SetChangeHandler([&] { controller.WindowEventsRead(); });
   if (!controller.Start()) ExitNow();
   // Events that came with the replies of the load step's questions.
   if (guard) guard->ReadEvents();
