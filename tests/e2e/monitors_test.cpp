@@ -153,7 +153,7 @@ TEST_P(ProgramOnMonitors, PlacesCentresAndCascadesOnThePrimaryAndCentresItsOwnWi
 TEST_P(ProgramOnMonitors, TheScreenSaverCornerIsThePrimarysBottomLeftPixel) {
   WriteFile("TARVIK_1.INI", "");
   WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nSCRkido=ON\n");
-  WriteFile("saver", "#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
+  WriteFile("saver", "#!/bin/sh\nenv > \"$0.env\"\necho \"$@\" >> \"$0.log\"\n");
   ::chmod((dir + "saver").c_str(), 0755);
   WriteFile("windows/SYSTEM.INI", "[boot]\r\nSCRNSAVE.EXE=" + dir + "saver\r\n");
   ChildProcess program = Start();
@@ -168,6 +168,12 @@ TEST_P(ProgramOnMonitors, TheScreenSaverCornerIsThePrimarysBottomLeftPixel) {
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(primary.left), std::to_string(primary.bottom - 1)}));
   EXPECT_TRUE(WaitUntil(started, 5000ms, 50ms)) << "not started from the primary's corner";
   EXPECT_TRUE(program.Running());
+  // The saver gets the environment the program was started with, not the toolkit settings the
+  // program made for itself.
+  const std::string env = ReadFile("saver.env");
+  EXPECT_NE(env.find("QT_QPA_PLATFORM=xcb\n"), std::string::npos) << env;
+  EXPECT_EQ(env.find("QT_ENABLE_HIGHDPI_SCALING"), std::string::npos) << env;
+  EXPECT_EQ(env.find("QT_XCB_NO_MITSHM"), std::string::npos) << env;
 }
 
 // A window on the primary reads as the primary's; one on the monitor left of it is put at the

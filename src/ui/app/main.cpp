@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/ending_signals.h"
@@ -96,6 +97,35 @@ class TaskbarButton : public QObject {
   bool show_ = true;
 };
 
+// Settings for the program's own toolkit, read while the application object is made. The
+// programs the program starts (the screen saver) get the environment as it was: a locker told
+// to use X11 would not lock a Wayland session.
+class ToolkitEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    qputenv(name, value);
+  }
+  void Restore() {
+    for (const Saved& s : saved_) {
+      if (s.wasSet) {
+        qputenv(s.name, s.value);
+      } else {
+        qunsetenv(s.name);
+      }
+    }
+    saved_.clear();
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    bool wasSet;
+    QByteArray value;
+  };
+  std::vector<Saved> saved_;
+};
+
 // The controller that ends the program when Qt's own display connection breaks: Qt then calls
 // exit(), whose handlers still find the controller alive on main's stack.
 MainController* g_endingController = nullptr;
@@ -142,14 +172,16 @@ int main(int argc, char** argv) {
   // The program's own windows are X11 windows, in a Wayland session too (on XWayland), so that
   // the window manager's hints for centring and the tray work as on X11. A platform the user
   // has chosen stands.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  ToolkitEnvironment toolkitEnvironment;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) toolkitEnvironment.Set("QT_QPA_PLATFORM", "xcb");
   // The program places windows in X11 pixels; its own windows are laid out in them too.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  toolkitEnvironment.Set("QT_ENABLE_HIGHDPI_SCALING", "0");
   // What the program repaints while it runs is small (the clock line's last characters each
   // second): sent in the request itself, it costs less than through shared memory, whose every
   // use waits for the server to be done with the last. A setting of the user's own stands.
-  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) toolkitEnvironment.Set("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
+  toolkitEnvironment.Restore();
   QApplication::setApplicationName(QStringLiteral("Tarvik32"));
   QApplication::setQuitOnLastWindowClosed(false);
   InstallJapaneseQtTranslation(app);
