@@ -2,13 +2,19 @@
 
 #include <canberra.h>
 
+#include <vector>
+
 namespace tarvik {
 namespace {
 constexpr std::uint32_t kSoundId = 1;
 }
 
+// A context is kept until the process ends rather than destroyed: destroying it unloads its sound
+// driver while the driver's playback thread may still be on its way out, and that thread then runs
+// in unmapped code. The program has one player, so at most one context is kept.
 CanberraSoundPlayer::~CanberraSoundPlayer() {
-  if (context_) ca_context_destroy(context_);
+  static auto* const kept = new std::vector<ca_context*>;
+  if (context_) kept->push_back(context_);
 }
 
 void CanberraSoundPlayer::PlayAsync(const std::string& path) {
