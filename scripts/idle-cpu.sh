@@ -8,21 +8,7 @@ cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/bin/tarvik32}")
 seconds=${2:-30}
 scratch=$(mktemp -d /tmp/tarvik-cpu.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+. scripts/private-desktop.sh
 
 cp "$program" "$scratch/tarvik32"
 printf '0640,0400,0100,0080:Nothing here\r\n' >"$scratch/TARVIK_1.INI"
