@@ -2,6 +2,8 @@
 // its profile in windows/ (WINDIR), started on a display of the test's choosing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,17 @@ class ProgramDirectory {
     dir = scratch.path() + "/";
     std::filesystem::copy_file(TARVIK32_PROGRAM, dir + "tarvik32");
     std::filesystem::create_directories(dir + "windows");
+  }
+
+  // The toolkit reports a window it handled out of order (e.g. shown again before its hiding was
+  // done) as an internal error; no run of the program may leave one in its output.
+  ~ProgramDirectory() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().extension() != ".log") continue;
+      const std::string text = ReadFile(entry.path().filename().string());
+      EXPECT_EQ(text.find("qt.qpa.xcb: internal error"), std::string::npos) << entry.path().filename().string() << ":\n"
+                                                                            << text;
+    }
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {

@@ -39,6 +39,13 @@ class FakeStartUpHost : public StartUpHost {
   bool AnotherInstanceRunning() override { return anotherInstance; }
   Text RawCommandLine() override { return commandLine; }
   WindowHandle RunningMainWindow() override { return runningMainWindow; }
+  // Whether the running instance can be asked to restore its own window, and how often it was.
+  bool runningInstanceAnswers = false;
+  int restoreRequests = 0;
+  bool AskRunningInstanceToRestore() override {
+    if (runningInstanceAnswers) ++restoreRequests;
+    return runningInstanceAnswers;
+  }
   void ShowApplicationWindow(bool show) override { applicationWindowShown.push_back(show); }
   std::vector<bool> applicationWindowShown;
   void ApplyCaption() override { appliedCaptions.push_back(form->caption); }

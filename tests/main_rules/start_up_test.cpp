@@ -175,21 +175,31 @@ TEST_F(StartUp, SecondInstanceBringsTheMarkedWindowForwardOrAsks) {
   EXPECT_TRUE(profile.writes.empty());
   EXPECT_EQ(host.trayAdds, 0);
 
-  // The first instance minimised, or minimised and hidden: restored and brought forward.
-  for (const bool hidden : {false, true}) {
-    host.exited = false;
-    windows.foreground = other;
-    windows[first].title = U"Tarvik32";
-    windows[first].minimised = true;
-    windows[first].visible = !hidden;
-    const int restores = windows[first].restores;
-    EXPECT_FALSE(RunLoadStep(Parts()));
-    EXPECT_TRUE(host.exited);
-    EXPECT_EQ(windows[first].restores, restores + 1);
-    EXPECT_TRUE(windows[first].visible);
-    EXPECT_FALSE(windows[first].minimised);
-    EXPECT_EQ(windows.foreground, first);
+  // The first instance minimised, or minimised and hidden: restored and brought forward. The
+  // first instance restores its window itself when it can be asked to; only when it cannot is
+  // its window restored from here.
+  for (const bool answers : {false, true}) {
+    for (const bool hidden : {false, true}) {
+      host.exited = false;
+      host.runningInstanceAnswers = answers;
+      windows.foreground = other;
+      windows[first].title = U"Tarvik32";
+      windows[first].minimised = true;
+      windows[first].visible = !hidden;
+      const int restores = windows[first].restores;
+      const int requests = host.restoreRequests;
+      EXPECT_FALSE(RunLoadStep(Parts()));
+      EXPECT_TRUE(host.exited);
+      EXPECT_EQ(windows[first].restores, restores + (answers ? 0 : 1));
+      EXPECT_EQ(host.restoreRequests, requests + (answers ? 1 : 0));
+      EXPECT_EQ(windows[first].visible, !answers || !hidden);
+      EXPECT_EQ(windows[first].minimised, answers);
+      EXPECT_EQ(windows.foreground, first);
+    }
   }
+  host.runningInstanceAnswers = false;
+  windows[first].minimised = false;
+  windows[first].visible = true;
   EXPECT_EQ(windows[menu].restores, 0);
   EXPECT_FALSE(windows[menu].visible);
 

@@ -15,7 +15,8 @@ namespace {
 
 // Two names of one display are one guard; the second instance finds the first one's main window
 // by its mark, and takes the guard over once the first has ended (its connection closed, as when
-// its process dies); a third start then finds the second.
+// its process dies); a third start then finds the second. A later start's request to restore the
+// main window reaches the holder alone.
 TEST(InstanceGuard, OneHolderPerServerAndTheWaitingInstanceTakesOver) {
   XServer server;
   ASSERT_TRUE(server.ok());
@@ -37,6 +38,17 @@ TEST(InstanceGuard, OneHolderPerServerAndTheWaitingInstanceTakesOver) {
   second->SetMainWindow(secondMain);
   int takenOver = 0;
   second->SetTakenOverHandler([&] { ++takenOver; });
+  int firstRestores = 0, secondRestores = 0;
+  first->SetRestoreRequestedHandler([&] { ++firstRestores; });
+  second->SetRestoreRequestedHandler([&] { ++secondRestores; });
+  EXPECT_FALSE(first->AskRunningInstanceToRestore()) << "the holder is the running instance itself";
+  EXPECT_TRUE(second->AskRunningInstanceToRestore());
+  EXPECT_TRUE(WaitUntil([&] {
+    first->ReadEvents();
+    return firstRestores == 1;
+  }));
+  second->ReadEvents();
+  EXPECT_EQ(secondRestores, 0);
 
   first.reset();
   EXPECT_TRUE(WaitUntil([&] {
@@ -49,6 +61,11 @@ TEST(InstanceGuard, OneHolderPerServerAndTheWaitingInstanceTakesOver) {
   ASSERT_TRUE(third);
   EXPECT_FALSE(third->Held());
   EXPECT_EQ(third->RunningMainWindow(), secondMain);
+  EXPECT_TRUE(third->AskRunningInstanceToRestore());
+  EXPECT_TRUE(WaitUntil([&] {
+    second->ReadEvents();
+    return secondRestores == 1;
+  }));
   EXPECT_EQ(X11InstanceGuard::Open(":99999"), nullptr);
 }
 

@@ -88,6 +88,11 @@ class X11InstanceGuard::State {
         }
         break;
       }
+      case XCB_CLIENT_MESSAGE: {
+        const auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (e->window == own && e->type == restore && held && restoreRequested) restoreRequested();
+        break;
+      }
       default: break;
     }
   }
@@ -97,11 +102,13 @@ class X11InstanceGuard::State {
   xcb_window_t own = XCB_NONE;
   xcb_atom_t selection = XCB_ATOM_NONE;
   xcb_atom_t mark = XCB_ATOM_NONE;
+  xcb_atom_t restore = XCB_ATOM_NONE;
   xcb_window_t followed = XCB_NONE;
   xcb_window_t mainWindow = XCB_NONE;
   bool held = false;
   std::function<void(std::uint32_t)> mainWindowDestroyed;
   std::function<void()> takenOver;
+  std::function<void()> restoreRequested;
 };
 
 std::string X11InstanceGuard::SelectionName(int screen) { return "_TARVIK32_S" + std::to_string(screen); }
@@ -117,7 +124,10 @@ std::unique_ptr<X11InstanceGuard> X11InstanceGuard::Open(const char* display) {
   state->root = it.data->root;
   state->selection = state->Atom(SelectionName(screenNumber));
   state->mark = state->Atom("_TARVIK32_MAIN_WINDOW");
-  if (state->selection == XCB_ATOM_NONE || state->mark == XCB_ATOM_NONE) return nullptr;
+  state->restore = state->Atom("_TARVIK32_RESTORE");
+  if (state->selection == XCB_ATOM_NONE || state->mark == XCB_ATOM_NONE || state->restore == XCB_ATOM_NONE) {
+    return nullptr;
+  }
   // An input-only window that is never mapped: no window manager takes it.
   state->own = xcb_generate_id(state->c);
   const std::uint32_t overrideRedirect = 1;
@@ -162,6 +172,29 @@ void X11InstanceGuard::SetMainWindowDestroyedHandler(std::function<void(std::uin
 }
 
 void X11InstanceGuard::SetTakenOverHandler(std::function<void()> handler) { state_->takenOver = std::move(handler); }
+
+bool X11InstanceGuard::AskRunningInstanceToRestore() {
+  State& s = *state_;
+  if (s.held) return false;
+  const xcb_window_t owner = s.SelectionOwner();
+  if (owner == XCB_NONE) return false;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = owner;
+  message.type = s.restore;
+  // With no event mask the event goes to the client that made the window: the holder itself.
+  const xcb_void_cookie_t sent =
+      xcb_send_event_checked(s.c, 0, owner, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_generic_error_t* error = xcb_request_check(s.c, sent);
+  const bool reached = error == nullptr;
+  std::free(error);
+  return reached;
+}
+
+void X11InstanceGuard::SetRestoreRequestedHandler(std::function<void()> handler) {
+  state_->restoreRequested = std::move(handler);
+}
 
 int X11InstanceGuard::ConnectionFd() const { return xcb_get_file_descriptor(state_->c); }
 

@@ -40,6 +40,14 @@ class X11InstanceGuard {
   // Called once when this instance has taken the guard over from an instance that ended.
   void SetTakenOverHandler(std::function<void()> handler);
 
+  // Asks the instance that holds the guard to restore its main window itself: a hidden window
+  // that another client maps is shown behind its toolkit's back, which the toolkit then handles
+  // out of order. True once the request has reached the server.
+  bool AskRunningInstanceToRestore();
+  // Called, while this instance holds the guard, when a later start asks it to restore its main
+  // window.
+  void SetRestoreRequestedHandler(std::function<void()> handler);
+
   // The connection's descriptor (readable when events wait), for the event loop to watch.
   int ConnectionFd() const;
   // Reads and handles the events that wait on the connection.

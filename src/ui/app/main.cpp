@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
                        [] { ExitNow(); }};
   BusNotifier notifier;
   services.notifier = &notifier;
+  services.askRunningInstanceToRestore = [&] { return guard && guard->AskRunningInstanceToRestore(); };
 #ifdef TARVIK_HAVE_SOUND
   CanberraSoundPlayer sound;
   services.sound = &sound;
@@ -306,6 +307,7 @@ int main(int argc, char** argv) {
         guard->SetMainWindow(now);
       }
     });
+    guard->SetRestoreRequestedHandler([&] { controller.RestoreAtAnotherStart(); });
     guardWatch = std::make_unique<QSocketNotifier>(guard->ConnectionFd(), QSocketNotifier::Read);
     QObject::connect(guardWatch.get(), &QSocketNotifier::activated, [&] { guard->ReadEvents(); });
   }

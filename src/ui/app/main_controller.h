@@ -59,6 +59,8 @@ struct AppServices {
   std::function<QRect()> screenArea;
   // The hourly chime's announcement where titles cannot be changed; without one it is left out.
   DesktopNotifier* notifier = nullptr;
+  // Asks the running instance to restore its main window itself (false: it cannot be asked).
+  std::function<bool()> askRunningInstanceToRestore;
 };
 
 class MainController : public QObject,
@@ -80,6 +82,8 @@ class MainController : public QObject,
   // session): the unload step without a question, unsaved edits kept in the recovery file.
   // Does not return.
   void EndFromOutside(bool displayGone);
+  // A later start asked for the main window: it is restored as from the tray's pop-up menu.
+  void RestoreAtAnotherStart() { RestoreMainWindow(); }
   // The desktop session is ending; `mayAsk`: the session manager lets the program ask the user.
   void SessionEnding(bool mayAsk);
   // The window system's events reach the controller through WindowEventsRead(), and every change
@@ -119,6 +123,9 @@ class MainController : public QObject,
   bool AnotherInstanceRunning() override { return services_.anotherInstanceRunning(); }
   Text RawCommandLine() override { return services_.commandLine; }
   WindowHandle RunningMainWindow() override { return services_.runningMainWindow(); }
+  bool AskRunningInstanceToRestore() override {
+    return services_.askRunningInstanceToRestore && services_.askRunningInstanceToRestore();
+  }
   void ShowApplicationWindow(bool show) override;
   void ApplyCaption() override;
   void ExitNow() override;

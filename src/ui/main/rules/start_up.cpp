@@ -21,7 +21,8 @@ Text LowerAscii(Text t) {
 // The single-instance check. False when this process is to end at once. The running instance's
 // main window is the one its mark names: a minimised or hidden one is restored, one in the normal
 // state is brought forward, and only when it is the foreground window itself (or none is found)
-// is the user asked.
+// is the user asked. The running instance restores its window itself when it can be asked to: a
+// hidden window shown by another process is shown behind its toolkit's back.
 bool CheckSingleInstance(MainWindowParts& p) {
   if (!p.host.AnotherInstanceRunning()) return true;
   p.form.caption = texts::kCaptionSecondInstance;
@@ -31,7 +32,7 @@ bool CheckSingleInstance(MainWindowParts& p) {
   const WindowHandle running = p.host.RunningMainWindow();
   if (running != 0 && p.windows.IsWindow(running)) {
     const bool minimised = p.windows.IsIconic(running) || !p.windows.IsWindowVisible(running);
-    if (minimised) p.windows.ShowWindow(running, ShowCommand::Normal);
+    if (minimised && !p.host.AskRunningInstanceToRestore()) p.windows.ShowWindow(running, ShowCommand::Normal);
     if (minimised || running != foreground) {
       p.windows.SetForegroundWindow(running);
       p.host.ExitNow();

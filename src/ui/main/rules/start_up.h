@@ -25,6 +25,8 @@ class StartUpHost {
   // The main window of the instance that runs already, found by the mark that instance gave it;
   // 0 when there is none.
   virtual WindowHandle RunningMainWindow() = 0;
+  // Asks the running instance to restore its main window itself; false when it cannot be asked.
+  virtual bool AskRunningInstanceToRestore() = 0;
   // Shows or hides the taskbar button (the application window "TARVIK32").
   virtual void ShowApplicationWindow(bool show) = 0;
   // Applies the model's caption to the window at once (before the window is shown).
