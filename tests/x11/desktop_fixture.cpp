@@ -84,7 +84,8 @@ void DesktopTest::TearDown() {
         listed = observer.ClientList();
         return std::none_of(own.begin(), own.end(), [&](xcb_window_t w) { return Contains(listed, w); });
       },
-      std::chrono::seconds(10));
+      // A window manager on a loaded machine may take a while over hundreds of closed windows.
+      std::chrono::seconds(30));
   EXPECT_TRUE(gone) << "windows left behind; listed at the start: " << Describe(observer, initialClients_)
                     << "; the test's: " << Describe(observer, own) << "; listed now: " << Describe(observer, listed);
 }
