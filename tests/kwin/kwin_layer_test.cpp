@@ -10,14 +10,13 @@
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "core/list_builder.h"
 #include "fakes/fake_watch_controls.h"
 #include "kwin/kwin_session.h"
+#include "kwin/kwin_test_window.h"
 #include "platform/kwin/kwin_window_system.h"
 #include "platform/session_bus/session_bus.h"
 #include "support/wait.h"
@@ -64,47 +63,7 @@ bool Pump(Done done, std::chrono::milliseconds timeout = std::chrono::millisecon
       timeout, std::chrono::milliseconds(1));
 }
 
-// A window in a process of its own: a Wayland client, or an X11 client on KWin's Xwayland.
-class TestWindow {
- public:
-  // The test's own clients; a terminal (size steps); a toolkit's demo that draws its own title
-  // bar and shadow (client-side decorations), titled "Application Class" whatever `title` says.
-  enum Kind { Wayland, X11, Xterm, CsdWayland, CsdX11 };
-  TestWindow(Kind kind, const std::string& title, int width = 300, int height = 200) : title_(title) {
-    titleFile_ = dir_.path() + "/title";
-    std::map<std::string, std::string> env = g_session->env();
-    if (kind == Wayland) {
-      env["QT_QPA_PLATFORM"] = "wayland";
-      process_ = ChildProcess({TARVIK_WAYLAND_WINDOW, title, std::to_string(width), std::to_string(height), titleFile_},
-                              env, {}, dir_.path() + "/out.log");
-    } else if (kind == X11) {
-      env.erase("WAYLAND_DISPLAY");
-      process_ = ChildProcess({TARVIK_TEST_WINDOW, title, std::to_string(width), std::to_string(height), "100", "100"},
-                              env, {}, dir_.path() + "/out.log");
-    } else if (kind == Xterm) {
-      env.erase("WAYLAND_DISPLAY");
-      process_ = ChildProcess({"xterm", "-T", title, "-geometry", "40x10"}, env, {}, dir_.path() + "/out.log");
-    } else {
-      env["GDK_BACKEND"] = kind == CsdWayland ? "wayland" : "x11";
-      process_ = ChildProcess({"gtk3-demo"}, env, {}, dir_.path() + "/out.log");
-    }
-  }
-  ~TestWindow() { process_.Stop(); }
-  pid_t pid() const { return process_.pid(); }
-  void SetTitle(const std::string& title) {
-    std::ofstream(titleFile_ + ".tmp") << title;
-    std::filesystem::rename(titleFile_ + ".tmp", titleFile_);
-  }
-  void Signal(int signal) { ::kill(process_.pid(), signal); }
-  void Stop() { process_.Stop(); }
-  const std::string& title() const { return title_; }
-
- private:
-  TempDir dir_;
-  std::string title_;
-  std::string titleFile_;
-  ChildProcess process_;
-};
+using TestWindow = KWinTestWindow;
 
 class KWinLayer : public ::testing::Test {
  protected:
@@ -118,7 +77,7 @@ class KWinLayer : public ::testing::Test {
     ws.reset();
   }
   TestWindow& Open(TestWindow::Kind kind, const std::string& title, int width = 300, int height = 200) {
-    windows.push_back(std::make_unique<TestWindow>(kind, title, width, height));
+    windows.push_back(std::make_unique<TestWindow>(g_session->env(), kind, title, width, height));
     return *windows.back();
   }
   // The handle of the window titled `title`, once KWin has reported it.
@@ -353,6 +312,54 @@ TEST_F(WatchOnKWin, MaximisedWindowIsPlacedWithItsRestoredSize) {
   ASSERT_TRUE(Pump([&] { return ws->IsZoomed(w) && ws->GetWindowRect(w).Width() > 1000; }));
   EXPECT_TRUE(PlacedAt(w, At(100, 100, before.Width(), before.Height()))) << Show(ws->GetWindowRect(w));
   EXPECT_FALSE(ws->IsZoomed(w));
+}
+
+// A placed window that the user moves away, then minimises or maximises and restores, with first
+// time only ticked. Minimised while move on return from icon is ticked, it leaves the register and
+// is placed again once it is restored and in front; without that, and after a maximise, it stays
+// where the user put it.
+TEST_F(WatchOnKWin, PlacedAgainAfterARestoreFromIconOnly) {
+  struct Case {
+    const char* title;
+    int userAsks;  // the client's request to KWin: SIGUSR2 minimise, SIGUSR1 maximise
+    bool moveOnReturn;
+    bool placedAgain;
+  };
+  const Rect entry = At(40, 30, 400, 300);
+  const Rect user = At(600, 350, 400, 300);
+  state.List = MakeList({{U"0400,0300,0040,0030", U"Comeback"}});
+  controls.checks[5] = true;
+  for (const Case& c : {Case{"Comeback minimised, move on return", SIGUSR2, true, true},
+                        Case{"Comeback minimised", SIGUSR2, false, false},
+                        Case{"Comeback maximised", SIGUSR1, true, false}}) {
+    SCOPED_TRACE(c.title);
+    controls.checks[1] = c.moveOnReturn;
+    TestWindow& window = Open(TestWindow::Wayland, c.title);
+    const WindowHandle w = Find(c.title);
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(PlacedAt(w, entry)) << Show(ws->GetWindowRect(w));
+    ws->SetWindowPos(w, user.left, user.top, user.Width(), user.Height());
+    ASSERT_TRUE(Pump([&] { return ws->GetWindowRect(w) == user; }));
+    window.Signal(c.userAsks);
+    ASSERT_TRUE(Pump([&] { return c.userAsks == SIGUSR2 ? ws->IsIconic(w) : ws->IsZoomed(w); }));
+    // The tidy-up drops a minimised window's row only with move on return ticked.
+    cycle->OnTimer3();
+    EXPECT_EQ(state.Moved.MovedCount, c.placedAgain ? 0 : 1);
+    // Restored and in front: un-maximised by the user, un-minimised by the user's activation.
+    if (c.userAsks == SIGUSR1) ws->ShowWindow(w, ShowCommand::Normal);
+    const Rect want = c.placedAgain ? entry : user;
+    EXPECT_TRUE(CycleUntil(w, [&] { return !ws->IsIconic(w) && !ws->IsZoomed(w) && ws->GetWindowRect(w) == want; }))
+        << Show(ws->GetWindowRect(w));
+    if (!c.placedAgain) {
+      EXPECT_FALSE(CycleUntil(w, [&] { return ws->GetWindowRect(w) != want; }, std::chrono::milliseconds(1500)))
+          << Show(ws->GetWindowRect(w));
+    }
+    window.Stop();
+    ASSERT_TRUE(Pump([&] {
+      cycle->OnTimer3();
+      return !ws->IsWindow(w) && state.Moved.MovedCount == 0;
+    }));
+  }
 }
 
 // Windows that end in the middle of a cycle: the cycle goes on, and their register rows go.

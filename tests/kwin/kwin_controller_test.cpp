@@ -1,0 +1,206 @@
+// The program's controller in this process, its windows on Xwayland, placing through the KWin
+// layer on a KWin with two outputs side by side: the screen is the first output, the entries'
+// places are counted from its corner, a window goes pixel-exact onto either output, and the
+// capture takes a native Wayland window's frame as KWin reports it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "fakes/fake_message_boxes.h"
+#include "kwin/kwin_session.h"
+#include "kwin/kwin_test_window.h"
+#include "platform/kwin/kwin_window_system.h"
+#include "platform/posix_files.h"
+#include "platform/qt_tray_icon.h"
+#include "settings/ini_profile_store.h"
+#include "support/wait.h"
+#include "ui/app/main_controller.h"
+
+namespace tarvik::testing {
+namespace {
+
+Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
+
+std::string Show(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+         std::to_string(r.Height());
+}
+
+// One KWin with two outputs of 1280x800 for the whole run; the Qt application is bound to its
+// Xwayland and its bus for the life of the process.
+class KWinTwoOutputs : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session = std::make_unique<KWinSession>(2);
+    ASSERT_TRUE(session->ok()) << session->error();
+    session->Enter();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    static int argc = 1;
+    static char name[] = "kwin_controller_tests";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override {
+    app.reset();
+    session.reset();
+  }
+
+  static inline std::unique_ptr<KWinSession> session;
+  static inline std::unique_ptr<QApplication> app;
+};
+
+[[maybe_unused]] const auto* const kKWinTwoOutputs = ::testing::AddGlobalTestEnvironment(new KWinTwoOutputs);
+
+class ControllerOnKWin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(KWinTwoOutputs::session && KWinTwoOutputs::session->ok());
+    ASSERT_TRUE(KWinTwoOutputs::app);
+    dir = scratch.path() + "/";
+    std::filesystem::create_directories(dir + "windows");
+    ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT,
+                                            [this](const std::string& line) { warnings.push_back(line); });
+    ASSERT_TRUE(Eventually([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
+  }
+  void TearDown() override {
+    controller.reset();
+    window.reset();
+    windows.clear();
+    ws.reset();
+  }
+
+  // The controller with `setFile` as settings set 1 and `profile` as its WIN.INI section.
+  void Start(const std::string& setFile, const std::string& profileLines = "") {
+    std::ofstream(dir + "TARVIK_1.INI", std::ios::binary) << setFile;
+    std::ofstream(dir + "windows/WIN.INI", std::ios::binary) << "[Tarvik]\nFile_No=1\n" << profileLines;
+    profile = std::make_unique<IniProfileStore>(files, dir + "windows/WIN.INI");
+    window = std::make_unique<Form1Window>(15.0);
+    AppServices services{*ws,
+                         files,
+                         *profile,
+                         boxes,
+                         tray,
+                         ProgramLayout{false, dir, {dir}},
+                         dir + "windows/",
+                         Text(),
+                         [] { return false; },
+                         [] { return WindowHandle{0}; },
+                         [](QWidget&, bool) {},
+                         [this](QWidget& w) { return ws->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); },
+                         [] {}};
+    controller = std::make_unique<MainController>(std::move(services), *window);
+    ASSERT_TRUE(controller->Start());
+    ASSERT_TRUE(Eventually([&] { return Main() != 0; })) << "the main window";
+  }
+
+  static bool Eventually(const std::function<bool()>& done, int timeout = 10000) {
+    return QTest::qWaitFor(done, timeout);
+  }
+  // The main window's handle: KWin takes a shown window on anew, under a handle of its own.
+  WindowHandle Main() { return ws->HandleOfX11Window(static_cast<std::uint32_t>(window->winId())); }
+  WindowHandle Find(const std::string& title) { return ws->FindWindow(std::nullopt, text::FromUtf8(title)); }
+  // A native Wayland window, once KWin has reported it.
+  WindowHandle Open(const std::string& title) {
+    windows.push_back(std::make_unique<KWinTestWindow>(KWinTwoOutputs::session->env(), KWinTestWindow::Wayland, title));
+    WindowHandle w = 0;
+    Eventually([&] { return (w = Find(title)) != 0; });
+    return w;
+  }
+  ::testing::AssertionResult LandsAt(WindowHandle w, const Rect& want) {
+    if (Eventually([&] { return ws->GetWindowRect(w) == want; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "frame at " << Show(ws->GetWindowRect(w)) << ", wanted " << Show(want);
+  }
+  template <class T>
+  T* Widget(const char* name) {
+    return window->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  TempDir scratch;
+  std::string dir;
+  std::vector<std::string> warnings;
+  std::unique_ptr<KWinWindowSystem> ws;
+  PosixFiles files;
+  FakeMessageBoxes boxes;
+  TrayIcon tray{QIcon()};
+  std::unique_ptr<IniProfileStore> profile;
+  std::unique_ptr<Form1Window> window;
+  std::unique_ptr<MainController> controller;
+  std::vector<std::unique_ptr<KWinTestWindow>> windows;
+};
+
+// The screen is KWin's first output, not the desktop both outputs make; an entry's place, the
+// centring and a place beyond the first output's right edge all land exactly.
+TEST_F(ControllerOnKWin, TheScreenIsTheFirstOutputAndPlacesReachTheSecond) {
+  EXPECT_EQ(ws->PrimaryOutput(), At(0, 0, 1280, 800));
+  EXPECT_EQ(ws->GetScreenRect(), At(0, 0, 1280, 800));
+  Start("0640,0480,0100,0050:Placed\r\n0400,0300,0000,0000:Centred\r\n0420,0310,1400,0120:Beyond\r\n");
+  struct Case {
+    const char* title;
+    Rect want;
+  };
+  for (const Case& c : {Case{"Placed", At(100, 50, 640, 480)}, Case{"Centred", At(440, 250, 400, 300)},
+                        Case{"Beyond the first output", At(1400, 120, 420, 310)}}) {
+    SCOPED_TRACE(c.title);
+    const WindowHandle w = Open(c.title);
+    ASSERT_NE(w, 0u);
+    ws->SetForegroundWindow(w);
+    EXPECT_TRUE(LandsAt(w, c.want));
+  }
+}
+
+// The user works in a window, turns to the main window, picks the entry and presses Capture: the
+// main window goes away for a second, KWin brings the window back to the front, and its frame in
+// the first output's coordinates and its title go into the edit field. A window on the second
+// output keeps its own coordinates.
+TEST_F(ControllerOnKWin, CaptureTakesTheFrameKWinReports) {
+  Start("0100,0100,0100,0100:Old\r\n");
+  struct Case {
+    const char* title;
+    Rect frame;
+  };
+  for (const Case& c : {Case{"Untitled - Editor", At(210, 140, 420, 260)},
+                        Case{"Notes on the second output", At(1400, 120, 380, 240)}}) {
+    SCOPED_TRACE(c.title);
+    const WindowHandle behind = Open(c.title);
+    ASSERT_NE(behind, 0u);
+    ws->SetWindowPos(behind, c.frame.left, c.frame.top, c.frame.Width(), c.frame.Height());
+    ASSERT_TRUE(LandsAt(behind, c.frame));
+    ws->SetForegroundWindow(behind);
+    ASSERT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == behind; }));
+    ws->SetForegroundWindow(Main());
+    ASSERT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == Main() && window->isActiveWindow(); }));
+
+    auto* list1 = Widget<QListWidget>("List1");
+    QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualItemRect(list1->item(0)).center());
+    WindowHandle frontDuringWait = 0;
+    QTimer::singleShot(700, [&] { frontDuringWait = ws->GetForegroundWindow(); });
+    QTest::mouseClick(Widget<QPushButton>("Command3"), Qt::LeftButton);
+    EXPECT_EQ(frontDuringWait, behind);
+
+    char place[64];
+    std::snprintf(place, sizeof place, "%04d,%04d,%04d,%04d:", c.frame.Width(), c.frame.Height(), c.frame.left,
+                  c.frame.top);
+    const QString captured = QString::fromLatin1(place) + QString::fromUtf8(c.title);
+    EXPECT_EQ(Widget<QLineEdit>("Text1")->text(), captured);
+    EXPECT_EQ(list1->item(0)->text(), captured);
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : text::ToUtf8(boxes.shown[0].text));
+    // The main window is back in front.
+    EXPECT_TRUE(Eventually([&] { return ws->GetForegroundWindow() == Main(); }));
+    windows.back()->Stop();
+    ASSERT_TRUE(Eventually([&] { return !ws->IsWindow(behind); }));
+  }
+}
+
+}  // namespace
+}  // namespace tarvik::testing
