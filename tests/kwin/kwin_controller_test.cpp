@@ -110,9 +110,9 @@ class ControllerOnKWin : public ::testing::Test {
   // The main window's handle: KWin takes a shown window on anew, under a handle of its own.
   WindowHandle Main() { return ws->HandleOfX11Window(static_cast<std::uint32_t>(window->winId())); }
   WindowHandle Find(const std::string& title) { return ws->FindWindow(std::nullopt, text::FromUtf8(title)); }
-  // A native Wayland window, once KWin has reported it.
-  WindowHandle Open(const std::string& title) {
-    windows.push_back(std::make_unique<KWinTestWindow>(KWinTwoOutputs::session->env(), KWinTestWindow::Wayland, title));
+  // A window of its own process, once KWin has reported it.
+  WindowHandle Open(const std::string& title, KWinTestWindow::Kind kind = KWinTestWindow::Wayland) {
+    windows.push_back(std::make_unique<KWinTestWindow>(KWinTwoOutputs::session->env(), kind, title));
     WindowHandle w = 0;
     Eventually([&] { return (w = Find(title)) != 0; });
     return w;
@@ -140,19 +140,25 @@ class ControllerOnKWin : public ::testing::Test {
 };
 
 // The screen is KWin's first output, not the desktop both outputs make; an entry's place, the
-// centring and a place beyond the first output's right edge all land exactly.
+// centring and places beyond the first output's right edge land exactly, for Wayland and X11
+// windows alike.
 TEST_F(ControllerOnKWin, TheScreenIsTheFirstOutputAndPlacesReachTheSecond) {
   EXPECT_EQ(ws->PrimaryOutput(), At(0, 0, 1280, 800));
   EXPECT_EQ(ws->GetScreenRect(), At(0, 0, 1280, 800));
-  Start("0640,0480,0100,0050:Placed\r\n0400,0300,0000,0000:Centred\r\n0420,0310,1400,0120:Beyond\r\n");
+  Start(
+      "0640,0480,0100,0050:Placed\r\n0400,0300,0000,0000:Centred\r\n"
+      "0420,0310,1400,0120:Beyond\r\n0300,0250,1300,0500:Far\r\n");
   struct Case {
     const char* title;
+    KWinTestWindow::Kind kind;
     Rect want;
   };
-  for (const Case& c : {Case{"Placed", At(100, 50, 640, 480)}, Case{"Centred", At(440, 250, 400, 300)},
-                        Case{"Beyond the first output", At(1400, 120, 420, 310)}}) {
+  for (const Case& c : {Case{"Placed", KWinTestWindow::Wayland, At(100, 50, 640, 480)},
+                        Case{"Centred", KWinTestWindow::Wayland, At(440, 250, 400, 300)},
+                        Case{"Beyond the first output", KWinTestWindow::Wayland, At(1400, 120, 420, 310)},
+                        Case{"Far on the second output (X11)", KWinTestWindow::X11, At(1300, 500, 300, 250)}}) {
     SCOPED_TRACE(c.title);
-    const WindowHandle w = Open(c.title);
+    const WindowHandle w = Open(c.title, c.kind);
     ASSERT_NE(w, 0u);
     ws->SetForegroundWindow(w);
     EXPECT_TRUE(LandsAt(w, c.want));
