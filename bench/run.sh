@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program beside its peers: builds a release binary and runs placement_bench, which
-# starts an Xvfb with openbox of its own for each contestant and ends everything it started.
+# starts an Xvfb with openbox of its own for each contestant and ends everything it started, then
+# desktop_placement_bench, which does the same with KWin and GNOME Shell sessions.
 #
 #   bench/run.sh [results-file] [placement_bench options...]
 # Results go to the file named (default: bench-results.md in the current directory).
@@ -18,4 +19,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 4 --target tarvik32 bench_window xcb_floor placement_bench
 "$build/bench/placement_bench" --program "$build/bin/tarvik32" --window "$build/bench/bench_window" \
   --floor "$build/bench/xcb_floor" --out "$out" "$@"
+# The program on the Wayland desktops installed here, appended to the same results
+# (TARVIK_BENCH_DESKTOPS=none skips them).
+desktops="${TARVIK_BENCH_DESKTOPS:-}"
+if [ -z "$desktops" ]; then
+  if [ -x /usr/bin/kwin_wayland ]; then desktops=kwin; fi
+  if command -v gnome-shell >/dev/null; then desktops="${desktops:+$desktops,}gnome"; fi
+fi
+if [ -n "$desktops" ] && [ "$desktops" != none ]; then
+  cmake --build "$build" -j 4 --target desktop_placement_bench
+  "$build/bench/desktop_placement_bench" --desktops "$desktops" --out "$out"
+fi
 echo "results: $out"

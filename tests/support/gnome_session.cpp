@@ -79,7 +79,8 @@ constexpr char kSystemBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedeskto
 
 }  // namespace
 
-GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension, std::chrono::milliseconds timeout) {
+GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension, std::chrono::milliseconds timeout,
+                           const std::vector<std::string>& alsoEnabled) {
   const std::string root = dir_.path();
   if (root.empty()) {
     Fail("no scratch directory");
@@ -101,10 +102,22 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
       return;
     }
   }
+  std::vector<std::string> enabled;
+  if (extension == Extension::Enabled) enabled.push_back(uuid_);
+  for (const std::string& other : alsoEnabled) {
+    const std::string uuid = fs::path(other).filename().string();
+    fs::copy(other, data + "/gnome-shell/extensions/" + uuid, fs::copy_options::recursive, ec);
+    if (ec) {
+      Fail("cannot copy the extension from " + other);
+      return;
+    }
+    enabled.push_back(uuid);
+  }
   // The settings of this session, in the keyfile that GSETTINGS_BACKEND=keyfile reads.
+  std::string list;
+  for (const std::string& uuid : enabled) list += (list.empty() ? "'" : ", '") + uuid + "'";
   std::ofstream(config + "/glib-2.0/settings/keyfile")
-      << "[org/gnome/shell]\nenabled-extensions=" << (extension == Extension::Enabled ? "['" + uuid_ + "']" : "@as []")
-      << "\n";
+      << "[org/gnome/shell]\nenabled-extensions=" << (list.empty() ? "@as []" : "[" + list + "]") << "\n";
 
   std::string busConfig = kSystemBusConfig;
   const std::string systemSocket = root + "/system_bus_socket";

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -20,9 +21,11 @@ class GnomeSession {
   enum class Extension { Enabled, Installed, Absent };
 
   // Starts the Shell with the extension from `extensionDir` (a directory named by its uuid) and
-  // waits until it runs: Xwayland up and, when enabled, the extension on the bus.
+  // waits until it runs: Xwayland up and, when enabled, the extension on the bus. The extensions
+  // of `alsoEnabled` (directories named by their uuids) are installed and enabled beside it.
   explicit GnomeSession(const std::string& extensionDir, Extension extension = Extension::Enabled,
-                        std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(60000),
+                        const std::vector<std::string>& alsoEnabled = {});
   GnomeSession(const GnomeSession&) = delete;
   GnomeSession& operator=(const GnomeSession&) = delete;
   ~GnomeSession();

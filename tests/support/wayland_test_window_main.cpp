@@ -3,8 +3,10 @@
 //
 //   tarvik_wayland_test_window TITLE [WIDTH HEIGHT]
 //
-// Runs on the compositor of WAYLAND_DISPLAY. Prints "shown" once the window is exposed, then
-// takes commands, one a line, on standard input (or the descriptor TARVIK_COMMAND_FD names):
+// Runs on the compositor of WAYLAND_DISPLAY. Prints "shown" once the window is exposed, and
+// "painted MONOTONIC_US REALTIME_US" (the time on both clocks) once the compositor has presented
+// its first frame (its first frame callback). Takes commands, one a line, on standard input (or
+// the descriptor TARVIK_COMMAND_FD names):
 //   title TEXT    sets the window's title
 //   maximize      asks to be maximised
 //   minimize      asks to be minimised
@@ -15,6 +17,7 @@
 #include <QResizeEvent>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -29,7 +32,23 @@ class TestWindow : public QRasterWindow {
       told_ = true;
       std::puts("shown");
       std::fflush(stdout);
+      // The first frame has been committed with a frame callback: the update asked for now is
+      // delivered once the compositor has presented that frame.
+      waitingForPresent_ = true;
+      requestUpdate();
     }
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest && waitingForPresent_) {
+      waitingForPresent_ = false;
+      timespec mono{}, real{};
+      clock_gettime(CLOCK_MONOTONIC, &mono);
+      clock_gettime(CLOCK_REALTIME, &real);
+      std::printf("painted %lld %lld\n", static_cast<long long>(mono.tv_sec) * 1000000 + mono.tv_nsec / 1000,
+                  static_cast<long long>(real.tv_sec) * 1000000 + real.tv_nsec / 1000);
+      std::fflush(stdout);
+    }
+    return QRasterWindow::event(event);
   }
   // Every size the compositor gives the window, so that a test sees it resized from outside.
   void resizeEvent(QResizeEvent* event) override {
@@ -40,6 +59,7 @@ class TestWindow : public QRasterWindow {
 
  private:
   bool told_ = false;
+  bool waitingForPresent_ = false;
 };
 
 }  // namespace
