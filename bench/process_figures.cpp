@@ -1,7 +1,11 @@
 #include "process_figures.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace tarvik::bench {
@@ -31,6 +35,21 @@ double ProcessCpuMs(pid_t pid) {
     if (in >> running) ns += running;
   }
   return ns / 1e6;
+}
+
+double ProcessCpuMsWithEndedThreads(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which may hold blanks and parentheses itself.
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // utime and stime are fields 14 and 15; the state (field 3) comes first here.
+  for (int i = 3; i < 14 && fields >> field;) ++i;
+  double utime = 0, stime = 0;
+  if (!(fields >> utime >> stime)) return -1;
+  return (utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 long long ProcessContextSwitches(pid_t pid) {

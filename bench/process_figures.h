@@ -10,6 +10,11 @@ namespace tarvik::bench {
 // counts (the clock ticks of /proc/PID/stat are 10 ms, too coarse for an idle minute).
 double ProcessCpuMs(pid_t pid);
 
+// CPU time used so far, in milliseconds, threads that have ended included, in steps of the
+// clock tick (10 ms): for a process whose threads come and go, whose sum over the live threads
+// can go down.
+double ProcessCpuMsWithEndedThreads(pid_t pid);
+
 // Context switches of all threads so far, voluntary and not: each one is a wake-up once the
 // thread runs again.
 long long ProcessContextSwitches(pid_t pid);

@@ -401,7 +401,8 @@ class Bench {
     }
   }
 
-  double CompositorCpu() const { return compositor_ ? ProcessCpuMs(compositor_) : -1; }
+  // The compositor's threads come and go: its CPU counts those that ended.
+  double CompositorCpu() const { return compositor_ ? ProcessCpuMsWithEndedThreads(compositor_) : -1; }
   double ProgramCpu() const { return program_.pid() ? ProcessCpuMs(program_.pid()) : -1; }
 
   void Idle(Result& result) {
