@@ -1,12 +1,17 @@
-// The real program in a GNOME session with its extension enabled: it chooses GNOME Shell by
-// itself and places a Wayland window named in its set file. Only the owner of the program's bus
-// name may ask the extension, so the test sees the window resized from the window's own side
-// and, once the program has ended, reads its frame through the GNOME layer.
+// The real program in a GNOME session: with its extension enabled it chooses GNOME Shell by
+// itself and places Wayland and X11 windows named in its set file; while the extension is not
+// there it says how to enable it and places X11 windows through Xwayland. Only the owner of the
+// program's bus name may ask the extension, so while the program runs the test sees a Wayland
+// window resized from the window's own side and an X11 window from the X server's, and, once
+// the program has ended, reads the frames through the GNOME layer.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,8 +19,11 @@
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/gnome/shell_link.h"
 #include "platform/x11/x11_window_system.h"
+#include "resources/texts.h"
 #include "support/gnome_session.h"
 #include "support/wait.h"
+#include "support/window_process.h"
+#include "support/x_client.h"
 
 namespace tarvik::testing {
 namespace {
@@ -30,19 +38,40 @@ QCoreApplication& App() {
   return app;
 }
 
-class ProgramOnGnome : public ::testing::Test, protected ProgramDirectory {
- protected:
-  static void SetUpTestSuite() { session_ = new GnomeSession(TARVIK_GNOME_EXTENSION_DIR); }
-  static void TearDownTestSuite() {
-    delete session_;
-    session_ = nullptr;
+std::string Show(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+         std::to_string(r.Height());
+}
+
+// How often `line` occurs in `text`.
+int Count(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size()) ++n;
+  return n;
+}
+
+// Whether the Wayland window reported a size other than `from` after the first `skip` characters
+// of its output: something outside it resized it.
+bool ResizedFrom(const WaylandWindowProcess& window, const std::string& from, std::size_t skip = 0) {
+  const std::string out = window.Output();
+  for (std::size_t at = skip; (at = out.find("size ", at)) != std::string::npos; ++at) {
+    const std::size_t end = out.find('\n', at);
+    if (end != std::string::npos && out.compare(at, end - at, "size " + from) != 0) return true;
   }
-  void SetUp() override {
-    ASSERT_TRUE(session_->ok()) << session_->error();
+  return false;
+}
+
+// The program on the session of `session`, with its files in a scratch directory, and the test's
+// own view of the windows: the X11 layer on the session's Xwayland, and the GNOME layer while the
+// program is not running.
+class ProgramInSession : protected ProgramDirectory {
+ protected:
+  bool Open(const GnomeSession& session) {
+    session_ = &session;
     App();
-    ::setenv("XAUTHORITY", session_->xauthority().c_str(), 1);
-    x11_ = X11WindowSystem::Open(session_->display().c_str());
-    ASSERT_TRUE(x11_) << "no X connection to " << session_->display();
+    ::setenv("XAUTHORITY", session.xauthority().c_str(), 1);
+    x11_ = X11WindowSystem::Open(session.display().c_str());
+    return x11_ != nullptr;
   }
   ChildProcess Start() {
     std::map<std::string, std::string> env = session_->ClientEnvironment();
@@ -52,6 +81,12 @@ class ProgramOnGnome : public ::testing::Test, protected ProgramDirectory {
     env["XDG_SESSION_TYPE"] = "wayland";
     env["ASAN_OPTIONS"] = "detect_leaks=0";
     return ChildProcess({dir + "tarvik32"}, env, {}, dir + "tarvik32.log");
+  }
+  bool Said(const std::string& line, std::chrono::milliseconds timeout = 20s) {
+    return WaitUntil([&] { return Count(ReadFile("tarvik32.log"), line) > 0; }, timeout, 50ms);
+  }
+  bool NameReleased() {
+    return WaitUntil([&] { return !session_->BusHasName(ShellLink::kProgramName); }, 10s, 20ms);
   }
 
   // The GNOME layer of the test's own, holding the program's bus name while it lives.
@@ -68,71 +103,203 @@ class ProgramOnGnome : public ::testing::Test, protected ProgramDirectory {
     return WaitUntil(
         [&] {
           QCoreApplication::processEvents();
+          x11_->BeginTick();
           return done();
         },
         timeout, 20ms);
   }
+  // Asks `again` once a second until `done`: a Shell under load may let a request pass unheeded.
+  template <class Predicate>
+  bool EachSecondUntil(const std::function<void()>& again, Predicate done, std::chrono::milliseconds timeout = 20s) {
+    auto next = std::chrono::steady_clock::now();
+    return Until(
+        [&] {
+          if (std::chrono::steady_clock::now() >= next) {
+            again();
+            next = std::chrono::steady_clock::now() + 1s;
+          }
+          return done();
+        },
+        timeout);
+  }
 
-  static GnomeSession* session_;
+  // The program places the foreground window; a new Wayland window is not given the focus in a
+  // session without input devices, so the test makes it the foreground window itself, through
+  // the extension, while the program is not running.
+  void MakeForeground(const std::string& title) {
+    {
+      std::unique_ptr<GnomeWindowSystem> gnome = Layer();
+      WindowHandle w = 0;
+      ASSERT_TRUE(Until([&] { return (w = gnome->FindWindow(std::nullopt, text::FromUtf8(title))) != 0; })) << title;
+      ASSERT_TRUE(
+          EachSecondUntil([&] { gnome->SetForegroundWindow(w); }, [&] { return gnome->GetForegroundWindow() == w; }))
+          << title;
+    }
+    ASSERT_TRUE(NameReleased());
+  }
+  // An X11 window is brought to the front through the X server: it takes the input focus.
+  bool ActivateX11Until(xcb_window_t window, const std::function<bool()>& done) {
+    XClient x(session_->display());
+    return x.ok() && EachSecondUntil([&] { x.Focus(window); }, done);
+  }
+  // The outer frame of an X11 window as the X11 layer reads it (the window manager's frame
+  // extents around the client).
+  Rect X11Frame(xcb_window_t window) { return x11_->GetWindowRect(x11_->HandleOf(window)); }
+  // The frames of the windows titled `titles`, as the Shell reports them, once the program has
+  // ended; empty for a window not found.
+  std::vector<Rect> ShellFrames(const std::vector<std::string>& titles) {
+    std::vector<Rect> frames(titles.size());
+    std::unique_ptr<GnomeWindowSystem> gnome = Layer();
+    Until([&] {
+      for (std::size_t i = 0; i < titles.size(); ++i) {
+        const WindowHandle w = gnome->FindWindow(std::nullopt, text::FromUtf8(titles[i]));
+        frames[i] = w != 0 ? gnome->GetWindowRect(w) : Rect{};
+      }
+      return std::all_of(frames.begin(), frames.end(), [](const Rect& r) { return r.Width() > 0; });
+    });
+    return frames;
+  }
+
+  const GnomeSession* session_ = nullptr;
   std::unique_ptr<X11WindowSystem> x11_;
 };
 
-GnomeSession* ProgramOnGnome::session_ = nullptr;
-
-// The program places the foreground window; a new window is not given the focus in a session
-// without input devices, so the test makes it the foreground window itself, through the
-// extension, before the program starts.
-TEST_F(ProgramOnGnome, PlacesAWaylandWindowItsSetFileNames) {
-  WriteFile("TARVIK_1.INI", "0400,0300,0050,0060:Placed\r\n");
-  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nQuickMove=ON\n");
-  WaylandWindowProcess window(*session_, "Placed native", 300, 200);
-  ASSERT_TRUE(window.ok());
-  {
-    std::unique_ptr<GnomeWindowSystem> gnome = Layer();
-    WindowHandle w = 0;
-    ASSERT_TRUE(Until([&] { return (w = gnome->FindWindow(std::nullopt, U"Placed native")) != 0; }));
-    // Asked again each second: a Shell under load may let the first request pass unheeded.
-    auto next = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Until(
-        [&] {
-          if (std::chrono::steady_clock::now() >= next) {
-            gnome->SetForegroundWindow(w);
-            next = std::chrono::steady_clock::now() + 1s;
-          }
-          return gnome->GetForegroundWindow() == w;
-        },
-        20s));
+class ProgramOnGnome : public ::testing::Test, protected ProgramInSession {
+ protected:
+  static void SetUpTestSuite() { shared_ = new GnomeSession(TARVIK_GNOME_EXTENSION_DIR); }
+  static void TearDownTestSuite() {
+    delete shared_;
+    shared_ = nullptr;
   }
-  ASSERT_TRUE(WaitUntil([&] { return !session_->BusHasName(ShellLink::kProgramName); }, 10s, 20ms));
+  void SetUp() override {
+    ASSERT_TRUE(shared_->ok()) << shared_->error();
+    ASSERT_TRUE(Open(*shared_)) << "no X connection to " << shared_->display();
+  }
+
+  static GnomeSession* shared_;
+};
+
+GnomeSession* ProgramOnGnome::shared_ = nullptr;
+
+// Both kinds of window are placed through the extension at their outer frame, exactly.
+TEST_F(ProgramOnGnome, PlacesWaylandAndX11WindowsItsSetFileNames) {
+  WriteFile("TARVIK_1.INI", "0400,0300,0050,0060:Placed native\r\n0420,0320,0600,0100:Placed x11\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nQuickMove=ON\n");
+  const Rect wantedNative{50, 60, 450, 360}, wantedX11{600, 100, 1020, 420};
+  WaylandWindowProcess native(*shared_, "Placed native", 300, 200);
+  ASSERT_TRUE(native.ok());
+  MakeForeground("Placed native");
 
   ChildProcess program = Start();
   // Nothing but the program changes the window's size.
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        const std::string out = window.Output();
-        for (std::size_t at = 0; (at = out.find("size ", at)) != std::string::npos; ++at) {
-          if (out.compare(at, 12, "size 300 200") != 0) return true;
-        }
-        return false;
-      },
-      30s, 20ms))
-      << window.Output() << "\n" << ReadFile("tarvik32.log");
+  EXPECT_TRUE(WaitUntil([&] { return ResizedFrom(native, "300 200"); }, 30s, 20ms)) << native.Output() << "\n"
+                                                                                    << ReadFile("tarvik32.log");
+  WindowProcess x11(shared_->display(), "Placed x11", 300, 200, 100, 100);
+  ASSERT_TRUE(x11.ok());
+  EXPECT_TRUE(ActivateX11Until(x11.window(), [&] { return X11Frame(x11.window()) == wantedX11; }))
+      << Show(X11Frame(x11.window())) << "\n"
+      << ReadFile("tarvik32.log");
   EXPECT_TRUE(program.Running());
   const std::string log = ReadFile("tarvik32.log");
   EXPECT_EQ(log.find("only X11 windows"), std::string::npos) << log;
   EXPECT_EQ(log.find("extension"), std::string::npos) << log;
   program.Stop();
-  ASSERT_TRUE(WaitUntil([&] { return !session_->BusHasName(ShellLink::kProgramName); }, 10s, 20ms));
+  ASSERT_TRUE(NameReleased());
 
-  // The frame where the set file puts it, in the Shell's own report.
-  std::unique_ptr<GnomeWindowSystem> gnome = Layer();
-  const Rect wanted{50, 60, 450, 360};
-  Rect frame;
-  EXPECT_TRUE(Until([&] {
-    const WindowHandle w = gnome->FindWindow(std::nullopt, U"Placed native");
-    frame = w != 0 ? gnome->GetWindowRect(w) : Rect{};
-    return frame == wanted;
-  })) << frame.left << "," << frame.top << " " << frame.Width() << "x" << frame.Height();
+  // The frames where the set file puts them, in the Shell's own report.
+  const std::vector<Rect> frames = ShellFrames({"Placed native", "Placed x11"});
+  EXPECT_EQ(frames[0], wantedNative) << Show(frames[0]);
+  EXPECT_EQ(frames[1], wantedX11) << Show(frames[1]);
+}
+
+// The extension disabled while the program runs: the program says so once, and what the
+// Wayland window does meanwhile is not seen; enabled again, the program says so and places the
+// window anew. (X11 windows are placed through Xwayland meanwhile, as at a start without the
+// extension, below: the Wayland window keeps the focus here, since nothing but the extension
+// could give it back.)
+TEST_F(ProgramOnGnome, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
+  WriteFile("TARVIK_1.INI", "0400,0300,0070,0080:Again native\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  const Rect wanted{70, 80, 470, 380};
+  WaylandWindowProcess native(*shared_, "Again native", 300, 200);
+  ASSERT_TRUE(native.ok());
+  MakeForeground("Again native");
+  ChildProcess program = Start();
+  ASSERT_TRUE(WaitUntil([&] { return ResizedFrom(native, "300 200"); }, 30s, 20ms)) << native.Output() << "\n"
+                                                                                    << ReadFile("tarvik32.log");
+
+  // Enabled again whatever happens below: the other tests share the session.
+  struct Enable {
+    GnomeSession& session;
+    ~Enable() { session.SetExtensionEnabled(true); }
+  } enable{*shared_};
+  ASSERT_TRUE(shared_->SetExtensionEnabled(false));
+  ASSERT_TRUE(Said(texts::kGnomeExtensionGone)) << ReadFile("tarvik32.log");
+  // Meanwhile the window sizes itself: only the extension could put it back.
+  const std::size_t seen = native.Output().size();
+  ASSERT_TRUE(native.Command("resize 310 210"));
+  ASSERT_TRUE(WaitUntil([&] { return native.Output().find("size 310 210", seen) != std::string::npos; }, 10s, 20ms));
+  const std::size_t resized = native.Output().size();
+
+  ASSERT_TRUE(shared_->SetExtensionEnabled(true));
+  ASSERT_TRUE(Said(texts::kGnomeExtensionBack)) << ReadFile("tarvik32.log");
+  EXPECT_TRUE(WaitUntil([&] { return ResizedFrom(native, "310 210", resized); }, 30s, 20ms))
+      << native.Output() << "\n"
+      << ReadFile("tarvik32.log");
+  EXPECT_TRUE(program.Running());
+  const std::string log = ReadFile("tarvik32.log");
+  EXPECT_EQ(Count(log, texts::kGnomeExtensionGone), 1) << log;
+  EXPECT_EQ(Count(log, texts::kGnomeExtensionBack), 1) << log;
+  EXPECT_EQ(log.find("is not enabled"), std::string::npos) << log;
+  program.Stop();
+  ASSERT_TRUE(NameReleased());
+  EXPECT_EQ(ShellFrames({"Again native"})[0], wanted) << Show(ShellFrames({"Again native"})[0]);
+}
+
+// Without the extension at work when the program starts: one line that says how to enable it
+// (and names the package when it is not installed), and X11 windows placed through Xwayland.
+// Installed is what the Shell found at its start, in the user's directory or a system one, or
+// what was put there after it (a package installed during the session: a new login is needed).
+class ProgramWithoutTheExtension : public ::testing::Test, protected ProgramInSession {};
+
+TEST_F(ProgramWithoutTheExtension, SaysHowToEnableItAndPlacesX11Windows) {
+  const struct {
+    const char* name;
+    GnomeSession::Extension extension;
+    bool installedDuringTheSession;
+    const char* told;
+  } cases[] = {
+      {"in the user's directory", GnomeSession::Extension::Installed, false, texts::kGnomeExtensionNotEnabled},
+      {"for all users", GnomeSession::Extension::InstalledForAll, false, texts::kGnomeExtensionNotEnabled},
+      {"during the session", GnomeSession::Extension::Absent, true, texts::kGnomeExtensionNotEnabled},
+      {"not installed", GnomeSession::Extension::Absent, false, texts::kGnomeExtensionNotInstalled},
+  };
+  WriteFile("TARVIK_1.INI", "0420,0320,0500,0110:Fallback x11\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  const Rect wanted{500, 110, 920, 430};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir + "tarvik32.log");
+    GnomeSession session(TARVIK_GNOME_EXTENSION_DIR, c.extension);
+    ASSERT_TRUE(session.ok()) << session.error();
+    ASSERT_TRUE(Open(session));
+    if (c.installedDuringTheSession) {
+      ASSERT_TRUE(session.InstallExtension());
+    }
+    ChildProcess program = Start();
+    ASSERT_TRUE(Said(c.told)) << ReadFile("tarvik32.log");
+    WindowProcess x11(session.display(), "Fallback x11", 300, 200, 100, 100);
+    ASSERT_TRUE(x11.ok());
+    EXPECT_TRUE(ActivateX11Until(x11.window(), [&] { return X11Frame(x11.window()) == wanted; }))
+        << Show(X11Frame(x11.window())) << "\n"
+        << ReadFile("tarvik32.log");
+    EXPECT_TRUE(program.Running());
+    const std::string log = ReadFile("tarvik32.log");
+    EXPECT_EQ(Count(log, "tarvik32: the GNOME Shell extension"), 1) << log;
+    EXPECT_EQ(Count(log, c.told), 1) << log;
+    program.Stop();
+    x11_.reset();
+  }
 }
 
 }  // namespace

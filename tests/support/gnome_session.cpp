@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,16 +88,20 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
     return;
   }
   tag_ = root;
+  extensionDir_ = extensionDir;
   uuid_ = fs::path(extensionDir).filename().string();
   const std::string home = root + "/home", config = root + "/config", data = root + "/data",
-                    cache = root + "/cache", runtime = root + "/runtime";
+                    systemData = root + "/system-data", cache = root + "/cache", runtime = root + "/runtime";
   std::error_code ec;
-  for (const std::string& d : {home, config + "/glib-2.0/settings", data + "/gnome-shell/extensions", cache, runtime}) {
+  for (const std::string& d : {home, config + "/glib-2.0/settings", data + "/gnome-shell/extensions",
+                               systemData + "/gnome-shell/extensions", cache, runtime}) {
     fs::create_directories(d, ec);
   }
   fs::permissions(runtime, fs::perms::owner_all, ec);
   if (extension != Extension::Absent) {
-    fs::copy(extensionDir, data + "/gnome-shell/extensions/" + uuid_, fs::copy_options::recursive, ec);
+    fs::copy(extensionDir,
+             (extension == Extension::InstalledForAll ? systemData : data) + "/gnome-shell/extensions/" + uuid_,
+             fs::copy_options::recursive, ec);
     if (ec) {
       Fail("cannot copy the extension from " + extensionDir);
       return;
@@ -113,6 +118,9 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
     }
     enabled.push_back(uuid);
   }
+  // The machine's own data directories stay: the Shell finds its settings' schemas there.
+  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+  dataDirs_ = systemData + ":" + (dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share");
   // The settings of this session, in the keyfile that GSETTINGS_BACKEND=keyfile reads.
   std::string list;
   for (const std::string& uuid : enabled) list += (list.empty() ? "'" : ", '") + uuid + "'";
@@ -127,6 +135,7 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
       {"HOME", home},
       {"XDG_CONFIG_HOME", config},
       {"XDG_DATA_HOME", data},
+      {"XDG_DATA_DIRS", dataDirs_},
       {"XDG_CACHE_HOME", cache},
       {"XDG_RUNTIME_DIR", runtime},
       {"GSETTINGS_BACKEND", "keyfile"},
@@ -205,6 +214,8 @@ std::map<std::string, std::string> GnomeSession::ClientEnvironment() const {
           {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
           {"HOME", dir_.path() + "/home"},
           {"XDG_CONFIG_HOME", dir_.path() + "/config"},
+          {"XDG_DATA_HOME", dir_.path() + "/data"},
+          {"XDG_DATA_DIRS", dataDirs_},
           {"GSETTINGS_BACKEND", "keyfile"},
           {"TARVIK_GNOME_SESSION", tag_}};
 }
@@ -229,6 +240,12 @@ bool GnomeSession::BusHasName(const std::string& name) const {
   const std::string out = Gdbus("--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method "
                                 "org.freedesktop.DBus.NameHasOwner " + name, &ok);
   return ok && out.find("true") != std::string::npos;
+}
+
+bool GnomeSession::InstallExtension() {
+  std::error_code ec;
+  fs::copy(extensionDir_, dir_.path() + "/data/gnome-shell/extensions/" + uuid_, fs::copy_options::recursive, ec);
+  return !ec;
 }
 
 bool GnomeSession::SetExtensionEnabled(bool enabled, std::chrono::milliseconds timeout) {

@@ -17,8 +17,10 @@ namespace tarvik::testing {
 
 class GnomeSession {
  public:
-  // Where the program's extension stands in this session.
-  enum class Extension { Enabled, Installed, Absent };
+  // Where the program's extension stands in this session: enabled; installed in the user's
+  // extension directory but not enabled; installed for every user, in a system data directory
+  // of the session's own (named in XDG_DATA_DIRS), and not enabled; not installed.
+  enum class Extension { Enabled, Installed, InstalledForAll, Absent };
 
   // Starts the Shell with the extension from `extensionDir` (a directory named by its uuid) and
   // waits until it runs: Xwayland up and, when enabled, the extension on the bus. The extensions
@@ -44,6 +46,9 @@ class GnomeSession {
   // Asks the Shell to enable or disable the extension, and waits until its name is on the bus
   // or gone.
   bool SetExtensionEnabled(bool enabled, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  // Copies the extension into the user's extension directory, as a package installed while the
+  // Shell runs does: the Shell has not looked for it and does not know it.
+  bool InstallExtension();
   // Whether `name` is owned on the session bus.
   bool BusHasName(const std::string& name) const;
   // Runs gdbus with `args` on the session bus; its output, or nullopt when it failed.
@@ -53,6 +58,7 @@ class GnomeSession {
   bool Fail(const std::string& why);
 
   TempDir dir_;
+  std::string extensionDir_;
   std::string uuid_;
   std::string tag_;
   ChildProcess systemBus_;
@@ -61,6 +67,7 @@ class GnomeSession {
   std::string display_;
   std::string xauthority_;
   std::string wayland_;
+  std::string dataDirs_;
   std::string error_;
 };
 

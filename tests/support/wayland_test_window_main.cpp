@@ -10,6 +10,7 @@
 //   title TEXT    sets the window's title
 //   maximize      asks to be maximised
 //   minimize      asks to be minimised
+//   resize W H    sizes itself, as a program may do on its own
 // and prints "ok" after each. Lives until it is ended by a signal or its input ends.
 #include <QGuiApplication>
 #include <QPainter>
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
       if (line.startsWith(QLatin1String("title "))) window.setTitle(line.mid(6));
       else if (line == QLatin1String("maximize")) window.showMaximized();
       else if (line == QLatin1String("minimize")) window.showMinimized();
+      else if (line.startsWith(QLatin1String("resize "))) {
+        const QStringList size = line.mid(7).split(QLatin1Char(' '));
+        if (size.size() == 2) window.resize(size[0].toInt(), size[1].toInt());
+      }
       std::puts("ok");
       std::fflush(stdout);
     }

@@ -282,6 +282,32 @@ void XClient::Iconify(xcb_window_t w) { SendToRoot(w, "WM_CHANGE_STATE", {XCB_IC
 
 void XClient::Activate(xcb_window_t w) { SendToRoot(w, "_NET_ACTIVE_WINDOW", {2u}); }
 
+void XClient::Focus(xcb_window_t w) {
+  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, w, ServerTime());
+  xcb_flush(connection_);
+}
+
+xcb_timestamp_t XClient::ServerTime() {
+  const xcb_window_t w = xcb_generate_id(connection_);
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(connection_, 0, w, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                    XCB_CW_EVENT_MASK, &mask);
+  // Appending nothing changes no value but is reported with the server's time.
+  xcb_change_property(connection_, XCB_PROP_MODE_APPEND, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+  xcb_flush(connection_);
+  xcb_timestamp_t time = XCB_CURRENT_TIME;
+  while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
+    const bool found = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                       reinterpret_cast<xcb_property_notify_event_t*>(event)->window == w;
+    if (found) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+    std::free(event);
+    if (found) break;
+  }
+  xcb_destroy_window(connection_, w);
+  xcb_flush(connection_);
+  return time;
+}
+
 std::optional<pid_t> XClient::ProcessOf(xcb_window_t w) {
   xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
   auto reply = Own(xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr));

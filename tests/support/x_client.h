@@ -105,6 +105,11 @@ class XClient {
   void ChangeNetState(xcb_window_t w, bool add, const std::string& atom1, const std::string& atom2 = "");
   void Iconify(xcb_window_t w);
   void Activate(xcb_window_t w);
+  // Gives `w` the input focus directly, as a program that takes the focus itself does. Mutter on
+  // Xwayland follows that, where it leaves a pager's _NET_ACTIVE_WINDOW unheeded.
+  void Focus(xcb_window_t w);
+  // The X server's current time, read from the event of a property change.
+  xcb_timestamp_t ServerTime();
 
   // The first client whose _NET_WM_NAME or WM_NAME is `title`; 0 when none.
   xcb_window_t FindClientByTitle(const std::string& title);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/gnome/internal/extension_files.h"
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -89,8 +90,11 @@ void GnomeWindowSystem::Start() {
 void GnomeWindowSystem::SayAbsent() {
   if (absenceTold_) return;
   absenceTold_ = true;
-  warn_(link_->ExtensionInstalled() == ShellLink::Installed::No ? texts::kGnomeExtensionNotInstalled
-                                                                : texts::kGnomeExtensionNotEnabled);
+  // Installed is what the Shell knows, or what lies in its directories: an extension installed
+  // after the Shell started is not known to it until the next login, which the message says.
+  const bool installed =
+      link_->ExtensionInstalled() == ShellLink::Installed::Yes || ExtensionFilesPresent(ShellLink::kExtensionUuid);
+  warn_(installed ? texts::kGnomeExtensionNotEnabled : texts::kGnomeExtensionNotInstalled);
 }
 
 bool GnomeWindowSystem::ExtensionActive() const { return link_->Synced(); }
