@@ -100,6 +100,32 @@ long long ContextSwitches(pid_t pid) {
   return switches;
 }
 
+// Each thread's name, CPU time (ms) and context switches so far, by thread id.
+struct ThreadFigures {
+  std::string name;
+  double cpuMs = 0;
+  long long switches = 0;
+};
+std::map<int, ThreadFigures> PerThread(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  std::map<int, ThreadFigures> out;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    ThreadFigures f;
+    std::ifstream(task.path() / "comm") >> f.name;
+    std::ifstream(task.path() / "schedstat") >> f.cpuMs;
+    f.cpuMs /= 1e6;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        f.switches += std::stoll(line.substr(line.find(':') + 1));
+      }
+    }
+    out[std::stoi(task.path().filename().string())] = f;
+  }
+  return out;
+}
+
 // Proportional and private memory (smaps_rollup), in MB: what the process costs beyond the
 // libraries it shares with others.
 struct Memory {
@@ -158,6 +184,7 @@ struct Latencies {
 struct Result {
   std::string name;
   int plainPlaced = -1, plainOpened = 0;
+  int plainNear = 0;  // not placed, but within the decorations of the target (see NearTarget)
   std::map<std::string, int> plainErrors;  // error text -> windows
   int xtermPlaced = -1, xtermOpened = 0;
   std::map<std::string, int> xtermErrors;
@@ -167,7 +194,7 @@ struct Result {
   double idleCpuMsPerMinute = -1;
   double idleWakeupsPerMinute = -1;
   double churnCpuMsPerMinute = -1;
-  int churnPlaced = -1, churnOpened = 0;
+  int churnPlaced = -1, churnOpened = 0, churnNear = 0;
   double rssStart = -1, rssIdle = -1, rssChurn = -1;
   Memory memoryEnd;
 };
@@ -334,6 +361,17 @@ class Bench {
     }
   }
 
+  // A frame that is not the target but lies within the window's decorations of it on every edge:
+  // what a contestant leaves that moves the client window to the frame's coordinates, or the
+  // frame to the client's. It did move the window to its rule's rectangle.
+  bool NearTarget(xcb_window_t id, const Rect& frame) {
+    const std::vector<std::uint32_t> e = x_->Cardinals(id, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    if (e.size() != 4 || frame == kTarget) return false;
+    const int across = static_cast<int>(e[0] + e[1]), down = static_cast<int>(e[2] + e[3]);
+    return std::abs(frame.left - kTarget.left) <= across && std::abs(frame.right - kTarget.right) <= across &&
+           std::abs(frame.top - kTarget.top) <= down && std::abs(frame.bottom - kTarget.bottom) <= down;
+  }
+
   struct Increments {
     int width = 1, height = 1;
   };
@@ -374,13 +412,20 @@ class Bench {
       if (!WaitUntil([&] { return w.ReadId(); }, 10000ms, 1ms)) continue;
       const Settled settled = FollowFrame(w.id, Clock::now() + 3s);
       if (settled.atNs) result.latency.ms.push_back(static_cast<double>(settled.atNs - w.mappedNs) / 1e6);
+      if (std::getenv("TARVIK_BENCH_TIMES"))
+        std::fprintf(stderr, "%s: window %u mapped %lld settled %lld\n", name_.c_str(), w.id, static_cast<long long>(w.mappedNs),
+                     static_cast<long long>(settled.atNs));
       // The settled frame, a moment later (a second move would show here).
       std::this_thread::sleep_for(300ms);
       const Rect final = x_->FrameRect(w.id);
       if (final == kTarget) ++result.plainPlaced;
+      else if (NearTarget(w.id, final)) ++result.plainNear;
       ++result.plainErrors[Error(final)];
       Close(w);
     }
+    std::fprintf(stderr, "%s: latencies ms:", name_.c_str());
+    for (const double ms : result.latency.ms) std::fprintf(stderr, " %.1f", ms);
+    std::fprintf(stderr, "\n");
     result.xtermPlaced = 0;
     for (int i = 0; i < options_.xterms; ++i) {
       Xterm xterm(Display(), std::string(kTargetTitle) + " xterm " + std::to_string(i + 1),
@@ -434,6 +479,9 @@ class Bench {
     const auto start = Clock::now();
     const auto interval = std::chrono::milliseconds(options_.churnSeconds * 1000 / std::max(1, options_.churnWindows));
     const double before = CpuMs(contestant_.pid());
+    const auto threadsBefore = PerThread(contestant_.pid());
+    // For a profiler to attach to.
+    std::fprintf(stderr, "%s: churn starts\n", name_.c_str());
     int opened = 0;
     while (opened < options_.churnWindows || !live.empty()) {
       const auto now = Clock::now();
@@ -443,7 +491,9 @@ class Bench {
       for (auto it = live.begin(); it != live.end();) {
         if (it->closeAt == Clock::time_point::max() && it->window.ReadId()) it->closeAt = now + 1500ms;
         if (now >= it->closeAt) {
-          if (x_->FrameRect(it->window.id) == kTarget) ++result.churnPlaced;
+          const Rect frame = x_->FrameRect(it->window.id);
+          if (frame == kTarget) ++result.churnPlaced;
+          else if (NearTarget(it->window.id, frame)) ++result.churnNear;
           it->window.process.Stop();
           it = live.erase(it);
         } else {
@@ -456,6 +506,13 @@ class Bench {
     result.churnOpened = opened;
     if (name_ == "floor") result.churnPlaced = -1;
     result.churnCpuMsPerMinute = (CpuMs(contestant_.pid()) - before) * 60.0 / seconds;
+    // Where the churn's CPU and wake-ups went, thread by thread.
+    for (const auto& [tid, now] : PerThread(contestant_.pid())) {
+      const auto was = threadsBefore.find(tid);
+      const double cpu = now.cpuMs - (was == threadsBefore.end() ? 0 : was->second.cpuMs);
+      const long long switches = now.switches - (was == threadsBefore.end() ? 0 : was->second.switches);
+      if (switches > 0) std::fprintf(stderr, "%s: churn thread %s: %.1f ms, %lld switches\n", name_.c_str(), now.name.c_str(), cpu, switches);
+    }
   }
 
   const Options& options_;
@@ -475,7 +532,11 @@ std::string Number(double v, const char* format = "%.0f") {
   return text;
 }
 
-std::string Count(int placed, int opened) { return placed < 0 ? "-" : std::to_string(placed) + "/" + std::to_string(opened); }
+std::string Count(int placed, int opened, int near = 0) {
+  if (placed < 0) return "-";
+  std::string out = std::to_string(placed) + "/" + std::to_string(opened);
+  return near > 0 ? out + " (+" + std::to_string(near) + " within decorations)" : out;
+}
 
 std::string Table(const std::vector<Result>& results) {
   std::ostringstream out;
@@ -484,11 +545,11 @@ std::string Table(const std::vector<Result>& results) {
          " | RSS MB start / idle / churn | PSS / private MB at end |\n"
       << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Result& r : results) {
-    out << "| " << r.name << " | " << Count(r.plainPlaced, r.plainOpened) << " | " << Errors(r.plainErrors) << " | "
+    out << "| " << r.name << " | " << Count(r.plainPlaced, r.plainOpened, r.plainNear) << " | " << Errors(r.plainErrors) << " | "
         << Count(r.xtermPlaced, r.xtermOpened) << " | " << Errors(r.xtermErrors) << " | " << r.latency.Summary() << " | "
         << Count(r.latePlaced, r.lateOpened) << " | " << Number(r.idleCpuMsPerMinute, "%.1f") << " | "
         << Number(r.idleWakeupsPerMinute, "%.1f") << " | "
-        << Number(r.churnCpuMsPerMinute) << " | " << Count(r.churnPlaced, r.churnOpened) << " | "
+        << Number(r.churnCpuMsPerMinute) << " | " << Count(r.churnPlaced, r.churnOpened, r.churnNear) << " | "
         << Number(r.rssStart, "%.1f") << " / " << Number(r.rssIdle, "%.1f") << " / " << Number(r.rssChurn, "%.1f") << " | "
         << Number(r.memoryEnd.pss, "%.1f") << " / " << Number(r.memoryEnd.priv, "%.1f") << " |\n";
   }
@@ -583,8 +644,10 @@ int main(int argc, char** argv) {
                              << loadBefore << " before, " << LoadAverage() << " after.\n\n"
                              << table
                              << "\nPlaced means the outer frame is the target exactly (xterm: within one size step). "
-                                "devilspie2's set_window_geometry leaves the frame off by the decorations on "
-                                "openbox (see its error column), so it counts as not placed; its latency is to "
-                                "its final rectangle all the same.\n";
+                                "\"Within decorations\" counts the windows that were moved to the rule's rectangle "
+                                "but whose frame is off the target by no more than the window's decorations: "
+                                "devilspie2's set_window_geometry leaves the frame so on openbox (see its error "
+                                "column). They count as not placed; latency is to the final rectangle all the "
+                                "same.\n";
   return results.size() == options.contestants.size() ? 0 : 1;
 }

@@ -53,9 +53,15 @@ void PlaceWindow(WindowSystem& windows, const PlacementList& list, MovedRegister
   const Text& place = list.EntryPlace[static_cast<std::size_t>(entry)];
   if (IsNonTarget(place)) return;
 
+  // Rectangles are asked for only where the placement uses them: asking can cost the window
+  // system a round trip. The previous window's counts for a cascade with offsets, the window's
+  // own for a size the entry leaves open.
   std::optional<Rect> previous;
-  if (stackRank > 0) previous = PreviousWindowRect(windows, moved, entry, stackRank - 1);
-  const PlacementRect r = ComputePlacement(ReadEntryFields(place), windows.GetWindowRect(w), previous, stackRank, options);
+  const bool cascades = stackRank > 0 && (options.OffsetLeft != 0 || options.OffsetTop != 0);
+  if (cascades) previous = PreviousWindowRect(windows, moved, entry, stackRank - 1);
+  const EntryFields fields = ReadEntryFields(place);
+  const bool ownSizeUsed = fields.width <= 0 || fields.height <= 0;
+  const PlacementRect r = ComputePlacement(fields, ownSizeUsed ? windows.GetWindowRect(w) : Rect{}, previous, stackRank, options);
   windows.SetWindowPos(w, text::RoundToInt32(r.x), text::RoundToInt32(r.y), text::RoundToInt32(r.width),
                        text::RoundToInt32(r.height));
 

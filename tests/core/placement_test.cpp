@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "core/list_builder.h"
@@ -111,6 +112,27 @@ TEST_F(PlaceWindowTest, FirstWindowIsPlacedAndRegistered) {
   EXPECT_EQ(moved.MovedEntries[1], 0);
   EXPECT_EQ(moved.MovedRanks[1], 0);
   EXPECT_EQ(lastHandled, w);
+}
+
+// A rectangle the placement does not use is not asked for: the window system may have to ask
+// the server for it.
+TEST_F(PlaceWindowTest, RectanglesAreReadOnlyWhereThePlacementUsesThem) {
+  const auto rectsRead = [&] { return std::count(ws.calls.begin(), ws.calls.end(), "GetWindowRect"); };
+  list = MakeList({{U"0800,0600,0000,0000", U"Sized"}, {U"0000,0300,0010,0020", U"Open"}});
+  const auto first = Window(At(0, 0, 300, 200), U"Sized");
+  const auto second = Window(At(0, 0, 300, 200), U"Sized");
+  Place(first, 0, Screen1024());
+  Place(second, 0, Screen1024());  // rank 1, but without offsets nothing cascades
+  EXPECT_EQ(ws[second].rect, At(112, 84, 800, 600));
+  EXPECT_EQ(rectsRead(), 0);
+  const auto third = Window(At(0, 0, 300, 200), U"Sized");
+  Place(third, 0, Screen1024(20, 10));
+  EXPECT_EQ(ws[third].rect, At(132, 94, 800, 600));
+  EXPECT_EQ(rectsRead(), 1);
+  const auto open = Window(At(0, 0, 300, 200), U"Open");
+  Place(open, 1, Screen1024());
+  EXPECT_EQ(ws[open].rect, At(10, 20, 300, 300));
+  EXPECT_EQ(rectsRead(), 2);
 }
 
 TEST_F(PlaceWindowTest, MoveRoundsHalvesToEven) {
