@@ -168,6 +168,7 @@ class ProgramOnGnome : public ::testing::Test, protected ProgramInSession {
  protected:
   static void SetUpTestSuite() { shared_ = new GnomeSession(TARVIK_GNOME_EXTENSION_DIR); }
   static void TearDownTestSuite() {
+    EXPECT_EQ(shared_->ExtensionTrouble(), "");
     delete shared_;
     shared_ = nullptr;
   }

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/list_builder.h"
+#include "fakes/fake_watch_controls.h"
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
 #include "support/gnome_session.h"
 #include "support/wait.h"
 #include "support/window_process.h"
+#include "watch/watch_cycle.h"
 
 namespace tarvik {
 namespace {
@@ -68,6 +71,7 @@ class GnomeShellTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { session_ = new GnomeSession(TARVIK_GNOME_EXTENSION_DIR); }
   static void TearDownTestSuite() {
+    EXPECT_EQ(session_->ExtensionTrouble(), "");
     delete session_;
     session_ = nullptr;
   }
@@ -231,6 +235,225 @@ TEST_F(GnomeShellTest, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
   EXPECT_NE(p.Find("fallback wayland"), before);
   EXPECT_GE(p.Find("fallback x11"), GnomeWindowSystem::kFirstHandle);
   EXPECT_EQ(p.told, (std::vector<std::string>{texts::kGnomeExtensionGone, texts::kGnomeExtensionBack}));
+}
+
+Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
+
+std::string Show(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+         std::to_string(r.Height());
+}
+
+// The watch cycle over the GNOME layer, as over X11 and KWin, with Wayland and X11 windows.
+class WatchOnGnome : public GnomeShellTest {
+ protected:
+  void SetUp() override {
+    GnomeShellTest::SetUp();
+    controls.screenWidth = 1280;
+    controls.screenHeight = 800;
+    cycle = std::make_unique<WatchCycle>(*program_->windows, state, controls);
+  }
+  void TearDown() override {
+    cycle.reset();
+    x11Windows.clear();
+    waylandWindows.clear();
+  }
+  WaylandWindowProcess& Wayland(const std::string& title) {
+    waylandWindows.push_back(std::make_unique<WaylandWindowProcess>(*session_, title));
+    EXPECT_TRUE(waylandWindows.back()->ok()) << title;
+    return *waylandWindows.back();
+  }
+  WindowProcess& X11(const std::string& title) {
+    x11Windows.push_back(std::make_unique<WindowProcess>(session_->display(), title));
+    EXPECT_TRUE(x11Windows.back()->ok()) << title;
+    return *x11Windows.back();
+  }
+  WindowHandle Find(const std::string& title) {
+    WindowHandle h = 0;
+    program_->Until([&] { return (h = program_->Find(title)) != 0; });
+    return h;
+  }
+  Rect RectOf(WindowHandle w) { return program_->windows->GetWindowRect(w); }
+  // The frame of a new window once the Shell has placed it: reported, and the same for half a
+  // second (its first frame comes before the Shell's own placement).
+  Rect Settled(WindowHandle w) {
+    Rect last;
+    auto since = std::chrono::steady_clock::now();
+    program_->Until([&] {
+      const Rect now = RectOf(w);
+      if (now != last) {
+        last = now;
+        since = std::chrono::steady_clock::now();
+      }
+      return now.Width() > 0 && std::chrono::steady_clock::now() - since >= 500ms;
+    });
+    return last;
+  }
+  // Brings `w` to the front (again each second: a Shell under load may let a request pass) and
+  // runs the cycle as the program's timers do, until `done`.
+  template <class Done>
+  bool CycleUntil(WindowHandle w, Done done, std::chrono::milliseconds timeout = 10000ms) {
+    auto next = std::chrono::steady_clock::now();
+    return program_->Until(
+        [&] {
+          if (std::chrono::steady_clock::now() >= next) {
+            program_->windows->SetForegroundWindow(w);
+            next = std::chrono::steady_clock::now() + 1s;
+          }
+          cycle->OnTimer3();
+          cycle->OnTimer1();
+          return done();
+        },
+        timeout);
+  }
+  bool PlacedAt(WindowHandle w, const Rect& place) {
+    return CycleUntil(w, [&] { return RectOf(w) == place; });
+  }
+
+  testing::FakeWatchControls controls;
+  WatchState state;
+  std::unique_ptr<WatchCycle> cycle;
+  std::vector<std::unique_ptr<WaylandWindowProcess>> waylandWindows;
+  std::vector<std::unique_ptr<WindowProcess>> x11Windows;
+};
+
+// A window whose title comes late is placed once it matches; with "first time only" a window
+// the user moved afterwards stays where the user put it.
+TEST_F(WatchOnGnome, TitleSetLateAndFirstTimeOnly) {
+  state.List = testing::MakeList({{U"0400,0300,0050,0060", U"Report"}});
+  controls.checks[5] = true;
+  WaylandWindowProcess& window = Wayland("Untitled");
+  const WindowHandle w = Find("Untitled");
+  ASSERT_NE(w, 0u);
+  const Rect before = Settled(w);
+  EXPECT_FALSE(CycleUntil(
+      w, [&] { return RectOf(w) != before; }, 1500ms))
+      << Show(RectOf(w)) << " from " << Show(before);
+  ASSERT_TRUE(window.Command("title Report 2026"));
+  EXPECT_TRUE(PlacedAt(w, At(50, 60, 400, 300))) << Show(RectOf(w));
+  program_->windows->SetWindowPos(w, 500, 400, 400, 300);
+  ASSERT_TRUE(program_->Until([&] { return RectOf(w) == At(500, 400, 400, 300); }));
+  EXPECT_FALSE(CycleUntil(
+      w, [&] { return RectOf(w) != At(500, 400, 400, 300); }, 1500ms));
+}
+
+// Undo maximise: the window is restored first, so a 0 field keeps the restored size.
+TEST_F(WatchOnGnome, MaximisedWindowIsPlacedWithItsRestoredSize) {
+  state.List = testing::MakeList({{U"0000,0000,0100,0100", U"Maxi"}});
+  controls.maxResetMode = U"ON";
+  WaylandWindowProcess& window = Wayland("Maxi");
+  const WindowHandle w = Find("Maxi");
+  ASSERT_NE(w, 0u);
+  const Rect before = Settled(w);
+  ASSERT_TRUE(window.Command("maximize"));
+  ASSERT_TRUE(program_->Until([&] { return program_->windows->IsZoomed(w) && RectOf(w).Width() == 1280; }));
+  EXPECT_TRUE(PlacedAt(w, At(100, 100, before.Width(), before.Height())))
+      << Show(RectOf(w)) << " from " << Show(before);
+  EXPECT_FALSE(program_->windows->IsZoomed(w));
+}
+
+// A placed window that the user moves away, then minimises or maximises and restores, with first
+// time only ticked. Minimised while move on return from icon is ticked, it leaves the register and
+// is placed again once it is restored and in front; without that, and after a maximise, it stays
+// where the user put it.
+TEST_F(WatchOnGnome, PlacedAgainAfterARestoreFromIconOnly) {
+  struct Case {
+    const char* title;
+    const char* userAsks;  // the client's request to the Shell
+    bool moveOnReturn;
+    bool placedAgain;
+  };
+  const Rect entry = At(40, 30, 400, 300);
+  const Rect user = At(600, 350, 400, 300);
+  state.List = testing::MakeList({{U"0400,0300,0040,0030", U"Comeback"}});
+  controls.checks[5] = true;
+  GnomeWindowSystem& ws = *program_->windows;
+  for (const Case& c :
+       {Case{"Comeback minimised, move on return", "minimize", true, true},
+        Case{"Comeback minimised", "minimize", false, false}, Case{"Comeback maximised", "maximize", true, false}}) {
+    SCOPED_TRACE(c.title);
+    controls.checks[1] = c.moveOnReturn;
+    WaylandWindowProcess& window = Wayland(c.title);
+    const WindowHandle w = Find(c.title);
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(PlacedAt(w, entry)) << Show(RectOf(w));
+    ws.SetWindowPos(w, user.left, user.top, user.Width(), user.Height());
+    ASSERT_TRUE(program_->Until([&] { return RectOf(w) == user; }));
+    const bool minimise = std::string(c.userAsks) == "minimize";
+    ASSERT_TRUE(window.Command(c.userAsks));
+    // Minimised, it hands the focus on; a cycle runs meanwhile, as the program's timer does.
+    ASSERT_TRUE(
+        program_->Until([&] { return minimise ? ws.IsIconic(w) && ws.GetForegroundWindow() != w : ws.IsZoomed(w); }));
+    cycle->OnTimer1();
+    // The tidy-up drops a minimised window's row only with move on return ticked.
+    cycle->OnTimer3();
+    EXPECT_EQ(state.Moved.MovedCount, c.placedAgain ? 0 : 1);
+    // Restored and in front: un-maximised by the user, un-minimised by the user's activation.
+    if (!minimise) ws.ShowWindow(w, ShowCommand::Normal);
+    const Rect want = c.placedAgain ? entry : user;
+    EXPECT_TRUE(CycleUntil(w, [&] { return !ws.IsIconic(w) && !ws.IsZoomed(w) && RectOf(w) == want; }))
+        << Show(RectOf(w));
+    if (!c.placedAgain) {
+      EXPECT_FALSE(CycleUntil(
+          w, [&] { return RectOf(w) != want; }, 1500ms))
+          << Show(RectOf(w));
+    }
+    window.Stop();
+    ASSERT_TRUE(program_->Until([&] {
+      cycle->OnTimer3();
+      return !ws.IsWindow(w) && state.Moved.MovedCount == 0;
+    }));
+  }
+}
+
+// Windows that end in the middle of a cycle: the cycle goes on, and their register rows go.
+TEST_F(WatchOnGnome, WindowsVanishingMidCycle) {
+  state.List = testing::MakeList({{U"0300,0200,0010,0010", U"Brief"}});
+  for (int i = 0; i < 3; ++i) {
+    const std::string title = "Brief " + std::to_string(i);
+    if (i % 2)
+      X11(title);
+    else
+      Wayland(title);
+    const WindowHandle w = Find(title);
+    ASSERT_NE(w, 0u) << title;
+    EXPECT_TRUE(PlacedAt(w, At(10, 10, 300, 200))) << title << " at " << Show(RectOf(w));
+    // Gone between the foreground question and the move: the layer reads it as no window.
+    program_->windows->SetForegroundWindow(w);
+    if (i % 2)
+      x11Windows.back()->Stop();
+    else
+      waylandWindows.back()->Stop();
+    cycle->OnTimer1();
+    cycle->OnTimer3();
+  }
+  EXPECT_TRUE(program_->Until([&] {
+    cycle->OnTimer3();
+    return state.Moved.MovedCount == 0;
+  }));
+}
+
+// Further windows of one entry are cascaded by the offsets; a window that a non-target entry
+// names stays where it is, wherever that entry stands in the list.
+TEST_F(WatchOnGnome, CascadeAndNonTargetEntries) {
+  state.List = testing::MakeList({{U"0300,0200,0100,0100", U"Cascade"}, {U"*******************", U"Keep"}});
+  controls.offsetLeft = 30;
+  controls.offsetTop = 20;
+  Wayland("Cascade one");
+  const WindowHandle first = Find("Cascade one");
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(PlacedAt(first, At(100, 100, 300, 200))) << Show(RectOf(first));
+  X11("Cascade two");
+  const WindowHandle second = Find("Cascade two");
+  ASSERT_NE(second, 0u);
+  EXPECT_TRUE(PlacedAt(second, At(130, 120, 300, 200))) << Show(RectOf(second));
+  Wayland("Cascade Keep");
+  const WindowHandle kept = Find("Cascade Keep");
+  ASSERT_NE(kept, 0u);
+  const Rect before = Settled(kept);
+  EXPECT_FALSE(CycleUntil(
+      kept, [&] { return RectOf(kept) != before; }, 1500ms))
+      << Show(RectOf(kept)) << " from " << Show(before);
 }
 
 // Without the extension at work: one line that says how to enable it, and the X11 layer meanwhile.

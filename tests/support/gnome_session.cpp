@@ -242,6 +242,14 @@ bool GnomeSession::BusHasName(const std::string& name) const {
   return ok && out.find("true") != std::string::npos;
 }
 
+std::string GnomeSession::ExtensionTrouble() const {
+  std::string trouble;
+  for (const std::string& line : Split(ReadFile(dir_.path() + "/shell.log"), '\n')) {
+    if (line.find("/gnome-shell/extensions/" + uuid_ + "/") != std::string::npos) trouble += line + "\n";
+  }
+  return trouble;
+}
+
 bool GnomeSession::InstallExtension() {
   std::error_code ec;
   fs::copy(extensionDir_, dir_.path() + "/data/gnome-shell/extensions/" + uuid_, fs::copy_options::recursive, ec);

@@ -51,6 +51,9 @@ class GnomeSession {
   bool InstallExtension();
   // Whether `name` is owned on the session bus.
   bool BusHasName(const std::string& name) const;
+  // The lines of the Shell's log that name the extension's files: the stack of an error or a
+  // warning in its code. Empty while it runs cleanly.
+  std::string ExtensionTrouble() const;
   // Runs gdbus with `args` on the session bus; its output, or nullopt when it failed.
   std::string Gdbus(const std::string& args, bool* ok = nullptr) const;
 

@@ -12,6 +12,8 @@ namespace {
 
 // Enough for any session; past it, the entries of closed windows are let go.
 constexpr std::size_t kTableLimit = 4096;
+// The program's own windows not yet reported by the extension, kept by their fallback handle.
+constexpr std::size_t kOwnUnreportedLimit = 64;
 
 std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -152,6 +154,10 @@ void GnomeWindowSystem::Created(const ShellWindow& window) {
     e = &table_.Use(it->second);
   }
   e->extra = Extra{window.id, window.xid};
+  if (window.xid != 0 && window.xid == activateWhenReported_) {
+    activateWhenReported_ = 0;
+    link_->Activate(window.id);
+  }
   e->facts.shown = true;
   e->facts.title = window.title;
   e->facts.className = window.className;
@@ -200,7 +206,13 @@ WindowHandle GnomeWindowSystem::HandleOf(std::uint32_t xid) {
     }
   }
   // Not (yet) shown through the extension: the fallback knows every X11 window.
-  return fallbackHandleOf_(xid);
+  const WindowHandle h = fallbackHandleOf_(xid);
+  if (link_->Synced() && h != 0) {
+    // The program has few windows of its own; anything beyond that is let go.
+    if (ownUnreported_.size() >= kOwnUnreportedLimit) ownUnreported_.clear();
+    ownUnreported_[h] = xid;
+  }
+  return h;
 }
 
 WindowHandle GnomeWindowSystem::GetForegroundWindow() {
@@ -309,7 +321,18 @@ WindowHandle GnomeWindowSystem::FindWindow(const std::optional<Text>& className,
 }
 
 void GnomeWindowSystem::SetForegroundWindow(WindowHandle w) {
-  if (ForFallback(w)) return fallback_.SetForegroundWindow(w);
+  activateWhenReported_ = 0;
+  if (ForFallback(w)) {
+    // One of the program's own windows that the Shell has not reported yet: activated through
+    // the extension when it is, or at once when it already has been meanwhile.
+    const auto own = ownUnreported_.find(w);
+    if (link_->Synced() && own != ownUnreported_.end()) {
+      const WindowHandle reported = HandleOf(own->second);
+      if (reported >= kFirstHandle) return SetForegroundWindow(reported);
+      activateWhenReported_ = own->second;
+    }
+    return fallback_.SetForegroundWindow(w);
+  }
   if (const Table::Entry* e = Find(w)) link_->Activate(e->extra.shellId);
 }
 

@@ -119,6 +119,12 @@ class GnomeWindowSystem final : public WindowSystem {
   std::unordered_map<ShellWindowId, NativeWindowId> native_;
   NativeWindowId nextNative_ = kFirstHandle;
   std::optional<Rect> primary_;
+  // The program's own X11 windows handed out by the fallback's handle while the extension had
+  // not reported them yet (a window just mapped), by handle; and the one of them to activate
+  // through the extension once it is reported: GNOME Shell leaves an X11 client's own request
+  // for the focus aside.
+  std::unordered_map<WindowHandle, std::uint32_t> ownUnreported_;
+  std::uint32_t activateWhenReported_ = 0;
   bool starting_ = false;
   bool absenceTold_ = false;  // the user has been told the extension is not there, since it last was
 };

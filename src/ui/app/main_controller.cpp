@@ -325,8 +325,15 @@ void MainController::HideMainWindow() {
 void MainController::ShowMainWindow() {
   form_.hidden = false;
   Render();
+  ActivateMainWindow();
+}
+
+// The toolkit's own request is not heeded by every desktop (GNOME Shell leaves it aside): the
+// window system is asked too, as a pager would ask.
+void MainController::ActivateMainWindow() {
   window_.raise();
   window_.activateWindow();
+  services_.windows.SetForegroundWindow(services_.handleOf(window_));
 }
 
 void MainController::WaitOneSecond() {
@@ -377,8 +384,7 @@ void MainController::RestoreMainWindow() {
   form_.showState = WindowShowState::Normal;
   Render();
   window_.showNormal();
-  window_.raise();
-  window_.activateWindow();
+  ActivateMainWindow();
 }
 
 WatchSettings MainController::Settings() const {

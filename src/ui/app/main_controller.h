@@ -100,6 +100,8 @@ class MainController : public QObject,
   const WatchState& Watch() const { return watch_; }
 
  private:
+  // Raises the main window and gives it the focus.
+  void ActivateMainWindow();
   // `afterTick`: rendering after a timer tick or window events, which never edit the list, so
   // its rows are not compared again.
   void Render(bool afterTick = false);

@@ -326,7 +326,7 @@ class WindowService {
             return;
         const entry = {
             id: window.get_id(), announced: false, mapped: shown, shownAt: 0, pendingFrame: null, frame: null,
-            check: 0, signals: [], actor: null, actorSignal: 0,
+            check: 0, signals: [], actor: null, actorSignals: [],
         };
         this._windows.set(window, entry);
         const on = (signal, handler) => entry.signals.push(window.connect(signal, handler));
@@ -350,7 +350,7 @@ class WindowService {
         on('notify::maximized-horizontally', stateChanged);
         on('notify::maximized-vertically', stateChanged);
         on('shown', () => {
-            this._mapped(window, entry, entry.actorSignal === 0);
+            this._mapped(window, entry, entry.actor === null);
             this._announce(window, entry);
         });
         on('unmanaged', () => {
@@ -363,10 +363,18 @@ class WindowService {
         const actor = window.get_compositor_private();
         if (actor !== null) {
             entry.actor = actor;
-            entry.actorSignal = actor.connect('first-frame', () => {
-                this._mapped(window, entry, true);
-                this._announce(window, entry);
-            });
+            entry.actorSignals = [
+                actor.connect('first-frame', () => {
+                    this._mapped(window, entry, true);
+                    this._announce(window, entry);
+                }),
+                // The actor may be destroyed before the window is unmanaged: its connections
+                // end with it, and nothing is asked of it afterwards.
+                actor.connect('destroy', () => {
+                    entry.actor = null;
+                    entry.actorSignals = [];
+                }),
+            ];
         }
         if (shown || (window.get_title() ?? '') !== '')
             this._announce(window, entry);
@@ -415,10 +423,12 @@ class WindowService {
     }
 
     _dropActorSignal(entry) {
-        if (entry.actor !== null && entry.actorSignal !== 0)
-            entry.actor.disconnect(entry.actorSignal);
+        if (entry.actor !== null) {
+            for (const id of entry.actorSignals)
+                entry.actor.disconnect(id);
+        }
         entry.actor = null;
-        entry.actorSignal = 0;
+        entry.actorSignals = [];
     }
 
     _announce(window, entry) {
