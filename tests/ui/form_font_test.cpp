@@ -105,6 +105,36 @@ TEST(FormFontRule, SizesMarkedLabelsToTheirTextInTheNewFont) {
   EXPECT_EQ(w.sized->height(), height);
 }
 
+// Another program's text is measured in a way of its own: the width is the one the label's
+// size hint asks for, whatever the text and the font.
+TEST(FormFontRule, SizesAnotherProgramsTextAsItsSizeHintDoes) {
+  QApplication& app = testing::TestApplication();
+  (void)app;
+  QWidget window;
+  auto* label = new QLabel(&window);
+  label->setTextFormat(Qt::PlainText);
+  MarkSizedToText(*label);
+  KeepOwnSize(*label);
+  label->resize(10, 15);
+  const QString texts[] = {QString(), QStringLiteral("BenchTarget churn 16"), QStringLiteral("<b>x</b> & y"),
+                           QStringLiteral("無題 - メモ帳 ｱｸﾃｨﾌﾞ"), QStringLiteral("iiiiiiiiii WWWWWWWWWW .,;:'"),
+                           QStringLiteral("  spaces around  "), QStringLiteral("two\nlines\tand a tab")};
+  for (const char* face : {"DejaVu Sans", "DejaVu Serif"}) {
+    for (const int points : {8, 9, 11}) {
+      QFont font(QString::fromLatin1(face));
+      font.setPointSize(points);
+      label->setFont(font);
+      for (const QString& text : texts) {
+        SCOPED_TRACE(QStringLiteral("%1 %2pt: %3").arg(QString::fromLatin1(face)).arg(points).arg(text).toStdString());
+        label->setText(text);
+        FitWidthToText(*label);
+        EXPECT_EQ(label->width(), label->sizeHint().width());
+        EXPECT_EQ(label->height(), 15);
+      }
+    }
+  }
+}
+
 // The program's default face is not installed here; Japanese text must still find its glyphs.
 TEST(JapaneseFace, MissingDefaultFaceFallsBackToAnInstalledJapaneseFace) {
   testing::TestApplication();

@@ -161,7 +161,28 @@ void MarkSizedToText(QLabel& label) {
 bool IsSizedToText(const QLabel& label) { return label.property(kSizedToText).toBool(); }
 
 void FitWidthToText(QLabel& label) {
-  FitCaption(label);
+  // Another program's text on one plain line (a title, a class name) changes with every window
+  // the watch looks at: its width is measured once here, where the label's size hint would lay
+  // the text out three times. Every other label is fitted as its caption is.
+  const QString& text = label.text();
+  // Control characters and line breaks (tabs, new lines) are laid out in ways of their own.
+  const bool oneLine = std::none_of(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() < 0x20 || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
+  });
+  const bool plainLine = oneLine && !text.isEmpty() && !HasCaption(label) && IsSizedToText(label) &&
+                         label.textFormat() == Qt::PlainText && !label.wordWrap() && label.indent() <= 0 &&
+                         label.frameWidth() == 0 && !label.buddy() && label.minimumWidth() == 0;
+  if (!plainLine) {
+    FitCaption(label);
+    return;
+  }
+  // The text's box as the label itself measures a plain line (left-aligned, in its direction).
+  const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  const int flags = static_cast<int>(QStyle::visualAlignment(direction, label.alignment()) &
+                                     ~(Qt::AlignVCenter | Qt::AlignHCenter));
+  const QMargins margins = label.contentsMargins();
+  const int width = label.fontMetrics().boundingRect(0, 0, 2000, 2000, flags, text).width();
+  label.resize(width + 2 * label.margin() + margins.left() + margins.right(), label.height());
 }
 
 void KeepOwnSize(QWidget& control) { control.setProperty(kOwnSize, true); }
