@@ -405,11 +405,38 @@ class Bench {
   double CompositorCpu() const { return compositor_ ? ProcessCpuMsWithEndedThreads(compositor_) : -1; }
   double ProgramCpu() const { return program_.pid() ? ProcessCpuMs(program_.pid()) : -1; }
 
+  // Context switches so far by thread of the program ("name/tid" -> switches).
+  std::map<std::string, long long> ThreadSwitches() const {
+    std::map<std::string, long long> out;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(program_.pid()) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      std::ifstream status(task.path() / "status");
+      long long switches = 0;
+      for (std::string line; std::getline(status, line);) {
+        if (line.find("ctxt_switches:") != std::string::npos) switches += std::stoll(line.substr(line.find(':') + 1));
+      }
+      out[name + "/" + task.path().filename().string()] = switches;
+    }
+    return out;
+  }
+
   void Idle(Result& result) {
     std::this_thread::sleep_for(3s);
     const double before = ProgramCpu(), compositorBefore = CompositorCpu();
     const long long switches = program_.pid() ? ProcessContextSwitches(program_.pid()) : 0;
+    const auto threadsBefore = options_.trace && program_.pid() ? ThreadSwitches() : std::map<std::string, long long>{};
     std::this_thread::sleep_for(std::chrono::seconds(options_.idleSeconds));
+    if (options_.trace && program_.pid()) {
+      for (const auto& [thread, now] : ThreadSwitches()) {
+        const auto was = threadsBefore.find(thread);
+        std::fprintf(stderr, "  idle: thread %s %lld switches\n", thread.c_str(),
+                     now - (was == threadsBefore.end() ? 0 : was->second));
+      }
+    }
     const double perMinute = 60.0 / options_.idleSeconds;
     if (program_.pid()) {
       result.idleCpu = (ProgramCpu() - before) * perMinute;
