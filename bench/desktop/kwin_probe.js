@@ -2,7 +2,8 @@
 // changes its frame or caption and lets it go, with KWin's time in milliseconds, so that the
 // benchmark sees what the user would have seen and when. A new normal window is made the active
 // one as it is added, as a desktop with a user at it does for the window the user just opened
-// (a session without input devices gives the focus to nobody).
+// (a session without input devices gives the focus to nobody); one that starts minimised is left
+// so (activating it would restore it).
 var added = workspace.windowAdded || workspace.clientAdded;
 var removed = workspace.windowRemoved || workspace.clientRemoved;
 
@@ -20,7 +21,7 @@ added.connect(function(w) {
   w.frameGeometryChanged.connect(function() { line("frame", w); });
   w.captionChanged.connect(function() { line("caption", w); });
   if (w.windowShown) w.windowShown.connect(function() { line("shown", w); });
-  if (w.normalWindow) {
+  if (w.normalWindow && !w.minimized) {
     if (workspace.activeWindow !== undefined) workspace.activeWindow = w;
     else workspace.activeClient = w;
   }

@@ -41,7 +41,7 @@ class Probe {
         if (w === null || !this._followed.has(w))
             return;
         this._line('shown', w);
-        if (w.get_window_type() === 0 && !w.has_focus())
+        if (w.get_window_type() === 0 && !w.minimized && !w.has_focus())
             w.activate(global.get_current_time());
     }
 
