@@ -254,6 +254,8 @@ inline constexpr char kGnomeExtensionGone[] =
     "tarvik32: the GNOME Shell extension has gone (disabled, or GNOME Shell restarted): only X11 windows are "
     "placed (XWayland) until it is back";
 inline constexpr char kGnomeExtensionBack[] = "tarvik32: the GNOME Shell extension is back: it places the windows again";
+inline constexpr char kGnomeExtensionEnabled[] =
+    "tarvik32: the GNOME Shell extension is enabled now: it places the windows";
 inline constexpr char kGnomeNoBus[] =
     "tarvik32: no D-Bus session bus: the GNOME Shell extension cannot be reached; only X11 windows are placed (XWayland)";
 inline constexpr char kGnomeNameTaken[] =

@@ -473,6 +473,13 @@ TEST(GnomeShellWithoutExtension, SaysHowToEnableItAndPlacesX11Windows) {
     WindowProcess x11(session.display(), "x11 meanwhile");
     ASSERT_TRUE(x11.ok());
     EXPECT_TRUE(p.Until([&] { return p.Find("x11 meanwhile") != 0; }));
+    if (c.extension == GnomeSession::Extension::Installed) {
+      // The user enables it as told: the extension places the windows from then on.
+      ASSERT_TRUE(session.SetExtensionEnabled(true));
+      EXPECT_TRUE(p.Until(
+          [&] { return p.windows->ExtensionActive() && p.Find("x11 meanwhile") >= GnomeWindowSystem::kFirstHandle; }));
+      EXPECT_EQ(p.told, (std::vector<std::string>{c.told, texts::kGnomeExtensionEnabled}));
+    }
   }
 }
 

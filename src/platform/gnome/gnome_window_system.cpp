@@ -117,8 +117,10 @@ void GnomeWindowSystem::Synced(std::vector<ShellWindow> windows, ShellWindowId f
   primary_ = primary;
   if (absenceTold_) {
     absenceTold_ = false;
-    warn_(texts::kGnomeExtensionBack);
+    // Enabled after a start without it (the user followed the advice), or back after it went.
+    warn_(wasSynced_ ? texts::kGnomeExtensionBack : texts::kGnomeExtensionEnabled);
   }
+  wasSynced_ = true;
   Changed();
 }
 

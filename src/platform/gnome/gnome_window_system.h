@@ -127,6 +127,7 @@ class GnomeWindowSystem final : public WindowSystem {
   std::uint32_t activateWhenReported_ = 0;
   bool starting_ = false;
   bool absenceTold_ = false;  // the user has been told the extension is not there, since it last was
+  bool wasSynced_ = false;    // the extension has been there since the program started
 };
 
 }  // namespace tarvik
