@@ -185,7 +185,8 @@ GnomeSession* ProgramOnGnome::shared_ = nullptr;
 // Both kinds of window are placed through the extension at their outer frame, exactly.
 TEST_F(ProgramOnGnome, PlacesWaylandAndX11WindowsItsSetFileNames) {
   WriteFile("TARVIK_1.INI", "0400,0300,0050,0060:Placed native\r\n0420,0320,0600,0100:Placed x11\r\n");
-  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nQuickMove=ON\n");
+  // The main window starts minimised: mapped, it could take the focus from the test's window.
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nQuickMove=ON\nIcoMode=ON\n");
   const Rect wantedNative{50, 60, 450, 360}, wantedX11{600, 100, 1020, 420};
   WaylandWindowProcess native(*shared_, "Placed native", 300, 200);
   ASSERT_TRUE(native.ok());
@@ -220,7 +221,7 @@ TEST_F(ProgramOnGnome, PlacesWaylandAndX11WindowsItsSetFileNames) {
 // could give it back.)
 TEST_F(ProgramOnGnome, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
   WriteFile("TARVIK_1.INI", "0400,0300,0070,0080:Again native\r\n");
-  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nIcoMode=ON\n");
   const Rect wanted{70, 80, 470, 380};
   WaylandWindowProcess native(*shared_, "Again native", 300, 200);
   ASSERT_TRUE(native.ok());
@@ -301,6 +302,63 @@ TEST_F(ProgramWithoutTheExtension, SaysHowToEnableItAndPlacesX11Windows) {
     program.Stop();
     x11_.reset();
   }
+}
+
+}  // namespace
+}  // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+// GNOME Shell restarted while the program runs. On Wayland the Shell is the display server, and
+// its end ends Xwayland and with it the program; in an X11 session (the GNOME backend chosen by
+// --window-system=gnome) the Shell is replaced while the X server and the program go on: the
+// program says so once, places X11 windows meanwhile, and takes the new Shell's extension up.
+TEST(ProgramOnGnomeX11, TakesTheExtensionUpAgainAfterGnomeShellRestarted) {
+  GnomeX11Session session(TARVIK_GNOME_EXTENSION_DIR);
+  ASSERT_TRUE(session.ok()) << session.error();
+  ProgramDirectory program;
+  program.WriteFile("TARVIK_1.INI", "0420,0320,0500,0110:Restart\r\n");
+  program.WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  std::map<std::string, std::string> env = session.ClientEnvironment();
+  env["WINDIR"] = program.dir + "windows";
+  env["QT_QPA_PLATFORM"] = "";
+  env["XDG_SESSION_TYPE"] = "x11";
+  env["ASAN_OPTIONS"] = "detect_leaks=0";
+  ChildProcess running({program.dir + "tarvik32", "--window-system=gnome"}, env, {}, program.dir + "tarvik32.log");
+  const auto log = [&] { return program.ReadFile("tarvik32.log"); };
+  std::unique_ptr<X11WindowSystem> x11 = X11WindowSystem::Open(session.display().c_str());
+  ASSERT_TRUE(x11);
+  XClient x(session.display());
+  ASSERT_TRUE(x.ok());
+  const Rect wanted{500, 110, 920, 430};
+  // An X11 window given the focus (again each second) until the program has placed it.
+  const auto placed = [&](const WindowProcess& window) {
+    auto next = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+          if (std::chrono::steady_clock::now() >= next) {
+            x.Focus(window.window());
+            next = std::chrono::steady_clock::now() + 1s;
+          }
+          x11->BeginTick();
+          return x11->GetWindowRect(x11->HandleOf(window.window())) == wanted;
+        },
+        20s, 20ms);
+  };
+
+  WindowProcess before(session.display(), "Restart before", 300, 200, 100, 100);
+  ASSERT_TRUE(before.ok());
+  EXPECT_TRUE(placed(before)) << log();
+  ASSERT_TRUE(session.RestartShell()) << log();
+  ASSERT_TRUE(WaitUntil([&] { return Count(log(), texts::kGnomeExtensionBack) > 0; }, 20s, 50ms)) << log();
+  WindowProcess after(session.display(), "Restart after", 300, 200, 100, 100);
+  ASSERT_TRUE(after.ok());
+  EXPECT_TRUE(placed(after)) << log();
+  EXPECT_TRUE(running.Running());
+  EXPECT_EQ(Count(log(), texts::kGnomeExtensionGone), 1) << log();
+  EXPECT_EQ(Count(log(), texts::kGnomeExtensionBack), 1) << log();
+  running.Stop();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/wait.h"
+#include "support/x_session.h"
 
 namespace tarvik::testing {
 
@@ -263,6 +264,124 @@ bool GnomeSession::SetExtensionEnabled(bool enabled, std::chrono::milliseconds t
         &ok);
   return ok && WaitUntil([&] { return BusHasName("org.example.Tarvik32.Shell") == enabled; }, timeout,
                          std::chrono::milliseconds(50));
+}
+
+GnomeX11Session::GnomeX11Session(const std::string& extensionDir, std::chrono::milliseconds timeout) {
+  const std::string root = dir_.path();
+  if (root.empty()) {
+    Fail("no scratch directory");
+    return;
+  }
+  tag_ = root;
+  const std::string uuid = fs::path(extensionDir).filename().string();
+  const std::string config = root + "/config", data = root + "/data", runtime = root + "/runtime";
+  std::error_code ec;
+  for (const std::string& d : {root + "/home", config + "/glib-2.0/settings", data + "/gnome-shell/extensions",
+                               root + "/cache", runtime}) {
+    fs::create_directories(d, ec);
+  }
+  fs::permissions(runtime, fs::perms::owner_all, ec);
+  fs::copy(extensionDir, data + "/gnome-shell/extensions/" + uuid, fs::copy_options::recursive, ec);
+  if (ec) {
+    Fail("cannot copy the extension from " + extensionDir);
+    return;
+  }
+  std::ofstream(config + "/glib-2.0/settings/keyfile") << "[org/gnome/shell]\nenabled-extensions=['" << uuid << "']\n";
+  std::string busConfig = kSystemBusConfig;
+  const std::string systemSocket = root + "/system_bus_socket";
+  busConfig.replace(busConfig.find("@SOCKET@"), 8, systemSocket);
+  std::ofstream(root + "/system.conf") << busConfig;
+
+  server_ = std::make_unique<XServer>(1280, 800);
+  if (!server_->ok()) {
+    Fail("Xvfb did not start");
+    return;
+  }
+  display_ = server_->display();
+  env_ = {
+      {"DISPLAY", display_},
+      {"HOME", root + "/home"},
+      {"XDG_CONFIG_HOME", config},
+      {"XDG_DATA_HOME", data},
+      {"XDG_CACHE_HOME", root + "/cache"},
+      {"XDG_RUNTIME_DIR", runtime},
+      {"GSETTINGS_BACKEND", "keyfile"},
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + systemSocket},
+      {"TARVIK_GNOME_SESSION", tag_},
+      {"NO_AT_BRIDGE", "1"},
+  };
+  systemBus_ = ChildProcess({"dbus-daemon", "--config-file=" + root + "/system.conf", "--nofork"}, env_, {},
+                            root + "/system-bus.log");
+  if (!WaitUntil([&] { return fs::exists(systemSocket); }, timeout)) {
+    Fail("the system bus did not start");
+    return;
+  }
+  // The session bus outlives every Shell: its first program only names it and waits.
+  const std::string busFile = root + "/session-bus";
+  session_ = ChildProcess({"env", "-u", "WAYLAND_DISPLAY", "-u", "DBUS_SESSION_BUS_ADDRESS", "dbus-run-session", "--",
+                           "sh", "-c", "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.new\" && mv \"$0.new\" \"$0\" && exec sleep 100000",
+                           busFile},
+                          env_, {}, root + "/session-bus.log");
+  if (!WaitUntil([&] { return fs::exists(busFile); }, timeout)) {
+    Fail("no session bus");
+    return;
+  }
+  busAddress_ = ReadFile(busFile);
+  env_["DBUS_SESSION_BUS_ADDRESS"] = busAddress_;
+  shells_.emplace_back(std::vector<std::string>{"env", "-u", "WAYLAND_DISPLAY", "gnome-shell", "--x11", "--replace"}, env_,
+                       std::vector<int>{}, root + "/shell.log");
+  if (!WaitUntil([&] { return !Owner("org.example.Tarvik32.Shell").empty(); }, timeout, std::chrono::milliseconds(50))) {
+    Fail("GNOME Shell or the extension did not come up");
+  }
+}
+
+GnomeX11Session::~GnomeX11Session() {
+  for (ChildProcess& shell : shells_) shell.Stop();
+  session_.Stop();
+  EndProcessesTagged("TARVIK_GNOME_SESSION", tag_);
+  systemBus_.Stop();
+  if (server_) server_->Stop();
+}
+
+bool GnomeX11Session::Fail(const std::string& why) {
+  std::string log = dir_.path().empty() ? std::string() : ReadFile(dir_.path() + "/shell.log");
+  if (log.size() > 3000) log = log.substr(log.size() - 3000);
+  error_ = why + "\n--- end of the Shell's log ---\n" + log;
+  return false;
+}
+
+std::map<std::string, std::string> GnomeX11Session::ClientEnvironment() const {
+  std::map<std::string, std::string> env = env_;
+  env.erase("NO_AT_BRIDGE");
+  env.erase("DBUS_SYSTEM_BUS_ADDRESS");
+  return env;
+}
+
+std::string GnomeX11Session::Owner(const std::string& name) const {
+  if (busAddress_.empty()) return {};
+  const std::string command = "gdbus call --address '" + busAddress_ +
+                              "' --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method "
+                              "org.freedesktop.DBus.GetNameOwner " + name + " 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) out += buffer.data();
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+bool GnomeX11Session::RestartShell(std::chrono::milliseconds timeout) {
+  const std::string before = Owner("org.example.Tarvik32.Shell");
+  const std::size_t old = shells_.size() - 1;
+  shells_.emplace_back(std::vector<std::string>{"env", "-u", "WAYLAND_DISPLAY", "gnome-shell", "--x11", "--replace"}, env_,
+                       std::vector<int>{}, dir_.path() + "/shell-" + std::to_string(shells_.size()) + ".log");
+  return WaitUntil(
+      [&] {
+        const std::string now = Owner("org.example.Tarvik32.Shell");
+        return !shells_[old].Running() && !now.empty() && now != before;
+      },
+      timeout, std::chrono::milliseconds(50));
 }
 
 WaylandWindowProcess::WaylandWindowProcess(const GnomeSession& session, const std::string& title, int width, int height,

@@ -15,6 +15,8 @@
 
 namespace tarvik::testing {
 
+class XServer;
+
 class GnomeSession {
  public:
   // Where the program's extension stands in this session: enabled; installed in the user's
@@ -71,6 +73,43 @@ class GnomeSession {
   std::string xauthority_;
   std::string wayland_;
   std::string dataDirs_;
+  std::string error_;
+};
+
+// GNOME Shell as the window and compositing manager of an X server of its own (Xvfb), in a
+// session bus, system bus and scratch directories of its own as above, with the program's
+// extension enabled. Here GNOME Shell can be restarted while its clients go on: a new Shell
+// replaces the running one, as a restart in an X11 session does.
+class GnomeX11Session {
+ public:
+  explicit GnomeX11Session(const std::string& extensionDir,
+                           std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
+  GnomeX11Session(const GnomeX11Session&) = delete;
+  GnomeX11Session& operator=(const GnomeX11Session&) = delete;
+  ~GnomeX11Session();
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  const std::string& display() const { return display_; }
+  const std::string& busAddress() const { return busAddress_; }
+  std::map<std::string, std::string> ClientEnvironment() const;
+  // Starts a new GNOME Shell that replaces the running one, and waits until the old one has
+  // gone and the extension is on the bus again, in the new Shell.
+  bool RestartShell(std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
+
+ private:
+  bool Fail(const std::string& why);
+  std::string Owner(const std::string& name) const;
+
+  TempDir dir_;
+  std::string tag_;
+  std::map<std::string, std::string> env_;
+  std::unique_ptr<XServer> server_;
+  ChildProcess systemBus_;
+  ChildProcess session_;  // the session bus, alive while Shells come and go
+  std::vector<ChildProcess> shells_;
+  std::string display_;
+  std::string busAddress_;
   std::string error_;
 };
 
