@@ -38,10 +38,14 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 }
 
 bool Exists(pid_t pid) {
-  // A zombie that someone else has to reap counts as ended.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return false;
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // A zombie that someone else has to reap counts as ended. Read without a stream: a read of a
+  // process that ends meanwhile fails, which a stream would throw out of.
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string content;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
   const auto close = content.rfind(')');
   return close != std::string::npos && close + 2 < content.size() && content[close + 2] != 'Z';
 }
