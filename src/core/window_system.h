@@ -101,6 +101,9 @@ class WindowSystem {
   // change another's title.
   virtual bool CanSetWindowText() const { return true; }
   virtual Point GetCursorPos() = 0;
+  // Whether GetCursorPos() is going to be asked. A layer that reads the pointer when asked needs
+  // nothing; one that is told of the pointer's moves has them reported only while it is needed.
+  virtual void FollowCursor(bool /*needed*/) {}
   // The screen: the primary monitor (the only one, where there is one), in the coordinates of
   // every rectangle and point above, so its top-left corner is (0,0). An implementation
   // translates its own coordinates into these. It follows changes of the monitors: a change is

@@ -131,6 +131,26 @@ TEST_F(KWinLayer, WindowsAsKWinReportsThem) {
   EXPECT_NE(again, x);
 }
 
+// The pointer is known only while it is followed: before, and again after the following stops,
+// it is on no screen, so that a position from an earlier following is never taken for the
+// pointer's.
+TEST_F(KWinLayer, CursorOnlyWhileFollowed) {
+  const auto onScreen = [&] {
+    const Point p = ws->GetCursorPos();
+    return p.x >= 0 && p.y >= 0 && p.x < 1280 && p.y < 800;
+  };
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_FALSE(onScreen()) << ws->GetCursorPos().x;
+  ws->FollowCursor(true);
+  EXPECT_TRUE(Pump(onScreen));
+  ws->FollowCursor(false);
+  EXPECT_FALSE(onScreen());
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_FALSE(onScreen()) << "no report once the following stopped";
+  ws->FollowCursor(true);
+  EXPECT_TRUE(Pump(onScreen)) << "reported again at once, though it has not moved";
+}
+
 // Only KWin may report windows: a call from another process on the bus is refused and changes
 // nothing.
 TEST_F(KWinLayer, ReportsFromOthersOnTheBusAreRefused) {

@@ -177,8 +177,9 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
                        "org.kde.kwin.Scripting.unloadScript", "string:tarvik32"},
                       g_session->env(), {}, dir + "unload.log");
   ASSERT_TRUE(WaitUntil([&] { return !unload.Running(); }, std::chrono::seconds(10)));
+  // Noticed once the held request call is answered and the script does not ask again.
   ASSERT_TRUE(WaitUntil([&] { return ReadFile("tarvik32.log").find("does not run") != std::string::npos; },
-                        std::chrono::seconds(20), 50ms))
+                        std::chrono::seconds(40), 50ms))
       << ReadFile("tarvik32.log");
   ChildProcess after = Window(true, "Again after");
   ASSERT_TRUE(Shown("Again after"));

@@ -21,10 +21,13 @@ const QString kKWin = QStringLiteral("org.kde.KWin");
 const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
 // The name the script is loaded under: a script of an earlier run of the program is unloaded by it.
 const QString kPluginName = QStringLiteral("tarvik32");
-constexpr char kProtocol[] = "1";
-// The script asks again at once after each answer; an answer with nothing keeps its call alive
-// well inside the bus's own time limit.
-constexpr int kAskHoldMs = 5000;
+constexpr char kProtocol[] = "2";
+// The script asks again at once after each answer. An answer with nothing keeps its call alive:
+// KWin gives up on a call after the bus's default 25 s, and the script would then stop asking.
+// The hold is also how long a script unloaded while all is quiet may go unnoticed (KWin ending
+// is seen at once, by its bus name): so it is held as long as is safely inside that limit, and
+// an idle program wakes three times a minute for it.
+constexpr int kAskHoldMs = 20000;
 // How long a script that was run has to say hello before every loaded script is started.
 constexpr int kStartFallbackMs = 1000;
 // How long an ending program waits for KWin to unload its script.

@@ -45,7 +45,11 @@ class KWinWindowSystem::State {
 
   KWinScriptEvents Events(std::function<void(const std::string&)> warn) {
     KWinScriptEvents e;
-    e.started = [this] { Forget(); };
+    e.started = [this] {
+      Forget();
+      // A script (re)started follows no pointer until told.
+      if (followingCursor) link.Send(CursorRequest(true));
+    };
     e.lost = [this] { Forget(); };
     e.window = [this](const KWinWindowReport& r) {
       // KWin's ids are texts: the layer numbers the windows in the order it learns of them, and
@@ -86,9 +90,15 @@ class KWinWindowSystem::State {
       Changed();
     };
     e.primaryOutput = [this](const Rect& r) { primary = r; };
-    e.cursor = [this](const Point& p) { cursor = p; };
+    e.cursor = [this](const Point& p) {
+      if (followingCursor) cursor = p;
+    };
     e.warn = std::move(warn);
     return e;
+  }
+
+  static QStringList CursorRequest(bool on) {
+    return {QStringLiteral("cursor"), on ? QStringLiteral("on") : QStringLiteral("off")};
   }
 
   // What the script reported is gone with it; handles already given stay spent.
@@ -142,7 +152,10 @@ class KWinWindowSystem::State {
   std::string activeId;  // KWin's id of its active window, reported or not
   NativeWindowId nextNative = 1;
   Rect primary;
-  Point cursor;
+  // Until KWin reports it, the pointer is taken to be on no screen: a position kept from an
+  // earlier following would be stale.
+  std::optional<Point> cursor;
+  bool followingCursor = false;
   std::function<void()> onChange;
   bool notifyQueued = false;
   int waiting = 0;
@@ -242,8 +255,16 @@ void KWinWindowSystem::SetForegroundWindow(WindowHandle w) {
 void KWinWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
 Point KWinWindowSystem::GetCursorPos() {
-  const Point& p = state_->cursor;
+  if (!state_->cursor) return Point{INT32_MIN, INT32_MIN};
+  const Point& p = *state_->cursor;
   return Point{p.x - state_->primary.left, p.y - state_->primary.top};
+}
+
+void KWinWindowSystem::FollowCursor(bool needed) {
+  if (needed == state_->followingCursor) return;
+  state_->followingCursor = needed;
+  state_->cursor.reset();
+  state_->link.Send(State::CursorRequest(needed));
 }
 
 Rect KWinWindowSystem::GetScreenRect() { return Rect{0, 0, state_->primary.Width(), state_->primary.Height()}; }

@@ -45,7 +45,10 @@ class KWinWindowSystem final : public WindowSystem {
   // Does nothing: KWin lets no program change another's title.
   void SetWindowText(WindowHandle w, const Text& title) override;
   bool CanSetWindowText() const override { return false; }
+  // Where KWin last reported the pointer while it was followed; off every screen otherwise.
   Point GetCursorPos() override;
+  // KWin's script reports the pointer's moves only while they are followed.
+  void FollowCursor(bool needed) override;
   // KWin's first output; every rectangle and point is in its coordinates (its top-left is (0,0)).
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;

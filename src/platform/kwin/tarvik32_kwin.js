@@ -11,7 +11,7 @@ var SERVICE = "org.example.Tarvik32";
 var PATH = "/KWinScript";
 var IFACE = "org.example.Tarvik32.KWinScript";
 // The protocol between this script and the program; the program refuses a script of another.
-var PROTOCOL = 1;
+var PROTOCOL = 2;
 
 var windowAdded = workspace.windowAdded || workspace.clientAdded;
 var windowRemoved = workspace.windowRemoved || workspace.clientRemoved;
@@ -131,11 +131,22 @@ if (workspace.clientMaximizeSet) {
       if (workspace[name] && typeof workspace[name].connect === "function") workspace[name].connect(reportScreen);
     });
 
-// The cursor is reported when it has moved, at most ten times a second.
+// While the program follows the pointer, it is reported when it has moved, at most ten times a
+// second; otherwise no timer runs.
 var cursorTimer = new QTimer();
 cursorTimer.interval = 100;
 cursorTimer.timeout.connect(reportCursor);
-cursorTimer.start();
+
+function followCursor(on) {
+  if (!on) {
+    cursorTimer.stop();
+    return;
+  }
+  // The program forgets the pointer when it stops following: the first report goes in any case.
+  cursorSent = null;
+  reportCursor();
+  if (!cursorTimer.active) cursorTimer.start();
+}
 
 function findWindow(id) { return windowsById[id] || null; }
 
@@ -164,8 +175,11 @@ function carryOut(request) {
     reportActive();
     reportScreen();
     reportCursor();
+  } else if (parts[0] === "cursor") {
+    followCursor(parts[1] === "on");
   } else if (parts[0] === "stop") {
     stopped = true;
+    cursorTimer.stop();
   }
 }
 

@@ -148,6 +148,8 @@ void MainController::FollowPace() {
                              .screenSaverCorner = form_.check6.checked,
                              .handleAgain = form_.check2.checked};
   const bool everySecond = watching_ && CycleEverySecond(facts);
+  // The screen-saver corner is what reads the pointer.
+  services_.windows.FollowCursor(watching_ && facts.screenSaverCorner);
   if (everySecond && !timer1_.isActive()) timer1_.start(1000);
   if (!everySecond) timer1_.stop();
   if (watching_ && !everySecond && IsOn(state_.ChimeMode)) {

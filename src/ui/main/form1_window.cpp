@@ -533,6 +533,7 @@ void Form1Window::ShowInState(WindowShowState state) {
   // resets its hints) and marks it hidden all the same.
   if (SetInitialStateIconic(*this, minimised) && minimised) {
     iconicShowPending_ = true;
+    stateReading_.MinimisedShowingAsked();
     show();
   } else if (minimised) {
     showMinimized();
@@ -548,13 +549,14 @@ void Form1Window::ReportWindowState() {
   }
   // The window manager's unmap comes as an expose event; the reading says when to look again in
   // case none comes.
-  const bool toolkitMinimised = isMinimized();
-  const WindowStateReading::Reading reading = stateReading_.Read(toolkitMinimised, toolkitMinimised && IsViewable(*this));
-  if (reading.state == WindowShowState::Minimised && iconicShowPending_) {
-    // Taken minimised: a later mapping (a second start showing it) is a normal one.
+  const WindowStateReading::Reading reading = stateReading_.Read(isMinimized(), IsViewable(*this));
+  if ((reading.state == WindowShowState::Minimised || reading.minimiseAgain) && iconicShowPending_) {
+    // Taken minimised, or about to be asked again: a later mapping (a second start showing it)
+    // is a normal one.
     iconicShowPending_ = false;
     SetInitialStateIconic(*this, false);
   }
+  if (reading.minimiseAgain) showMinimized();
   if (reading.lookAgain)
     QTimer::singleShot(WindowStateReading::kRecheckMilliseconds, this, [this] { ReportWindowState(); });
   if (reading.changed) emit windowStateChanged(reading.state);

@@ -3,6 +3,12 @@
 // the window manager has done: a window that is still on the screen is never taken for
 // minimised. While the two disagree the view looks again a few times, in case no event comes to
 // tell it that the window has left the screen.
+//
+// A window shown minimised from the start asks the window manager to map it minimised. Some
+// window managers (the Wayland compositors' own X11 window management among them) pass over that
+// request and put the window on the screen in the normal state. That showing is not the user's
+// doing: it is not reported, and the view asks once for the minimised state by the ordinary
+// request, which they do carry out.
 #pragma once
 
 #include <optional>
@@ -21,8 +27,11 @@ class WindowStateReading {
     WindowShowState state = WindowShowState::Normal;
     bool changed = false;  // another state than the one reported last (or the first reading)
     bool lookAgain = false;  // look again after kRecheckMilliseconds
+    bool minimiseAgain = false;  // ask the window manager to minimise the window
   };
 
+  // The window is being shown with the request to map it minimised.
+  void MinimisedShowingAsked();
   // `toolkitMinimised`: the toolkit has the window minimised; `onScreen`: the window is on the
   // screen now.
   Reading Read(bool toolkitMinimised, bool onScreen);
@@ -30,8 +39,11 @@ class WindowStateReading {
   bool Reported() const { return reported_.has_value(); }
 
  private:
+  enum class MinimisedShowing { None, Asked, AskedAgain };
+
   std::optional<WindowShowState> reported_;
   int rechecks_ = 0;
+  MinimisedShowing minimisedShowing_ = MinimisedShowing::None;
 };
 
 }  // namespace tarvik
