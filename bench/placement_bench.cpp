@@ -5,7 +5,7 @@
 // entry whose outer frame is fixed. It prints a table and writes it to --out.
 //
 //   placement_bench --program tarvik32 --window bench_window --floor xcb_floor --out results.md
-//                   [--contestants floor,devilspie2,tarvik,tarvik-resident,tarvik-quick,tarvik-quick-hidden]
+//                   [--contestants floor,tarvik,tarvik-resident,devilspie2,tarvik-quick,tarvik-quick-hidden]
 //                   [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 300]
 //                   [--plain 20] [--xterms 5] [--late 10] [--background 50]
 #include <signal.h>
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "process_figures.h"
 #include "support/child_process.h"
 #include "support/wait.h"
 #include "support/x_client.h"
@@ -45,7 +46,9 @@ constexpr int kSpawnX = 30, kSpawnY = 40;
 
 struct Options {
   std::string program, window, floor, out = "bench-results.md";
-  std::vector<std::string> contestants{"floor", "devilspie2", "tarvik", "tarvik-resident", "tarvik-quick",
+  // devilspie2 right before the quick placement it is compared with: the CPU figures of a shared
+  // machine drift with its load over minutes.
+  std::vector<std::string> contestants{"floor", "tarvik", "tarvik-resident", "devilspie2", "tarvik-quick",
                                        "tarvik-quick-hidden"};
   int idleSeconds = 60, churnSeconds = 60, churnWindows = 300;
   int plain = 20, xterms = 5, late = 10, background = 50;
@@ -59,7 +62,8 @@ Phases PhasesOf(const std::string& name) {
   if (name == "floor") return {false, true, true};  // places nothing: churn counts its CPU only
   if (name == "tarvik-resident") return {false, true, false};
   if (name == "tarvik-quick") return {true, false, true};
-  if (name == "tarvik-quick-hidden") return {false, true, false};
+  // Its churn tells what drawing the main window costs the churn of tarvik-quick.
+  if (name == "tarvik-quick-hidden") return {false, true, true};
   return {true, true, true};
 }
 
@@ -67,37 +71,6 @@ std::int64_t MonotonicNs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// CPU time of a process so far, in milliseconds: the scheduler's nanosecond count summed over
-// its threads (the clock ticks of /proc/PID/stat are 10 ms, too coarse for an idle minute).
-double CpuMs(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  double ns = 0;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream in(task.path() / "schedstat");
-    double onCpu = 0;
-    if (in >> onCpu) ns += onCpu;
-  }
-  return ns / 1e6;
-}
-
-// Times the process's threads were put to sleep or taken off the CPU so far: each is a wake-up
-// once the thread runs again.
-long long ContextSwitches(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  long long switches = 0;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream in(task.path() / "status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-        switches += std::stoll(line.substr(line.find(':') + 1));
-      }
-    }
-  }
-  return switches;
 }
 
 // Each thread's name, CPU time (ms) and context switches so far, by thread id.
@@ -126,35 +99,7 @@ std::map<int, ThreadFigures> PerThread(pid_t pid) {
   return out;
 }
 
-// Proportional and private memory (smaps_rollup), in MB: what the process costs beyond the
-// libraries it shares with others.
-struct Memory {
-  double pss = -1, priv = -1;
-};
-Memory MemoryOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  Memory m;
-  double privKb = 0;
-  bool anyPrivate = false;
-  for (std::string line; std::getline(in, line);) {
-    const auto kb = [&](std::size_t from) { return std::stod(line.substr(from)); };
-    if (line.rfind("Pss:", 0) == 0) m.pss = kb(4) / 1024.0;
-    if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
-      privKb += kb(14);
-      anyPrivate = true;
-    }
-  }
-  if (anyPrivate) m.priv = privKb / 1024.0;
-  return m;
-}
-
-double RssMb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
+double RssMb(pid_t pid) { return bench::MemoryOfProcess(pid).rss; }
 
 std::string Error(const Rect& r) {
   char text[64];
@@ -196,7 +141,7 @@ struct Result {
   double churnCpuMsPerMinute = -1;
   int churnPlaced = -1, churnOpened = 0, churnNear = 0;
   double rssStart = -1, rssIdle = -1, rssChurn = -1;
-  Memory memoryEnd;
+  bench::ProcessMemory memoryEnd;
 };
 
 std::string Errors(const std::map<std::string, int>& errors) {
@@ -249,7 +194,7 @@ class Bench {
     if (phases.idle) Idle(result);
     if (phases.churn) Churn(result);
     result.rssChurn = phases.churn ? RssMb(contestant_.pid()) : -1;
-    result.memoryEnd = MemoryOf(contestant_.pid());
+    result.memoryEnd = bench::MemoryOfProcess(contestant_.pid());
     if (!contestant_.Running()) std::fprintf(stderr, "%s: ended during the run\n", name_.c_str());
     contestant_.Stop();
     background_.clear();
@@ -264,7 +209,7 @@ class Bench {
     std::map<std::string, std::string> env{{"DISPLAY", Display()}, {"HOME", dir}, {"XDG_CONFIG_HOME", dir + "config"}};
     if (name_ == "floor") {
       contestant_ = ChildProcess({options_.floor}, env, {}, dir + "floor.log");
-      return WaitUntil([&] { return contestant_.Running() && CpuMs(contestant_.pid()) >= 0; }, 2000ms) && Settle();
+      return WaitUntil([&] { return contestant_.Running() && bench::ProcessCpuMs(contestant_.pid()) >= 0; }, 2000ms) && Settle();
     }
     if (name_ == "devilspie2") {
       std::filesystem::create_directories(dir + "devilspie2");
@@ -457,11 +402,11 @@ class Bench {
 
   void Idle(Result& result) {
     std::this_thread::sleep_for(3s);
-    const double before = CpuMs(contestant_.pid());
-    const long long switchesBefore = ContextSwitches(contestant_.pid());
+    const double before = bench::ProcessCpuMs(contestant_.pid());
+    const long long switchesBefore = bench::ProcessContextSwitches(contestant_.pid());
     std::this_thread::sleep_for(std::chrono::seconds(options_.idleSeconds));
-    const double used = CpuMs(contestant_.pid()) - before;
-    const long long switches = ContextSwitches(contestant_.pid()) - switchesBefore;
+    const double used = bench::ProcessCpuMs(contestant_.pid()) - before;
+    const long long switches = bench::ProcessContextSwitches(contestant_.pid()) - switchesBefore;
     result.idleCpuMsPerMinute = used * 60.0 / options_.idleSeconds;
     result.idleWakeupsPerMinute = static_cast<double>(switches) * 60.0 / options_.idleSeconds;
     result.rssIdle = RssMb(contestant_.pid());
@@ -478,7 +423,7 @@ class Bench {
     result.churnPlaced = 0;
     const auto start = Clock::now();
     const auto interval = std::chrono::milliseconds(options_.churnSeconds * 1000 / std::max(1, options_.churnWindows));
-    const double before = CpuMs(contestant_.pid());
+    const double before = bench::ProcessCpuMs(contestant_.pid());
     const auto threadsBefore = PerThread(contestant_.pid());
     // For a profiler to attach to.
     std::fprintf(stderr, "%s: churn starts\n", name_.c_str());
@@ -505,7 +450,7 @@ class Bench {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.churnOpened = opened;
     if (name_ == "floor") result.churnPlaced = -1;
-    result.churnCpuMsPerMinute = (CpuMs(contestant_.pid()) - before) * 60.0 / seconds;
+    result.churnCpuMsPerMinute = (bench::ProcessCpuMs(contestant_.pid()) - before) * 60.0 / seconds;
     // Where the churn's CPU and wake-ups went, thread by thread.
     for (const auto& [tid, now] : PerThread(contestant_.pid())) {
       const auto was = threadsBefore.find(tid);
@@ -576,6 +521,8 @@ std::string Table(const std::vector<Result>& results) {
         &Result::churnCpuMsPerMinute);
   ratio("churn CPU, program with QuickMove / devilspie2", find("tarvik-quick"), &Result::churnCpuMsPerMinute,
         find("devilspie2"), &Result::churnCpuMsPerMinute);
+  ratio("churn CPU, program with QuickMove, main window hidden / devilspie2", find("tarvik-quick-hidden"),
+        &Result::churnCpuMsPerMinute, find("devilspie2"), &Result::churnCpuMsPerMinute);
   ratio("latency median, QuickMove / devilspie2", find("tarvik-quick"), &Result::latencyMedian, find("devilspie2"),
         &Result::latencyMedian);
   ratio("RSS after churn, program with QuickMove / devilspie2", find("tarvik-quick"), &Result::rssChurn,
@@ -628,7 +575,7 @@ int main(int argc, char** argv) {
   const std::string loadBefore = LoadAverage();
   std::vector<Result> results;
   for (const std::string& name : options.contestants) {
-    std::fprintf(stderr, "== %s\n", name.c_str());
+    std::fprintf(stderr, "== %s (load average %s)\n", name.c_str(), LoadAverage().c_str());
     Bench bench(options, name);
     if (auto result = bench.Run()) {
       results.push_back(*result);
