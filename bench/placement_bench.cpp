@@ -27,12 +27,14 @@
 #include <vector>
 
 #include "process_figures.h"
+#include "results_text.h"
 #include "support/child_process.h"
 #include "support/wait.h"
 #include "support/x_client.h"
 #include "support/x_session.h"
 
 using namespace tarvik;
+using namespace tarvik::bench;
 using namespace tarvik::testing;
 using Clock = std::chrono::steady_clock;
 
@@ -108,24 +110,6 @@ std::string Error(const Rect& r) {
   return text;
 }
 
-struct Latencies {
-  std::vector<double> ms;
-  double Median() const {
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-  std::string Summary() const {
-    if (ms.empty()) return "-";
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    const auto at = [&](double q) { return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())))]; };
-    char text[96];
-    std::snprintf(text, sizeof text, "%.0f / %.0f / %.0f", at(0.5), at(0.9), s.back());
-    return text;
-  }
-};
-
 struct Result {
   std::string name;
   int plainPlaced = -1, plainOpened = 0;
@@ -144,11 +128,6 @@ struct Result {
   bench::ProcessMemory memoryEnd;
 };
 
-std::string Errors(const std::map<std::string, int>& errors) {
-  std::string out;
-  for (const auto& [error, count] : errors) out += (out.empty() ? "" : "; ") + error + " ×" + std::to_string(count);
-  return out.empty() ? "-" : out;
-}
 
 // A test window of its own process, with its id and map time once it has printed them.
 struct TestWindow {
@@ -470,18 +449,7 @@ class Bench {
   int spawned_ = 0;
 };
 
-std::string Number(double v, const char* format = "%.0f") {
-  if (v < 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
 
-std::string Count(int placed, int opened, int near = 0) {
-  if (placed < 0) return "-";
-  std::string out = std::to_string(placed) + "/" + std::to_string(opened);
-  return near > 0 ? out + " (+" + std::to_string(near) + " within decorations)" : out;
-}
 
 std::string Table(const std::vector<Result>& results) {
   std::ostringstream out;
@@ -532,20 +500,7 @@ std::string Table(const std::vector<Result>& results) {
   return out.str();
 }
 
-// The machine's load average over the last minute, 5 and 15 minutes.
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
 
-std::vector<std::string> Split(const std::string& list) {
-  std::vector<std::string> out;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
-  return out;
-}
 
 }  // namespace
 

@@ -34,6 +34,7 @@
 
 #include "desktop_session.h"
 #include "process_figures.h"
+#include "results_text.h"
 #include "support/child_process.h"
 #include "support/wait.h"
 
@@ -76,21 +77,6 @@ Phases PhasesOf(const std::string& contestant) {
   return {true, false, true, false};  // tarvik-quick-hidden
 }
 
-struct Latencies {
-  std::vector<double> ms;
-  std::string Summary() const {
-    if (ms.empty()) return "-";
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    const auto at = [&](double q) {
-      return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())))];
-    };
-    char text[96];
-    std::snprintf(text, sizeof text, "%.0f / %.0f / %.0f", at(0.5), at(0.9), s.back());
-    return text;
-  }
-};
-
 // The windows of one kind opened in the placement phase.
 struct Kind {
   int opened = 0, placed = 0, beforeShown = 0;
@@ -117,11 +103,6 @@ std::string ErrorOf(const Rect& r) {
   return text;
 }
 
-std::string Errors(const std::map<std::string, int>& errors) {
-  std::string out;
-  for (const auto& [error, count] : errors) out += (out.empty() ? "" : "; ") + error + " ×" + std::to_string(count);
-  return out.empty() ? "-" : out;
-}
 
 // A test window in a process of its own. A Wayland window takes commands (a new title) through
 // a pipe and ends when the pipe closes; an X11 window (on the session's Xwayland) ends by signal.
@@ -505,16 +486,7 @@ class Bench {
   int spawned_ = 0;
 };
 
-std::string Number(double v, const char* format = "%.0f") {
-  if (v < 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
 
-std::string Count(int placed, int opened) {
-  return placed < 0 ? "-" : std::to_string(placed) + "/" + std::to_string(opened);
-}
 
 std::string Table(const std::vector<Result>& results) {
   std::ostringstream out;
@@ -540,19 +512,7 @@ std::string Table(const std::vector<Result>& results) {
   return out.str();
 }
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
 
-std::vector<std::string> Split(const std::string& list) {
-  std::vector<std::string> out;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
-  return out;
-}
 
 }  // namespace
 

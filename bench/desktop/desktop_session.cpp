@@ -1,6 +1,5 @@
 #include "desktop_session.h"
 
-#include <dirent.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,24 +15,6 @@ namespace {
 
 using namespace tarvik::testing;
 
-// The process named `comm` whose environment holds `name`=`value`; 0 when there is none.
-pid_t FindProcess(const std::string& comm, const std::string& name, const std::string& value) {
-  pid_t found = 0;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return 0;
-  while (dirent* e = ::readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(e->d_name, &end, 10);
-    if (*end != '\0' || pid <= 0) continue;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string processName;
-    std::getline(in, processName);
-    if (processName == comm && HasTag(static_cast<pid_t>(pid), name, value)) found = static_cast<pid_t>(pid);
-  }
-  ::closedir(proc);
-  return found;
-}
-
 class KWinDesktop final : public DesktopSession {
  public:
   explicit KWinDesktop(const DesktopPaths& paths) {
@@ -46,7 +27,7 @@ class KWinDesktop final : public DesktopSession {
   std::map<std::string, std::string> ClientEnvironment() const override { return session_.env(); }
   bool RealtimeClock() const override { return true; }
   pid_t CompositorPid() const override {
-    return FindProcess("kwin_wayland", "XDG_RUNTIME_DIR", session_.env().at("XDG_RUNTIME_DIR"));
+    return FindTaggedProcess("kwin_wayland", "XDG_RUNTIME_DIR", session_.env().at("XDG_RUNTIME_DIR"));
   }
 
  private:
@@ -65,7 +46,7 @@ class GnomeDesktop final : public DesktopSession {
   std::map<std::string, std::string> ClientEnvironment() const override { return session_.ClientEnvironment(); }
   bool RealtimeClock() const override { return false; }
   pid_t CompositorPid() const override {
-    return FindProcess("gnome-shell", "TARVIK_GNOME_SESSION", session_.ClientEnvironment().at("TARVIK_GNOME_SESSION"));
+    return FindTaggedProcess("gnome-shell", "TARVIK_GNOME_SESSION", session_.ClientEnvironment().at("TARVIK_GNOME_SESSION"));
   }
 
  private:

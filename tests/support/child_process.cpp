@@ -152,6 +152,23 @@ bool HasTag(pid_t pid, const std::string& name, const std::string& value) {
   return false;
 }
 
+pid_t FindTaggedProcess(const std::string& comm, const std::string& name, const std::string& value) {
+  pid_t found = 0;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return 0;
+  while (dirent* e = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string processName;
+    std::getline(in, processName);
+    if (processName == comm && HasTag(static_cast<pid_t>(pid), name, value)) found = static_cast<pid_t>(pid);
+  }
+  ::closedir(proc);
+  return found;
+}
+
 void EndProcessesTagged(const std::string& name, const std::string& value, std::chrono::milliseconds grace) {
   auto tagged = [&] {
     std::vector<pid_t> pids;

@@ -41,6 +41,10 @@ class ChildProcess {
 // True when the environment of process `pid` holds `name`=`value` (false when it has gone).
 bool HasTag(pid_t pid, const std::string& name, const std::string& value);
 
+// The process named `comm` (as /proc/PID/comm has it) whose environment holds `name`=`value`;
+// 0 when there is none.
+pid_t FindTaggedProcess(const std::string& comm, const std::string& name, const std::string& value);
+
 // Ends the processes (other than this one) whose environment holds `name`=`value`: SIGTERM, and
 // SIGKILL for those still there after `grace`. Used for daemons that a program leaves behind.
 void EndProcessesTagged(const std::string& name, const std::string& value,

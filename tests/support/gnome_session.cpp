@@ -1,6 +1,5 @@
 #include "support/gnome_session.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,23 +38,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   std::istringstream in(text);
   while (std::getline(in, part, separator)) parts.push_back(part);
   return parts;
-}
-
-// The process of this session named `comm`, found by the session's tag in its environment.
-pid_t FindTagged(const std::string& comm, const std::string& tag) {
-  pid_t found = 0;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return 0;
-  while (dirent* e = ::readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(e->d_name, &end, 10);
-    if (*end != '\0' || pid <= 0) continue;
-    std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    if (name == comm && HasTag(static_cast<pid_t>(pid), "TARVIK_GNOME_SESSION", tag)) found = static_cast<pid_t>(pid);
-  }
-  ::closedir(proc);
-  return found;
 }
 
 constexpr char kSystemBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -169,7 +151,7 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
   // authority file.
   if (!WaitUntil(
           [&] {
-            const pid_t xwayland = FindTagged("Xwayland", tag_);
+            const pid_t xwayland = FindTaggedProcess("Xwayland", "TARVIK_GNOME_SESSION", tag_);
             if (xwayland == 0) return false;
             const std::vector<std::string> args = Split(ReadFile("/proc/" + std::to_string(xwayland) + "/cmdline"), '\0');
             for (std::size_t i = 1; i < args.size(); ++i) {
