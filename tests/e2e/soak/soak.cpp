@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "support/measuring.h"
 #include "support/child_process.h"
 #include "support/wait.h"
 #include "support/x_client.h"
@@ -99,13 +100,6 @@ void Print(const char* when, const Figures& f) {
   std::printf("%-24s RSS %6ld kB, %3d file descriptors, %5ld X resources (%s)\n", when, f.rssKb, f.fds,
               f.xResources, f.xTypes.c_str());
   std::fflush(stdout);
-}
-
-int Arg(int argc, char** argv, const char* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-  }
-  return fallback;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/x11/x11_window_system.h"
+#include "support/measuring.h"
 #include "support/gnome_session.h"
 #include "support/wait.h"
 #include "support/window_process.h"
@@ -30,23 +31,10 @@ using namespace tarvik::testing;
 
 namespace {
 
-double CpuMs(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-int Arg(int argc, char** argv, const char* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-  }
-  return fallback;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/x11/x11_window_system.h"
+#include "support/measuring.h"
 #include "support/wait.h"
 #include "support/x_client.h"
 #include "support/x_session.h"
@@ -26,12 +27,6 @@ using namespace tarvik;
 using namespace tarvik::testing;
 
 namespace {
-
-double CpuMs(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 struct Cost {
   double roundTrips = 0;
