@@ -79,6 +79,8 @@ echo "Depends: $depends"
 echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 # Computed from the linked libraries: versioned entries for Qt and xcb, as dpkg-shlibdeps writes them.
 check "Depends computed from the linked libraries" grep -Eq 'libqt6widgets6 \(>= [0-9.]+\).*libxcb1 \(>= [0-9.]+\)' <<<"$depends"
+# The chime's sound library is opened, not linked: it is named by hand.
+check "Depends names the sound library" grep -Eq '(^|, )libcanberra0(,|$)' <<<"$depends"
 
 # --- The unprivileged user ------------------------------------------------------------------
 # As root the program runs as a user of its own; as anyone else it runs as that user.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "support/child_process.h"
 #include "support/wait.h"
@@ -41,6 +42,16 @@ void WriteWav(const std::string& path) {
   for (std::uint32_t i = 0; i < samples; ++i) u16((i / 9) % 2 ? 8000 : static_cast<std::uint16_t>(-8000));
 }
 
+// Whether the sound library is mapped into this process.
+bool SoundLibraryMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libcanberra.so") != std::string::npos) return true;
+  return false;
+}
+// PlayInChild's answer when the sound library was mapped before the first sound, or not after it.
+constexpr long kMappedOutOfTurn = -2;
+
 // Plays `wav` in a child process whose ALSA configuration is `alsaConfig` (no sound server), and
 // returns how long PlayAsync took in ms, or -1 when the child failed. The output file, if the
 // configuration writes one, is left for the caller.
@@ -51,6 +62,7 @@ long PlayInChild(const std::string& alsaConfig, const std::string& wav, const st
   if (child == 0) {
     ::setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
     ::setenv("CANBERRA_DRIVER", "alsa", 1);
+    const bool mappedBefore = SoundLibraryMapped();
     const auto start = std::chrono::steady_clock::now();
     long took = 0;
     {
@@ -58,6 +70,8 @@ long PlayInChild(const std::string& alsaConfig, const std::string& wav, const st
       player.PlayAsync(wav);
       took = static_cast<long>(
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+      // A program that never chimes keeps neither the library nor the decoders it brings along.
+      if (mappedBefore || !SoundLibraryMapped()) took = kMappedOutOfTurn;
       if (!until.empty())
         testing::WaitUntil([&] { return std::filesystem::exists(until) && std::filesystem::file_size(until) > 4000; },
                            std::chrono::seconds(10));
@@ -83,6 +97,7 @@ TEST(CanberraSoundPlayer, PlaysWithoutWaitingAndStaysSilentWithoutADevice) {
   std::ofstream(toFile) << "pcm.!default { type file slave.pcm \"null\" file \"" << captured
                         << "\" format \"raw\" }\npcm.null { type null }\n";
   const long took = PlayInChild(toFile, wav, captured);
+  ASSERT_NE(took, kMappedOutOfTurn) << "the sound library is to be mapped with the first sound, not before";
   ASSERT_GE(took, 0);
   EXPECT_LT(took, 400) << "the call waited for the sound";
   ASSERT_TRUE(std::filesystem::exists(captured)) << "nothing was played";

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QElapsedTimer>
 #include <QTest>
 #include <string>
 
@@ -184,6 +185,42 @@ TEST_F(Form1WindowTest, ForeignTextsShowLiterally) {
   EXPECT_EQ(Find<QLabel>("Label6")->text(), QStringLiteral("<b>x</b>"));
   EXPECT_EQ(Action("pop_3")->iconText(), QStringLiteral("A&B"));  // shown text, without mnemonic
   EXPECT_EQ(Find<QListWidget>("List1")->item(0)->text(), QStringLiteral("0000,0000,0000,0000:<b>row</b>"));
+}
+
+// The class name and title of the window examined last follow every window the watch looks at:
+// a change after a quiet moment shows at once, the next ones half a second after it at the
+// soonest, the model's latest then.
+TEST_F(Form1WindowTest, ActiveClassAndTitleShowAtOnceAndThenAtAPace) {
+  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  auto* className = Find<QLabel>("Label6");
+  auto* title = Find<QLabel>("Label8");
+  Form1Model model;
+  model.label6 = U"first class";
+  model.label8 = U"first";
+  window.Render(model, {});
+  QElapsedTimer shown;
+  shown.start();
+  EXPECT_EQ(className->text(), QStringLiteral("first class"));
+  EXPECT_EQ(title->text(), QStringLiteral("first"));
+
+  model.label8 = U"second";
+  window.Render(model, {});
+  model.label6 = U"third class";
+  model.label8 = U"the third and longest title";
+  window.Render(model, {});
+  EXPECT_EQ(title->text(), QStringLiteral("first")) << "shown again before the pace";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == QStringLiteral("the third and longest title"); }, 3000));
+  EXPECT_GE(shown.elapsed(), 450);
+  EXPECT_EQ(className->text(), QStringLiteral("third class"));
+  EXPECT_EQ(title->width(), title->fontMetrics().horizontalAdvance(title->text()) + 2 * title->margin());
+
+  // Renders that change neither text hold nothing back: a change after the pace shows at once.
+  window.Render(model, {});
+  QTest::qWait(600);
+  window.Render(model, {});
+  model.label8 = U"fourth";
+  window.Render(model, {});
+  EXPECT_EQ(title->text(), QStringLiteral("fourth"));
 }
 
 // Everything the model holds reaches the widgets, and back again, without a signal.

@@ -329,6 +329,16 @@ void X11WindowSystem::ReadEvents() { state_->Drain(true); }
 
 std::uint64_t X11WindowSystem::EventsHandled() const { return state_->x.EventsHandled(); }
 
+bool X11WindowSystem::TakeForegroundNotice(const void* xcbEvent) {
+  State& s = *state_;
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  if (s.x.Lost() || (event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* e = static_cast<const xcb_property_notify_event_t*>(xcbEvent);
+  if (e->window != s.x.root || e->atom != s.x.ewmh._NET_ACTIVE_WINDOW) return false;
+  s.windows.table.MarkActiveStale();
+  return true;
+}
+
 int X11WindowSystem::ConnectionFd() const { return state_->x.Fd(); }
 
 void X11WindowSystem::SetSkipTaskbar(WindowHandle h, bool skip) {

@@ -1,5 +1,6 @@
 // Tarvik 32: the process does nothing but load and show the main window.
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QEvent>
@@ -10,7 +11,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -47,6 +50,20 @@ constexpr int kKWinStartMs = 2000;
 
 // The layer that runs a script in KWin, if any: the script goes with the program.
 KWinWindowSystem* g_kwin = nullptr;
+
+// Hands each event the toolkit reads from its own X connection to a function, and lets the
+// toolkit go on with it.
+class ToolkitEventTap : public QAbstractNativeEventFilter {
+ public:
+  explicit ToolkitEventTap(std::function<void(const void*)> tap) : tap_(std::move(tap)) {}
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType == "xcb_generic_event_t") tap_(message);
+    return false;
+  }
+
+ private:
+  std::function<void(const void*)> tap_;
+};
 
 // Ends the process at once: every file the program writes is already complete on the disk.
 [[noreturn]] void ExitNow() {
@@ -337,23 +354,46 @@ int main(int argc, char** argv) {
   QTimer eventBurst;
   eventBurst.setSingleShot(true);
   eventBurst.setTimerType(Qt::PreciseTimer);
+  const auto startBurst = [&] {
+    connectionWatch.setEnabled(false);
+    if (!eventBurst.isActive()) eventBurst.start(kEventBurstMs);
+  };
   // With quick placement a change of the foreground window is read at once, for the cycle it
-  // starts to place a new window before it is seen in its old place: the events are read as
-  // they come, and the burst's end tells the controller of the others.
+  // starts to place a new window before it is seen in its old place; the burst's end tells the
+  // controller of the other events. The first event of a burst is read as it comes; during the
+  // burst the toolkit's own connection, which wakes the program for every change of the root's
+  // properties anyway, tells of a change of the active window.
+  const auto tellIfForegroundChanged = [&] {
+    if (windows->GetForegroundWindow() == toldForeground) return false;
+    eventBurst.stop();
+    connectionWatch.setEnabled(true);
+    tellEvents();
+    return true;
+  };
   QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] {
-    if (!controller.State().QuickMove) {
-      connectionWatch.setEnabled(false);
-      eventBurst.start(kEventBurstMs);
-      return;
+    if (controller.State().QuickMove) {
+      windows->ReadEvents();
+      if (tellIfForegroundChanged()) return;
     }
-    windows->ReadEvents();
-    if (windows->GetForegroundWindow() != toldForeground) {
-      eventBurst.stop();
-      tellEvents();
-    } else if (!eventBurst.isActive()) {
-      eventBurst.start(kEventBurstMs);
-    }
+    startBurst();
   });
+  bool foregroundNoticeQueued = false;
+  ToolkitEventTap foregroundNotices([&](const void* event) {
+    if (!windows->TakeForegroundNotice(event) || !eventBurst.isActive() || foregroundNoticeQueued) return;
+    // Handled once the toolkit is done with its events: what the controller does may run an
+    // event loop of its own.
+    foregroundNoticeQueued = true;
+    QMetaObject::invokeMethod(
+        &eventBurst,
+        [&] {
+          foregroundNoticeQueued = false;
+          if (!controller.State().QuickMove || !eventBurst.isActive()) return;
+          windows->ReadEvents();
+          tellIfForegroundChanged();
+        },
+        Qt::QueuedConnection);
+  });
+  app.installNativeEventFilter(&foregroundNotices);
   QObject::connect(&eventBurst, &QTimer::timeout, [&] {
     // Watched again before the controller is told: what it does may wait in a loop of its own
     // (a maximised window's restore), during which events must go on being read.

@@ -71,6 +71,9 @@ void SetChecked(QAbstractButton* button, bool checked) {
   button->setChecked(checked);
 }
 
+// The shortest time between two changes of the class name and title labels.
+constexpr qint64 kActiveLabelsPaceMs = 500;
+
 void RenderItem(QAction* action, const MenuItemState& state, RenderedText& caption) {
   const QSignalBlocker block(action);
   if (caption.Changed(state.caption)) {
@@ -81,12 +84,14 @@ void RenderItem(QAction* action, const MenuItemState& state, RenderedText& capti
   if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
 }
 
-void RenderLabel(QLabel* label, const Text& text, RenderedText& rendered) {
-  if (!rendered.Changed(text)) return;
+// Whether the label's text changed.
+bool RenderLabel(QLabel* label, const Text& text, RenderedText& rendered) {
+  if (!rendered.Changed(text)) return false;
   const QString q = ToQString(text);
-  if (label->text() == q) return;
+  if (label->text() == q) return false;
   label->setText(q);
   FitWidthToText(*label);
+  return true;
 }
 
 // The edit field tells of a focus it gained after its own handling of it, which selects the
@@ -142,9 +147,29 @@ Form1Window::Form1Window(double twipsPerPixel, QWidget* parent) : QMainWindow(pa
   BuildMenus();
   BuildControls();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  activeLabelsPace_.setSingleShot(true);
+  connect(&activeLabelsPace_, &QTimer::timeout, this, &Form1Window::ShowActiveLabels);
 }
 
 Form1Window::~Form1Window() = default;
+
+void Form1Window::RenderActiveLabels(const Form1Model& model) {
+  activeClass_ = model.label6;
+  activeTitle_ = model.label8;
+  if (activeLabelsPace_.isActive()) return;
+  const qint64 since = activeLabelsShown_.isValid() ? activeLabelsShown_.elapsed() : kActiveLabelsPaceMs;
+  if (since >= kActiveLabelsPaceMs) {
+    ShowActiveLabels();
+  } else if (renderedLabel6_.Differs(activeClass_) || renderedLabel8_.Differs(activeTitle_)) {
+    activeLabelsPace_.start(static_cast<int>(kActiveLabelsPaceMs - since));
+  }
+}
+
+void Form1Window::ShowActiveLabels() {
+  const bool classChanged = RenderLabel(label6_, activeClass_, renderedLabel6_);
+  const bool titleChanged = RenderLabel(label8_, activeTitle_, renderedLabel8_);
+  if (classChanged || titleChanged) activeLabelsShown_.start();
+}
 
 void Form1Window::BuildControls() {
   client_ = new QWidget(this);
@@ -469,8 +494,7 @@ void Form1Window::RenderControls(const Form1Model& model) {
   RenderLabel(label2_, model.label2, renderedLabel2_);
   clockText_ = ToQString(model.label4);
   RenderClock();
-  RenderLabel(label6_, model.label6, renderedLabel6_);
-  RenderLabel(label8_, model.label8, renderedLabel8_);
+  RenderActiveLabels(model);
 
   const std::array<const ControlState*, 6> states{&model.check1, &model.check2, &model.check3,
                                                   &model.check4, &model.check5, &model.check6};

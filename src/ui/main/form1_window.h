@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 
 #include "core/text.h"
 #include "ui/dialogs/twips.h"
@@ -36,6 +38,8 @@ class RenderedText {
     last_ = now;
     return true;
   }
+  // Whether Changed(now) would say so, without taking `now`.
+  bool Differs(const Text& now) const { return !last_ || *last_ != now; }
 
  private:
   std::optional<Text> last_;
@@ -106,6 +110,8 @@ class Form1Window : public QMainWindow {
   void RenderList1(const Form1Model& model, const std::vector<Text>& rows, bool rowsUnchanged);
   void RenderControls(const Form1Model& model);
   void RenderClock();
+  void RenderActiveLabels(const Form1Model& model);
+  void ShowActiveLabels();
   void RenderMenus(const Form1Model& model);
   void RenderWindowState(const Form1Model& model);
   void ReportWindowState();
@@ -125,6 +131,12 @@ class Form1Window : public QMainWindow {
   QLabel* label6_ = nullptr;
   QLabel* label8_ = nullptr;
   QString clockText_;  // Label4 as the model has it
+  // Label6 and Label8 follow every window the watch looks at, with quick placement many a second,
+  // and each change lays out, sizes and paints another program's text: a change after a quiet
+  // moment shows at once, later ones at most once per pace, the model's latest at the pace's end.
+  QTimer activeLabelsPace_;
+  QElapsedTimer activeLabelsShown_;
+  Text activeClass_, activeTitle_;  // Label6 and Label8 as the model has them
 
   RenderedText renderedCaption_, renderedCommand5_, renderedLabel2_, renderedLabel6_, renderedLabel8_;
   std::array<RenderedText, 15> renderedMenuCaptions_;  // pop 0 to 8, then the other items in order
