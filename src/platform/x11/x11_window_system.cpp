@@ -335,6 +335,7 @@ bool X11WindowSystem::TakeForegroundNotice(const void* xcbEvent) {
   if (s.x.Lost() || (event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
   const auto* e = static_cast<const xcb_property_notify_event_t*>(xcbEvent);
   if (e->window != s.x.root || e->atom != s.x.ewmh._NET_ACTIVE_WINDOW) return false;
+  if (!s.windows.activeNotices.Take(x11::ActiveWindowNotices::kToolkit, e->time)) return false;
   s.windows.table.MarkActiveStale();
   return true;
 }

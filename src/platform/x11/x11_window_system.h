@@ -91,9 +91,9 @@ class X11WindowSystem final : public WindowSystem {
   // sees from it whether a ReadEvents() brought anything.
   std::uint64_t EventsHandled() const;
   // Whether an event that the toolkit's own connection to the same server read (an
-  // xcb_generic_event_t) tells that the root's active window changed. When it does, the next
-  // GetForegroundWindow() asks the server again, whatever this connection has read so far: the
-  // toolkit's notice may come before this connection's own.
+  // xcb_generic_event_t) tells of a change of the root's active window that this connection has
+  // not read yet. When it does, the next GetForegroundWindow() asks the server again: the
+  // toolkit's notice may come before this connection's own, which then asks nothing more.
   bool TakeForegroundNotice(const void* xcbEvent);
 
   // Hides (skip) or shows the taskbar button of a mapped window: asks the window manager to

@@ -65,9 +65,10 @@ std::optional<XWindowId> Windows::XidOf(WindowHandle h) {
   return Xid(*id);
 }
 
-void Windows::PropertyChanged(XWindowId w, xcb_atom_t atom) {
+void Windows::PropertyChanged(XWindowId w, xcb_atom_t atom, xcb_timestamp_t time) {
   if (w == x_.root) {
-    if (atom == x_.ewmh._NET_ACTIVE_WINDOW) table.MarkActiveStale();
+    if (atom == x_.ewmh._NET_ACTIVE_WINDOW && activeNotices.Take(ActiveWindowNotices::kOwn, time))
+      table.MarkActiveStale();
     if (atom == x_.ewmh._NET_CLIENT_LIST) table.MarkManagedStale();
     return;
   }
@@ -97,7 +98,7 @@ void Windows::Handle(const xcb_generic_event_t* event) {
     }
     case XCB_PROPERTY_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-      PropertyChanged(e->window, e->atom);
+      PropertyChanged(e->window, e->atom, e->time);
       return;
     }
     case XCB_DESTROY_NOTIFY: {

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/x11/internal/x11_active_notices.h"
 #include "platform/x11/internal/x11_connection.h"
 #include "platform/x11/window_frame.h"
 #include "window_table/window_table.h"
@@ -81,6 +82,7 @@ class Windows {
 
   WindowTable<X11Window> table{kEverything};  // by X id
   std::unordered_set<XWindowId> rootChildren;
+  ActiveWindowNotices activeNotices;
 
   // The handle of the window `w` (0: none). The window is followed from now on: its events are
   // selected at once, so that its end is seen (a DestroyNotify, or an error if it is gone
@@ -112,7 +114,7 @@ class Windows {
   std::vector<XWindowId> Evict();
 
  private:
-  void PropertyChanged(XWindowId w, xcb_atom_t atom);
+  void PropertyChanged(XWindowId w, xcb_atom_t atom, xcb_timestamp_t time);
   void Store(Tracked& t, std::uint32_t what, const xcb_get_property_reply_t* reply);
   Text DecodeWmName(const xcb_get_property_reply_t* reply);
 
