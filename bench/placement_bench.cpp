@@ -103,13 +103,6 @@ std::map<int, ThreadFigures> PerThread(pid_t pid) {
 
 double RssMb(pid_t pid) { return bench::MemoryOfProcess(pid).rss; }
 
-std::string Error(const Rect& r) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.left - kTarget.left, r.top - kTarget.top,
-                r.Width() - kTarget.Width(), r.Height() - kTarget.Height());
-  return text;
-}
-
 struct Result {
   std::string name;
   int plainPlaced = -1, plainOpened = 0;
@@ -344,7 +337,7 @@ class Bench {
       const Rect final = x_->FrameRect(w.id);
       if (final == kTarget) ++result.plainPlaced;
       else if (NearTarget(w.id, final)) ++result.plainNear;
-      ++result.plainErrors[Error(final)];
+      ++result.plainErrors[bench::ErrorOf(final, kTarget)];
       Close(w);
     }
     std::fprintf(stderr, "%s: latencies ms:", name_.c_str());
@@ -366,7 +359,7 @@ class Bench {
           std::abs(r.Height() - kTarget.Height()) < step.height) {
         ++result.xtermPlaced;
       }
-      ++result.xtermErrors[Error(r)];
+      ++result.xtermErrors[bench::ErrorOf(r, kTarget)];
     }
     result.latePlaced = 0;
     for (int i = 0; i < options_.late; ++i) {

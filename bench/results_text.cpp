@@ -58,4 +58,11 @@ std::vector<std::string> Split(const std::string& list) {
   return out;
 }
 
+std::string ErrorOf(const Rect& frame, const Rect& target) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", frame.left - target.left, frame.top - target.top,
+                frame.Width() - target.Width(), frame.Height() - target.Height());
+  return text;
+}
+
 }  // namespace tarvik::bench

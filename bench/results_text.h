@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/window_system.h"
+
 namespace tarvik::bench {
 
 struct Latencies {
@@ -19,6 +21,8 @@ struct Latencies {
 std::string Count(int placed, int opened, int near = 0);
 // A figure in `format`, "-" when it is unknown (negative).
 std::string Number(double v, const char* format = "%.0f");
+// How a frame is off the target: "left,top,width,height", each the frame's less the target's.
+std::string ErrorOf(const Rect& frame, const Rect& target);
 // "error ×windows; …", "-" when there are none.
 std::string Errors(const std::map<std::string, int>& errors);
 // The machine's load average over the last minute, 5 and 15 minutes.

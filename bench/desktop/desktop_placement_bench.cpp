@@ -96,14 +96,6 @@ struct Result {
   ProcessMemory memoryEnd;
 };
 
-std::string ErrorOf(const Rect& r) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.left - kTarget.left, r.top - kTarget.top,
-                r.Width() - kTarget.Width(), r.Height() - kTarget.Height());
-  return text;
-}
-
-
 // A test window in a process of its own. A Wayland window takes commands (a new title) through
 // a pipe and ends when the pipe closes; an X11 window (on the session's Xwayland) ends by signal.
 class TestClient {
@@ -333,7 +325,7 @@ class Bench {
       Trace(w);
     }
     kind.placed += w.Frame() == kTarget ? 1 : 0;
-    ++kind.errors[ErrorOf(w.Frame())];
+    ++kind.errors[ErrorOf(w.Frame(), kTarget)];
   }
 
   void Trace(const ProbedWindow& w) const {
