@@ -11,17 +11,14 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "fakes/fake_message_boxes.h"
-#include "platform/posix_files.h"
-#include "platform/qt_tray_icon.h"
 #include "platform/x11/x11_window_system.h"
-#include "settings/ini_profile_store.h"
 #include "support/child_process.h"
+#include "support/scratch_controller.h"
 #include "support/wait.h"
 #include "support/window_process.h"
 #include "support/x_client.h"
@@ -60,34 +57,19 @@ class QtOnDesktop : public ::testing::Environment {
 // The window behind: framed by the window manager, or drawing its own title bar and shadow.
 enum class Behind { Framed, OwnShadow };
 
-class CaptureOnX11 : public ::testing::TestWithParam<Behind> {
+class CaptureOnX11 : public ::testing::TestWithParam<Behind>, protected ScratchController {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QtOnDesktop::desktop && QtOnDesktop::desktop->ok())
         << (QtOnDesktop::desktop ? QtOnDesktop::desktop->error() : std::string("no desktop"));
     ASSERT_TRUE(QtOnDesktop::app);
-    dir = scratch.path() + "/";
-    std::filesystem::create_directories(dir + "windows");
-    std::ofstream(dir + "TARVIK_1.INI", std::ios::binary) << "0100,0100,0100,0100:Old\r\n";
-    std::ofstream(dir + "windows/WIN.INI", std::ios::binary) << "[Tarvik]\nFile_No=1\n";
-
     windows = X11WindowSystem::Open(display().c_str());
     ASSERT_TRUE(windows);
-    profile = std::make_unique<IniProfileStore>(files, dir + "windows/WIN.INI");
-    window = std::make_unique<Form1Window>(15.0);
-    AppServices services{*windows, files, *profile, boxes, tray, ProgramLayout{false, dir, {dir}}, dir + "windows/", Text(),
-                         [] { return false; },
-                         [] { return WindowHandle{0}; },
-                         [](QWidget&, bool) {},
-                         [this](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
-                         [] {}};
-    controller = std::make_unique<MainController>(std::move(services), *window);
-    ASSERT_TRUE(controller->Start());
+    ASSERT_TRUE(StartController(
+        *windows, [this](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
+        "0100,0100,0100,0100:Old\r\n"));
   }
-  void TearDown() override {
-    controller.reset();
-    window.reset();
-  }
+  void TearDown() override { StopController(); }
 
   static const std::string& display() { return QtOnDesktop::desktop->server.display(); }
   template <class T>
@@ -100,15 +82,7 @@ class CaptureOnX11 : public ::testing::TestWithParam<Behind> {
     return QTest::qWaitFor(done, timeout);
   }
 
-  TempDir scratch;
-  std::string dir;
-  PosixFiles files;
-  FakeMessageBoxes boxes;
-  TrayIcon tray{QIcon()};
   std::unique_ptr<X11WindowSystem> windows;
-  std::unique_ptr<IniProfileStore> profile;
-  std::unique_ptr<Form1Window> window;
-  std::unique_ptr<MainController> controller;
 };
 
 TEST_P(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {

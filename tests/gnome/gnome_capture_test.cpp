@@ -10,17 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "fakes/fake_message_boxes.h"
 #include "platform/gnome/gnome_window_system.h"
-#include "platform/posix_files.h"
-#include "platform/qt_tray_icon.h"
 #include "platform/x11/x11_window_system.h"
-#include "settings/ini_profile_store.h"
 #include "support/gnome_session.h"
+#include "support/scratch_controller.h"
 #include "ui/app/main_controller.h"
 
 namespace tarvik::testing {
@@ -56,17 +52,12 @@ class QtInGnome : public ::testing::Environment {
 
 [[maybe_unused]] const auto* const kQtInGnome = ::testing::AddGlobalTestEnvironment(new QtInGnome);
 
-class CaptureOnGnome : public ::testing::Test {
+class CaptureOnGnome : public ::testing::Test, protected ScratchController {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QtInGnome::session && QtInGnome::session->ok())
         << (QtInGnome::session ? QtInGnome::session->error() : std::string("no session"));
     ASSERT_TRUE(QtInGnome::app);
-    dir = scratch.path() + "/";
-    std::filesystem::create_directories(dir + "windows");
-    std::ofstream(dir + "TARVIK_1.INI", std::ios::binary) << "0100,0100,0100,0100:Old\r\n";
-    std::ofstream(dir + "windows/WIN.INI", std::ios::binary) << "[Tarvik]\nFile_No=1\n";
-
     x11 = X11WindowSystem::Open(session().display().c_str());
     ASSERT_TRUE(x11);
     gnome = std::make_unique<GnomeWindowSystem>(
@@ -74,27 +65,12 @@ class CaptureOnGnome : public ::testing::Test {
         session().busAddress());
     gnome->Start();
     ASSERT_TRUE(gnome->ExtensionActive());
-    profile = std::make_unique<IniProfileStore>(files, dir + "windows/WIN.INI");
-    window = std::make_unique<Form1Window>(15.0);
-    AppServices services{*gnome,
-                         files,
-                         *profile,
-                         boxes,
-                         tray,
-                         ProgramLayout{false, dir, {dir}},
-                         dir + "windows/",
-                         Text(),
-                         [] { return false; },
-                         [] { return WindowHandle{0}; },
-                         [](QWidget&, bool) {},
-                         [this](QWidget& w) { return gnome->HandleOf(static_cast<std::uint32_t>(w.winId())); },
-                         [] {}};
-    controller = std::make_unique<MainController>(std::move(services), *window);
-    ASSERT_TRUE(controller->Start());
+    ASSERT_TRUE(StartController(
+        *gnome, [this](QWidget& w) { return gnome->HandleOf(static_cast<std::uint32_t>(w.winId())); },
+        "0100,0100,0100,0100:Old\r\n"));
   }
   void TearDown() override {
-    controller.reset();
-    window.reset();
+    StopController();
     gnome.reset();
   }
 
@@ -123,16 +99,8 @@ class CaptureOnGnome : public ::testing::Test {
         20000);
   }
 
-  TempDir scratch;
-  std::string dir;
-  PosixFiles files;
-  FakeMessageBoxes boxes;
-  TrayIcon tray{QIcon()};
   std::unique_ptr<X11WindowSystem> x11;
   std::unique_ptr<GnomeWindowSystem> gnome;
-  std::unique_ptr<IniProfileStore> profile;
-  std::unique_ptr<Form1Window> window;
-  std::unique_ptr<MainController> controller;
 };
 
 TEST_F(CaptureOnGnome, TakesTheFrameAndTitleOfTheWaylandWindowBehind) {

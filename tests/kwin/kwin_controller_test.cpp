@@ -11,8 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -20,9 +18,7 @@
 #include "kwin/kwin_session.h"
 #include "kwin/kwin_test_window.h"
 #include "platform/kwin/kwin_window_system.h"
-#include "platform/posix_files.h"
-#include "platform/qt_tray_icon.h"
-#include "settings/ini_profile_store.h"
+#include "support/scratch_controller.h"
 #include "support/wait.h"
 #include "ui/app/main_controller.h"
 
@@ -62,45 +58,26 @@ class KWinTwoOutputs : public ::testing::Environment {
 
 [[maybe_unused]] const auto* const kKWinTwoOutputs = ::testing::AddGlobalTestEnvironment(new KWinTwoOutputs);
 
-class ControllerOnKWin : public ::testing::Test {
+class ControllerOnKWin : public ::testing::Test, protected ScratchController {
  protected:
   void SetUp() override {
     ASSERT_TRUE(KWinTwoOutputs::session && KWinTwoOutputs::session->ok());
     ASSERT_TRUE(KWinTwoOutputs::app);
-    dir = scratch.path() + "/";
-    std::filesystem::create_directories(dir + "windows");
     ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT,
                                             [this](const std::string& line) { warnings.push_back(line); });
     ASSERT_TRUE(Eventually([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
   }
   void TearDown() override {
-    controller.reset();
-    window.reset();
+    StopController();
     windows.clear();
     ws.reset();
   }
 
-  // The controller with `setFile` as settings set 1 and `profile` as its WIN.INI section.
+  // The controller with `setFile` as settings set 1 and `profileLines` in its WIN.INI section.
   void Start(const std::string& setFile, const std::string& profileLines = "") {
-    std::ofstream(dir + "TARVIK_1.INI", std::ios::binary) << setFile;
-    std::ofstream(dir + "windows/WIN.INI", std::ios::binary) << "[Tarvik]\nFile_No=1\n" << profileLines;
-    profile = std::make_unique<IniProfileStore>(files, dir + "windows/WIN.INI");
-    window = std::make_unique<Form1Window>(15.0);
-    AppServices services{*ws,
-                         files,
-                         *profile,
-                         boxes,
-                         tray,
-                         ProgramLayout{false, dir, {dir}},
-                         dir + "windows/",
-                         Text(),
-                         [] { return false; },
-                         [] { return WindowHandle{0}; },
-                         [](QWidget&, bool) {},
-                         [this](QWidget& w) { return ws->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); },
-                         [] {}};
-    controller = std::make_unique<MainController>(std::move(services), *window);
-    ASSERT_TRUE(controller->Start());
+    ASSERT_TRUE(StartController(
+        *ws, [this](QWidget& w) { return ws->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); }, setFile,
+        profileLines));
     ASSERT_TRUE(Eventually([&] { return Main() != 0; })) << "the main window";
   }
 
@@ -126,16 +103,8 @@ class ControllerOnKWin : public ::testing::Test {
     return window->findChild<T*>(QString::fromLatin1(name));
   }
 
-  TempDir scratch;
-  std::string dir;
   std::vector<std::string> warnings;
   std::unique_ptr<KWinWindowSystem> ws;
-  PosixFiles files;
-  FakeMessageBoxes boxes;
-  TrayIcon tray{QIcon()};
-  std::unique_ptr<IniProfileStore> profile;
-  std::unique_ptr<Form1Window> window;
-  std::unique_ptr<MainController> controller;
   std::vector<std::unique_ptr<KWinTestWindow>> windows;
 };
 
