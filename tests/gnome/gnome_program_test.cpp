@@ -21,6 +21,7 @@
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
 #include "support/gnome_session.h"
+#include "support/rects.h"
 #include "support/wait.h"
 #include "support/window_process.h"
 #include "support/x_client.h"
@@ -36,11 +37,6 @@ QCoreApplication& App() {
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
   return app;
-}
-
-std::string Show(const Rect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
-         std::to_string(r.Height());
 }
 
 // How often `line` occurs in `text`.

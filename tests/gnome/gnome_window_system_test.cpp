@@ -14,6 +14,7 @@
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
 #include "support/gnome_session.h"
+#include "support/rects.h"
 #include "support/wait.h"
 #include "support/window_process.h"
 #include "watch/watch_cycle.h"
@@ -21,6 +22,8 @@
 namespace tarvik {
 namespace {
 
+using testing::At;
+using testing::Show;
 using testing::GnomeSession;
 using testing::WaylandWindowProcess;
 using testing::WindowProcess;
@@ -235,13 +238,6 @@ TEST_F(GnomeShellTest, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
   EXPECT_NE(p.Find("fallback wayland"), before);
   EXPECT_GE(p.Find("fallback x11"), GnomeWindowSystem::kFirstHandle);
   EXPECT_EQ(p.told, (std::vector<std::string>{texts::kGnomeExtensionGone, texts::kGnomeExtensionBack}));
-}
-
-Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
-
-std::string Show(const Rect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
-         std::to_string(r.Height());
 }
 
 // The watch cycle over the GNOME layer, as over X11 and KWin, with Wayland and X11 windows.

@@ -18,19 +18,13 @@
 #include "kwin/kwin_session.h"
 #include "kwin/kwin_test_window.h"
 #include "platform/kwin/kwin_window_system.h"
+#include "support/rects.h"
 #include "support/scratch_controller.h"
 #include "support/wait.h"
 #include "ui/app/main_controller.h"
 
 namespace tarvik::testing {
 namespace {
-
-Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
-
-std::string Show(const Rect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
-         std::to_string(r.Height());
-}
 
 // One KWin with two outputs of 1280x800 for the whole run; the Qt application is bound to its
 // Xwayland and its bus for the life of the process.

@@ -19,18 +19,12 @@
 #include "kwin/kwin_test_window.h"
 #include "platform/kwin/kwin_window_system.h"
 #include "platform/session_bus/session_bus.h"
+#include "support/rects.h"
 #include "support/wait.h"
 #include "watch/watch_cycle.h"
 
 namespace tarvik::testing {
 namespace {
-
-Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
-
-std::string Show(const Rect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
-         std::to_string(r.Height());
-}
 
 KWinSession* g_session = nullptr;
 

@@ -7,18 +7,18 @@
 
 #include "fakes/fake_watch_controls.h"
 #include "fakes/fake_window_system.h"
+#include "support/rects.h"
 #include "watch/foreground_change.h"
 #include "resources/texts.h"
 
 namespace tarvik {
 namespace {
 
+using testing::At;
 using testing::FakeWindow;
 using testing::FakeWindowSystem;
 
 using Controls = testing::FakeWatchControls;
-
-Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
 
 const Rect kEditorPlace = At(112, 84, 800, 600);  // entry 0 on a 1024 x 768 screen
 const Rect kViewerPlace = At(100, 100, 400, 300);  // entry 1

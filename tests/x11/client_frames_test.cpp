@@ -4,17 +4,13 @@
 #include <cstdio>
 
 #include "support/child_process.h"
+#include "support/rects.h"
 #include "x11/desktop_fixture.h"
 
 namespace tarvik::testing {
 namespace {
 
 const std::vector<std::uint32_t> kShadow = {26, 26, 23, 29};  // left, right, top, bottom
-
-std::string Show(const Rect& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ") " + std::to_string(r.Width()) + "x" + std::to_string(r.Height());
-}
 
 // gtk3-icon-browser, a program with a header bar, with a home of its own and no session bus (so
 // that it leaves nothing running behind it); its window once it is managed.

@@ -7,6 +7,7 @@
 
 #include "platform/x11/x11_window_system.h"
 #include "support/dummy_xorg.h"
+#include "support/rects.h"
 #include "support/wait.h"
 #include "support/x_client.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 Rect Shifted(const Rect& r, const Rect& by) {
   return Rect{r.left + by.left, r.top + by.top, r.right + by.left, r.bottom + by.top};
-}
-
-std::string Show(const Rect& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
 }
 
 class Monitors : public ::testing::TestWithParam<std::tuple<std::string, TwoMonitors>> {

@@ -7,14 +7,13 @@
 #include "core/list_builder.h"
 #include "core/moved_register.h"
 #include "fakes/fake_watch_controls.h"
+#include "support/rects.h"
 #include "support/window_process.h"
 #include "watch/watch_cycle.h"
 #include "x11/desktop_fixture.h"
 
 namespace tarvik::testing {
 namespace {
-
-Rect At(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return Rect{x, y, x + w, y + h}; }
 
 class WatchOnDesktop : public DesktopTest {
  protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "support/rects.h"
 #include "x11/desktop_fixture.h"
 
 namespace tarvik::testing {
@@ -14,10 +15,6 @@ class WindowMoves : public DesktopTest {
   bool MovedTo(xcb_window_t w, const Rect& want) {
     ws->SetWindowPos(w, want.left, want.top, want.Width(), want.Height());
     return Eventually([&] { return client->FrameRect(w) == want && ws->GetWindowRect(w) == want; });
-  }
-  static std::string Show(const Rect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
   }
 };
 
