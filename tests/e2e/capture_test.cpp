@@ -18,6 +18,7 @@
 #include "fakes/fake_message_boxes.h"
 #include "platform/x11/x11_window_system.h"
 #include "support/child_process.h"
+#include "support/qt_on_x11.h"
 #include "support/scratch_controller.h"
 #include "support/wait.h"
 #include "support/window_process.h"
@@ -36,12 +37,7 @@ class QtOnDesktop : public ::testing::Environment {
     desktop = std::make_unique<Desktop>("openbox", 1024, 768);
     if (!desktop->ok()) return;
     qputenv("DISPLAY", desktop->server.display().c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    static int argc = 1;
-    static char name[] = "e2e_capture_tests";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
+    app = ApplicationOnX11("e2e_capture_tests");
   }
   void TearDown() override {
     app.reset();

@@ -16,6 +16,7 @@
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/x11/x11_window_system.h"
 #include "support/gnome_session.h"
+#include "support/qt_on_x11.h"
 #include "support/scratch_controller.h"
 #include "ui/app/main_controller.h"
 
@@ -31,12 +32,7 @@ class QtInGnome : public ::testing::Environment {
     if (!session->ok()) return;
     qputenv("DISPLAY", session->display().c_str());
     qputenv("XAUTHORITY", session->xauthority().c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    static int argc = 1;
-    static char name[] = "gnome_capture_tests";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
+    app = ApplicationOnX11("gnome_capture_tests");
   }
   void TearDown() override {
     app.reset();

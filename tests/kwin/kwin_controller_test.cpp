@@ -18,6 +18,7 @@
 #include "kwin/kwin_session.h"
 #include "kwin/kwin_test_window.h"
 #include "platform/kwin/kwin_window_system.h"
+#include "support/qt_on_x11.h"
 #include "support/rects.h"
 #include "support/scratch_controller.h"
 #include "support/wait.h"
@@ -34,12 +35,7 @@ class KWinTwoOutputs : public ::testing::Environment {
     session = std::make_unique<KWinSession>(2);
     ASSERT_TRUE(session->ok()) << session->error();
     session->Enter();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    static int argc = 1;
-    static char name[] = "kwin_controller_tests";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
+    app = ApplicationOnX11("kwin_controller_tests");
   }
   void TearDown() override {
     app.reset();

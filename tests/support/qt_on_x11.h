@@ -1,0 +1,22 @@
+// The test process's QApplication on the X display named by DISPLAY, laid out in X11 pixels as
+// the program's own is. Made once the test's desktop is up; a process has one.
+#pragma once
+
+#include <QApplication>
+#include <memory>
+#include <string>
+
+namespace tarvik::testing {
+
+inline std::unique_ptr<QApplication> ApplicationOnX11(const char* name) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // The toolkit keeps the arguments for the application's life.
+  static std::string program;
+  program = name;
+  static int argc = 1;
+  static char* argv[] = {program.data(), nullptr};
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+}  // namespace tarvik::testing
