@@ -162,9 +162,11 @@ void X11InstanceGuard::SetMainWindow(std::uint32_t xid) {
   if (xid == s.mainWindow) return;
   s.mainWindow = xid;
   const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  xcb_change_window_attributes(s.c, xid, XCB_CW_EVENT_MASK, &mask);
+  const xcb_void_cookie_t selected = xcb_change_window_attributes_checked(s.c, xid, XCB_CW_EVENT_MASK, &mask);
   s.WriteMark();
-  xcb_flush(s.c);
+  // One round trip: once this returns the server has the selection, so a destruction that
+  // another client makes right afterwards is reported, however the server orders its clients.
+  std::free(xcb_request_check(s.c, selected));
 }
 
 void X11InstanceGuard::SetMainWindowDestroyedHandler(std::function<void(std::uint32_t)> handler) {
