@@ -18,7 +18,7 @@ build_packages=(
 )
 
 # The tests: unit tests, fuzz targets, the packaging checks and the X servers, window managers and
-# clients the tests start.
+# clients the tests start; mmdebstrap makes the disk roots of the newer desktops (scripts/debian-root.sh).
 test_packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
@@ -27,6 +27,7 @@ test_packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   gnome-shell gjs xwayland libglib2.0-bin qt6-wayland
   kwin-wayland kwin-style-breeze
+  mmdebstrap
 )
 
 groups=("$@")

@@ -97,7 +97,10 @@ TEST_F(KWinLayer, WindowsAsKWinReportsThem) {
   ASSERT_NE(x, 0u);
   EXPECT_NE(n, x);
   EXPECT_EQ(ws->GetClassName(n), U"tarvik_wayland_window.tarvik_wayland_window");
-  EXPECT_EQ(ws->GetClassName(x), U"tarvik-test.tarviktest");
+  // KWin 5.27 gives an X11 window's class in lower case, KWin 6 as the window states it.
+  Text xClass = ws->GetClassName(x);
+  for (char32_t& c : xClass) c = (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
+  EXPECT_EQ(xClass, U"tarvik-test.tarviktest");
   EXPECT_EQ(ws->GetWindowProcessId(n), static_cast<std::uint32_t>(native.pid()));
   // The X11 test window states no _NET_WM_PID: its process is unknown, never another's.
   EXPECT_NE(ws->GetWindowProcessId(x), ws->GetWindowProcessId(n));

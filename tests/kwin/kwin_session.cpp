@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/desktop_root.h"
 #include "support/wait.h"
 
 namespace tarvik::testing {
@@ -31,7 +32,7 @@ KWinSession::KWinSession(int outputs) {
   // plain copy under the same file name runs (KWin finds its plugins by that name).
   const std::string kwin = d + "/kwin_wayland";
   std::error_code error;
-  fs::copy_file("/usr/bin/kwin_wayland", kwin, error);
+  fs::copy_file(InDesktopSystem("/usr/bin/kwin_wayland"), kwin, error);
   if (error) return;
   // KWin starts this inside its session, with its variables set: it writes them for the test.
   const std::string envFile = d + "/session.env";
@@ -46,7 +47,9 @@ KWinSession::KWinSession(int outputs) {
   }
   fs::permissions(inner, fs::perms::owner_all);
   const std::string socket = "tarvik-kwin-" + std::to_string(::getpid()) + "-" + std::to_string(outputs);
-  std::vector<std::string> argv{"dbus-run-session", "--", kwin, "--virtual", "--xwayland", "--width", "1280",
+  // The session bus listens in the scratch directory, which a root shares with this machine.
+  WriteSessionBusConfig(d + "/session-bus.conf", d + "/runtime");
+  std::vector<std::string> argv{"dbus-run-session", "--config-file=" + d + "/session-bus.conf", "--", kwin, "--virtual", "--xwayland", "--width", "1280",
                                 "--height", "800", "--socket", socket, "--no-lockscreen", "--no-global-shortcuts",
                                 "--no-kactivities"};
   if (outputs > 1) {
@@ -54,7 +57,7 @@ KWinSession::KWinSession(int outputs) {
     argv.push_back(std::to_string(outputs));
   }
   argv.push_back(inner);
-  process_ = ChildProcess(argv,
+  process_ = ChildProcess(InDesktopSystem(argv, {d}),
                           {{"HOME", d + "/home"},
                            {"XDG_CONFIG_HOME", d + "/config"},
                            {"XDG_DATA_HOME", d + "/data"},

@@ -195,7 +195,9 @@ void EndProcessesTagged(const std::string& name, const std::string& value, std::
 }
 
 TempDir::TempDir() {
-  std::string tmpl = "/tmp/tarvik-test-XXXXXX";
+  // A run against another generation's desktop names a base that its root sees too.
+  const char* base = std::getenv("TARVIK_TEST_SCRATCH");
+  std::string tmpl = std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/tarvik-test-XXXXXX";
   if (::mkdtemp(tmpl.data())) path_ = tmpl;
 }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a test against the desktops of another Debian generation: the compositors come from that
+# generation's disk root (scripts/debian-root.sh, kept between runs), the program and the test
+# clients stay this machine's.
+#   tests/support/desktop-generation.sh GENERATION [--bind DIR]... [-- COMMAND [ARG...]]
+# GENERATION is trixie (Debian 13) or sid (Debian unstable). Without a command it only makes
+# the root. When the root cannot be made it prints apt's error and exits 1, except for
+# unstable, which is broken on some days: then it exits 77, which the suite counts as skipped.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+generation=${1:?usage: desktop-generation.sh GENERATION [--bind DIR]... [-- COMMAND...]}
+shift
+binds=""
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+  case $1 in
+    --bind) binds=${binds:+$binds:}$2; shift 2 ;;
+    *) echo "desktop-generation: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ "${1:-}" = -- ] && shift
+
+# What the compositors of the KWin and GNOME tests need, from the generation's own archive.
+packages=(
+  dbus dbus-x11 libglib2.0-bin xwayland xkb-data fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+  kwin-wayland kwin-style-breeze
+  gnome-shell
+)
+case $generation in
+  trixie | sid) ;;
+  *) echo "desktop-generation: unknown generation $generation" >&2; exit 2 ;;
+esac
+if ! root=$("$here/../../scripts/debian-root.sh" "$generation-desktop" "$generation" "${packages[@]}"); then
+  if [ "$generation" = sid ]; then
+    echo "desktop-generation: Debian unstable cannot be installed today; its desktop tests are skipped" >&2
+    exit 77
+  fi
+  exit 1
+fi
+[ $# -eq 0 ] && exit 0
+# The test's scratch directories lie in one base that the root sees at the same path (the
+# program copied into one, the sessions' runtime directories, the files a compositor reads).
+scratch=$(mktemp -d /tmp/tarvik-root-scratch-XXXXXX)
+trap 'rm -rf --one-file-system "$scratch"' EXIT
+export TARVIK_TEST_ROOT=$root
+export TARVIK_TEST_ROOT_BINDS=${binds:+$binds:}$scratch
+export TARVIK_TEST_SCRATCH=$scratch
+"$@"
