@@ -95,6 +95,8 @@ UpwardScrollBar* DialogForm::AddScrollBar(const char* name, int lo, int hi, int 
   return bar;
 }
 
+void DialogForm::SetDefaultButton(QPushButton& button) { button.setDefault(true); }
+
 void DialogForm::MoveOnScreen(QPoint topLeft) {
   const QScreen* screen = context_.mainWindow ? context_.mainWindow->screen() : QGuiApplication::primaryScreen();
   if (screen) {

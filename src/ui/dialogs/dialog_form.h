@@ -77,6 +77,9 @@ class DialogForm : public QDialog {
   QPushButton* AddButton(const char* name, const Text& caption, int left, int top, int width, int height);
   UpwardScrollBar* AddScrollBar(const char* name, int lo, int hi, int value, int left, int top, int width,
                                 int height);
+  // The set or OK button: Return and keypad Enter press it wherever the focus is, since no button
+  // becomes the default by taking the focus (TwipsLayout::AddButton). Esc is Cancel.
+  void SetDefaultButton(QPushButton& button);
 
   // left = main left + (main width - dialog width) / 2, top likewise; kept on the screen.
   void CentreOverMainWindow();

@@ -40,6 +40,7 @@ Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<Text>& 
   KeepOwnSize(*label3_);
   QPushButton* ok = AddButton("Command1", texts::kForm4Command1, 420, 2760, 1035, 315);
   QPushButton* cancel = AddButton("Command2", texts::kForm4Command2, 1560, 2760, 975, 315);
+  SetDefaultButton(*ok);
 
   SelectAllOnFocus(*text1_);
   connect(text1_, &QLineEdit::textEdited, this, [this](const QString& typed) {

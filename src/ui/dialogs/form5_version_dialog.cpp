@@ -16,6 +16,7 @@ Form5Dialog::Form5Dialog(const DialogContext& context, const QIcon& icon)
   bold.setBold(true);
   line->setFont(bold);
   QPushButton* ok = AddButton("Command1", texts::kForm5Command1, 3240, 1920, 675, 315);
+  SetDefaultButton(*ok);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
   image->setPixmap(icon.pixmap(image->size()));

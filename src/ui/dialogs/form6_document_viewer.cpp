@@ -20,6 +20,7 @@ Form6Dialog::Form6Dialog(const DialogContext& context, Files& files, const Progr
   list1_->setUniformItemSizes(true);  // long documents fill quickly
   TwipsScale().Place(*list1_, 180, 180, 7515, 4740);
   QPushButton* close = AddButton("Command1", texts::kForm6Command1, 6120, 5220, 1575, 375);
+  SetDefaultButton(*close);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   CentreOnScreen();

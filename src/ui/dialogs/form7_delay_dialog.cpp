@@ -20,6 +20,7 @@ Form7Dialog::Form7Dialog(const DialogContext& context, int& delaySeconds, KeyWri
   AddLabel("Label2", texts::kForm7Label2, 1800, 780, 375, 195);
   QPushButton* set = AddButton("Command1", texts::kForm7Command1, 360, 1200, 735, 315);
   QPushButton* cancel = AddButton("Command2", texts::kForm7Command2, 1320, 1200, 675, 315);
+  SetDefaultButton(*set);
 
   SelectAllOnFocus(*text1_);
   connect(text1_, &QLineEdit::textEdited, this, [this](const QString& typed) {

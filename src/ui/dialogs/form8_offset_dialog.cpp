@@ -33,6 +33,7 @@ Form8Dialog::Form8Dialog(const DialogContext& context, OffsetValues values, KeyW
   check2_ = addCheck("Check2", texts::kForm8Check2, 1980, 1395);
   QPushButton* set = AddButton("Command1", texts::kForm8Command1, 660, 2160, 1035, 315);
   QPushButton* cancel = AddButton("Command2", texts::kForm8Command2, 2100, 2160, 1035, 315);
+  SetDefaultButton(*set);
 
   auto wire = [this](QLineEdit* box, UpwardScrollBar* bar, NumberBox& rule) {
     connect(box, &QLineEdit::textEdited, this, [this, &rule](const QString& typed) {

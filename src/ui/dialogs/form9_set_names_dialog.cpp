@@ -23,6 +23,7 @@ Form9Dialog::Form9Dialog(const DialogContext& context, std::array<Text, 10>& set
   }
   QPushButton* set = AddButton("Command1", texts::kForm9Command1, 480, 5040, 1455, 375);
   QPushButton* cancel = AddButton("Command2", texts::kForm9Command2, 2400, 5040, 1455, 375);
+  SetDefaultButton(*set);
   connect(set, &QPushButton::clicked, this, [this] {
     SetNameBoxes boxes;
     for (std::size_t k = 0; k < boxes.size(); ++k) boxes[k] = FromQString(text1_[k]->text());
