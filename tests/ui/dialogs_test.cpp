@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,11 +35,24 @@ class Dialogs : public ::testing::Test {
     if (!w) ADD_FAILURE() << "no " << name;
     return w;
   }
-  // Selects the whole text and types over it, key by key.
+  // Types into the box at its caret: ASCII key by key, anything else as an input method
+  // commits it, character by character.
+  static void Type(QLineEdit* box, const QString& typed) {
+    for (const QChar c : typed) {
+      if (c.unicode() < 0x80) {
+        QTest::keyClicks(box, QString(c));
+      } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QCoreApplication::sendEvent(box, &commit);
+      }
+    }
+  }
+  // Selects the whole text and types over it.
   static void TypeOver(QLineEdit* box, const QString& typed) {
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, typed);
+    Type(box, typed);
   }
   static void Empty(QLineEdit* box) {
     box->selectAll();
@@ -149,9 +163,11 @@ TEST_F(Dialogs, DelayBoxClampsToOneToSixtyAndCancelKeepsZero) {
     const char* text;
     int scroll;
   };
-  for (const Case& c : {Case{"75", "60", 60}, Case{"0", "1", 1}, Case{"q", "1", 1}, Case{"2.5", "2.5", 2}}) {
+  // Typed text keeps only its digits, full-width ones read as digits, before the clamp.
+  for (const Case& c : {Case{"75", "60", 60}, Case{"0", "1", 1}, Case{"q", "1", 1}, Case{"2.5", "25", 25},
+                        Case{"1-3", "13", 13}, Case{"１２", "12", 12}, Case{"1bc", "1", 1}}) {
     SCOPED_TRACE(c.typed);
-    TypeOver(text1, QString::fromLatin1(c.typed));
+    TypeOver(text1, QString::fromUtf8(c.typed));
     EXPECT_EQ(text1->text(), QString::fromLatin1(c.text));
     EXPECT_EQ(Value(bar), c.scroll);
   }
@@ -161,17 +177,28 @@ TEST_F(Dialogs, DelayBoxClampsToOneToSixtyAndCancelKeepsZero) {
   EXPECT_TRUE(writes.empty());
 }
 
-TEST_F(Dialogs, DelaySetWritesTheTextAsTypedAndTheRoundedDelay) {
+TEST_F(Dialogs, DelaySetWritesTheDigitsTypedAndTheCaretStaysAmongThem) {
   int delay = 0;
   Form7Dialog dialog(context, delay, Writer());
   dialog.show();
-  TypeOver(Find<QLineEdit>(dialog, "Text1"), QStringLiteral("2.5"));
+  auto* text1 = Find<QLineEdit>(dialog, "Text1");
+  TypeOver(text1, QStringLiteral("１２"));  // as an input method types them
+  EXPECT_EQ(text1->text(), QStringLiteral("12"));
+  TypeOver(text1, QStringLiteral("２"));
+  QTest::keyClick(text1, Qt::Key_Home);
+  Type(text1, QStringLiteral("x."));
+  EXPECT_EQ(text1->text(), QStringLiteral("2"));
+  EXPECT_EQ(text1->cursorPosition(), 0);
+  QTest::keyClick(text1, Qt::Key_1);
+  EXPECT_EQ(text1->text(), QStringLiteral("12")) << "a digit goes where the caret is";
+  EXPECT_EQ(text1->cursorPosition(), 1);
+  TypeOver(text1, QStringLiteral("1２"));
   QTest::mouseClick(Find<QPushButton>(dialog, "Command1"), Qt::LeftButton);
-  EXPECT_EQ(delay, 2);
-  EXPECT_EQ(writes, (std::vector<std::string>{"SetTime=2.5"}));
+  EXPECT_EQ(delay, 12);
+  EXPECT_EQ(writes, (std::vector<std::string>{"SetTime=12"}));
 }
 
-TEST_F(Dialogs, OffsetBoxesClampAndKeepLetters) {
+TEST_F(Dialogs, OffsetBoxesTakeDigitsOnlyAndClamp) {
   int left = 0, top = 0;
   Text right = U"OFF", below = U"OFF";
   Form8Dialog dialog(context, OffsetValues{left, top, right, below}, Writer());
@@ -179,15 +206,18 @@ TEST_F(Dialogs, OffsetBoxesClampAndKeepLetters) {
   auto* text1 = Find<QLineEdit>(dialog, "Text1");
   auto* text2 = Find<QLineEdit>(dialog, "Text2");
   TypeOver(text1, QStringLiteral("-5"));
-  EXPECT_EQ(text1->text(), QStringLiteral("0"));
+  EXPECT_EQ(text1->text(), QStringLiteral("5"));
   TypeOver(text1, QStringLiteral("1500"));
   EXPECT_EQ(text1->text(), QStringLiteral("1000"));
   EXPECT_EQ(Value(Find<QScrollBar>(dialog, "VScroll1")), 1000);
-  TypeOver(text2, QStringLiteral("abc"));
-  EXPECT_EQ(text2->text(), QStringLiteral("abc"));
+  TypeOver(text2, QStringLiteral("7abc"));
+  EXPECT_EQ(text2->text(), QStringLiteral("7"));
+  EXPECT_EQ(Value(Find<QScrollBar>(dialog, "VScroll2")), 7);
+  TypeOver(text2, QStringLiteral("abc"));  // no digits: 0, and the scroll bar's 0 replaces the text
+  EXPECT_EQ(text2->text(), QStringLiteral("0"));
   EXPECT_EQ(Value(Find<QScrollBar>(dialog, "VScroll2")), 0);
   QTest::mouseClick(Find<QPushButton>(dialog, "Command1"), Qt::LeftButton);
-  EXPECT_EQ(writes, (std::vector<std::string>{"WinLeft=1000", "Win_Top=abc", "WinPosL=OFF", "WinPosT=OFF"}));
+  EXPECT_EQ(writes, (std::vector<std::string>{"WinLeft=1000", "Win_Top=0", "WinPosL=OFF", "WinPosT=OFF"}));
   EXPECT_EQ(left, 1000);
   EXPECT_EQ(top, 0);
 }

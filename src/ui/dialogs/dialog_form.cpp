@@ -11,6 +11,7 @@
 #include "platform/qt_text.h"
 #include "platform/qt_window_centring.h"
 #include "resources/texts.h"
+#include "ui/dialogs/rules/number_box.h"
 
 namespace tarvik {
 
@@ -33,6 +34,15 @@ void ShowText(QLineEdit& box, const Text& text) {
   if (box.text() == q) return;
   const QSignalBlocker block(&box);
   box.setText(q);
+}
+
+void OnTypedDigits(QLineEdit& box, std::function<void(const Text&)> typed) {
+  QObject::connect(&box, &QLineEdit::textEdited, &box, [&box, typed = std::move(typed)](const QString& text) {
+    const Text digits = TypedDigits(FromQString(text));
+    const auto caret = static_cast<int>(TypedDigits(FromQString(text.left(box.cursorPosition()))).size());
+    typed(digits);
+    if (box.text() == ToQString(digits)) box.setCursorPosition(caret);
+  });
 }
 
 namespace {

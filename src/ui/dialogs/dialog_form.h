@@ -53,6 +53,10 @@ class UpwardScrollBar : public QScrollBar {
 // Sets a line edit's text without reporting it; the caret goes to the end when it changes.
 void ShowText(QLineEdit& box, const Text& text);
 
+// Calls `typed` with the digits (TypedDigits) of every text the user types or pastes into a
+// number box; the caret stays after the same digits when the box then shows them.
+void OnTypedDigits(QLineEdit& box, std::function<void(const Text&)> typed);
+
 // Makes a text box select its whole text whenever it gains the focus, so that typing replaces it.
 void SelectAllOnFocus(QLineEdit& box);
 

@@ -43,8 +43,8 @@ Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<Text>& 
   SetDefaultButton(*ok);
 
   SelectAllOnFocus(*text1_);
-  connect(text1_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-    size_.SetText(FromQString(typed));
+  OnTypedDigits(*text1_, [this](const Text& digits) {
+    size_.SetText(digits);
     Render();
   });
   vscroll1_->OnChange([this](int value) {

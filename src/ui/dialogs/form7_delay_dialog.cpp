@@ -23,8 +23,8 @@ Form7Dialog::Form7Dialog(const DialogContext& context, int& delaySeconds, KeyWri
   SetDefaultButton(*set);
 
   SelectAllOnFocus(*text1_);
-  connect(text1_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-    rules_.Text1().SetText(FromQString(typed));
+  OnTypedDigits(*text1_, [this](const Text& digits) {
+    rules_.Text1().SetText(digits);
     Render();
   });
   vscroll1_->OnChange([this](int value) {

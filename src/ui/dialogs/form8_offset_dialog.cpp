@@ -36,8 +36,8 @@ Form8Dialog::Form8Dialog(const DialogContext& context, OffsetValues values, KeyW
   SetDefaultButton(*set);
 
   auto wire = [this](QLineEdit* box, UpwardScrollBar* bar, NumberBox& rule) {
-    connect(box, &QLineEdit::textEdited, this, [this, &rule](const QString& typed) {
-      rule.SetText(FromQString(typed));
+    OnTypedDigits(*box, [this, &rule](const Text& digits) {
+      rule.SetText(digits);
       Render();
     });
     bar->OnChange([this, &rule](int value) {

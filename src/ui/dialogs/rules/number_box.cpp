@@ -7,6 +7,18 @@ namespace tarvik {
 
 double BoxValue(const Text& text) { return text::ReadNumber(text); }
 
+Text TypedDigits(const Text& typed) {
+  Text digits;
+  for (const char32_t c : typed) {
+    if (c >= U'0' && c <= U'9') {
+      digits += c;
+    } else if (c >= U'０' && c <= U'９') {
+      digits += static_cast<char32_t>(U'0' + (c - U'０'));
+    }
+  }
+  return digits;
+}
+
 Text NumberText(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e15) {
     return text::FromUtf8(std::to_string(static_cast<long long>(value)));

@@ -10,6 +10,10 @@ namespace tarvik {
 
 // The number a box holds: the number its text begins with, blanks ignored; 0 when none.
 double BoxValue(const Text& text);
+// What a number box takes of a text the user typed or pasted: its digits, in order, full-width
+// digits (as Japanese input methods type them) as ASCII ones; everything else is dropped, so
+// "2.5" gives "25", "1-3" gives "13" and "１２" gives "12". The range clamp then applies.
+Text TypedDigits(const Text& typed);
 // A number as the box shows it: decimal, without blanks, a fraction only when it has one.
 Text NumberText(double value);
 
