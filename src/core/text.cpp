@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <algorithm>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -191,6 +193,18 @@ Text SpacesFor(Text t, Test test) {
 }  // namespace
 
 Text FlattenControls(const Text& t) { return SpacesFor(t, IsControl); }
+
+bool HasControls(std::u32string_view t) { return std::any_of(t.begin(), t.end(), IsControl); }
+
+Text ShownForeignText(const Text& t) {
+  Text shown = FlattenControls(t);
+  for (char32_t& c : shown) {
+    if (c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
+      c = 0xFFFD;
+    }
+  }
+  return shown;
+}
 
 Text FlattenLineBreaks(const Text& t) { return SpacesFor(t, IsLineBreak); }
 

@@ -48,6 +48,13 @@ std::u32string_view TrimmedView(std::u32string_view t);
 // characters (C0, DEL, U+0085, U+2028, U+2029) become one space each, so that an entry stays one
 // line of its set file.
 Text FlattenControls(const Text& t);
+// Whether FlattenControls would change `t`.
+bool HasControls(std::u32string_view t);
+// Another program's text (a window's title or class name) as the main window shows it: flattened
+// as FlattenControls does, so that it stays on one line, and each bidirectional formatting
+// character (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) shown as U+FFFD, so that
+// nothing in it reverses or reorders what is shown.
+Text ShownForeignText(const Text& t);
 // Only the line breaks (CR, LF, VT, FF, U+0085, U+2028, U+2029) become spaces: what the set-file
 // writer does to every entry, whatever put it into the list.
 Text FlattenLineBreaks(const Text& t);

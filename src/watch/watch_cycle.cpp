@@ -99,9 +99,9 @@ void WatchCycle::RunCycle() {
   state_.LastHandledWindow = 0;
 
   const Text className = ClassNameAsBuffered(windows_.GetClassName(w));
-  controls_.SetLabel6(className);
+  controls_.SetLabel6(text::ShownForeignText(className));
   const Text title = TitleAsBuffered(windows_.GetWindowText(w));
-  controls_.SetLabel8(title);
+  controls_.SetLabel8(text::ShownForeignText(title));
 
   state_.MatchedEntry = MatchWindow(state_.List, title, className);
   state_.StackRank = ComputeStackRank(state_.Moved, w, state_.MatchedEntry);

@@ -99,5 +99,21 @@ TEST(Matcher, NonTargetEntries) {
   });
 }
 
+// Any program can put line breaks and control characters into its title; the capture writes
+// them as spaces. Title, class name and patterns are compared in that form.
+TEST(Matcher, TitlesAndPatternsAreComparedFlattened) {
+  Check({
+      {"a title with line breaks, by the entry captured from it", MakeList({{kPlace, U"Mail  Inbox - x"}}),
+       U"Mail\r\nInbox - x", U"", 0},
+      {"each break is one space", MakeList({{kPlace, U"Mail Inbox"}}), U"Mail\r\nInbox", U"", kNoEntry},
+      {"a tab of a hand-edited pattern is a space", MakeList({{kPlace, U"A\tB"}}), U"A B", U"", 0},
+      {"a tab in both", MakeList({{kPlace, U"A\tB"}}), U"A\tB", U"", 0},
+      {"the wildcard test", MakeList({{kPlace, U"Mail *?*Inbox"}}), U"Mail\nInbox", U"", 0},
+      {"the class test", MakeList({{kPlace, U"CN=a b"}}), U"", U"a\x1B" U"b", 0},
+      {"a non-target entry", MakeList({{kPlace, U"Setup"}, {kNonTargetMarker, U"Setup  Wizard"}}),
+       U"Setup\r\nWizard", U"", kNoEntry},
+  });
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -96,5 +96,13 @@ TEST(Texts, Utf8PrefixNeverCutsACharacter) {
   EXPECT_EQ(Utf8Prefix(s, 0), "");
 }
 
+TEST(Texts, ForeignTextIsShownOnOneLineWithNoDirectionOfItsOwn) {
+  EXPECT_EQ(ShownForeignText(U"Evil\r\n*:\tx\x1B[0m\u2028y"), U"Evil  *: x [0m y");
+  // Each bidirectional formatting character is a visible mark; Hebrew letters stay letters.
+  EXPECT_EQ(ShownForeignText(U"a\u202Etxt.exe\u202Cb\u2067c\u2069\u200F\u061C\u05D0"),
+            U"a\uFFFDtxt.exe\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFD\u05D0");
+  EXPECT_EQ(ShownForeignText(U"メモ帳 - Editor"), U"メモ帳 - Editor");
+}
+
 }  // namespace
 }  // namespace tarvik::text

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -193,6 +194,24 @@ TEST_F(CaptureTitleOnX11, TitleWithLineBreaksStaysOneEntry) {
   x.Activate(other.window());
   EXPECT_TRUE(Eventually([&] { return x.FrameRect(other.window()) == frame; }, 5000))
       << x.FrameRect(other.window()).left << "," << x.FrameRect(other.window()).top;
+
+  // So is one whose title holds the line break itself, as the captured window's did; the title
+  // label shows it on one line.
+  WindowProcess again(display(), "Evil\r\n*******************: three", 200, 150, 600, 500);
+  ASSERT_TRUE(again.ok());
+  x.Activate(again.window());
+  EXPECT_TRUE(Eventually([&] { return x.FrameRect(again.window()) == frame; }, 5000))
+      << x.FrameRect(again.window()).left << "," << x.FrameRect(again.window()).top;
+  auto* label8 = Find<QLabel>("Label8");
+  EXPECT_TRUE(Eventually([&] { return label8->text() == QStringLiteral("Evil  *******************: three"); }, 3000))
+      << label8->text().toStdString();
+
+  // A title that would turn the text around shows its formatting characters as marks.
+  WindowProcess reversing(display(), "abc\u202Edef\u2066g", 200, 150, 600, 500);
+  ASSERT_TRUE(reversing.ok());
+  x.Activate(reversing.window());
+  EXPECT_TRUE(Eventually([&] { return label8->text() == QStringLiteral("abc\uFFFDdef\uFFFDg"); }, 5000))
+      << label8->text().toStdString();
 }
 
 }  // namespace
