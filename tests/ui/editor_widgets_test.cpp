@@ -141,6 +141,28 @@ TEST_F(EditorWidgets, TypingEditsTheRowAndTheColonCannotBeDeleted) {
   EXPECT_TRUE(Eventually([&] { return command(4)->isEnabled(); }));
 }
 
+// The list box has no type-ahead: keys typed while it has the focus select no other line, so
+// that what follows them cannot go into a line the user did not choose.
+TEST_F(EditorWidgets, KeysTypedInTheListChangeNoEntry) {
+  const QString line0 = QStringLiteral("0100,0200,0300,0400:xterm");
+  const QString line1 = QStringLiteral("0000,0000,0000,0000:gtk3-demo");
+  Start({line0.toStdString(), line1.toStdString()});
+  ClickRow(0);
+  ExpectEditing(0, line0);
+  // The blank area below the last line.
+  QListWidget* list = list1();
+  const QRect last = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
+  ASSERT_TRUE(list->hasFocus());
+  QTest::keyClicks(list, QStringLiteral("0600"));
+  QTest::keyClicks(window->focusWidget(), QStringLiteral("g"));
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(list->item(0)->text(), line0);
+  EXPECT_EQ(list->item(1)->text(), line1);
+  EXPECT_EQ(controller->Watch().List.EntryTitle[1], U"gtk3-demo");
+  EXPECT_NE(controller->State().ListChanged, U"ON");
+}
+
 TEST_F(EditorWidgets, ArrowKeysInTheEditFieldMoveTheSelection) {
   Start({"0100,0100,0100,0100:A", "0200,0200,0200,0200:B", "0300,0300,0300,0300:C"});
   const QString lines[] = {QStringLiteral("0100,0100,0100,0100:A"), QStringLiteral("0200,0200,0200,0200:B"),

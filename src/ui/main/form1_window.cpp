@@ -112,10 +112,13 @@ class EditField : public QLineEdit {
 };
 
 // The list box shows that it has the focus with a frame inside its border (the style draws none
-// for a list), and its current row with the style's focus rectangle.
+// for a list), and its current row with the style's focus rectangle. It has no type-ahead search:
+// a selection moves the focus into the edit field, so the keys typed after the one that selected
+// a line would go into that line unseen.
 class FocusFramedList : public QListWidget {
  public:
   using QListWidget::QListWidget;
+  void keyboardSearch(const QString&) override {}
 
  protected:
   void paintEvent(QPaintEvent* event) override {
