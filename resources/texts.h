@@ -1,6 +1,8 @@
 // The program's own texts: captions, menu items and messages, exactly as the user sees them.
 #pragma once
 
+#include <string>
+
 namespace tarvik::texts {
 
 // Window captions; a second start finds the running program by them.
@@ -241,15 +243,22 @@ inline constexpr char kKWinBusNameTaken[] = "another program holds the bus name 
 inline constexpr char kKWinNoScript[] = "the script file is missing";
 inline constexpr char kNoInstanceGuard[] = "tarvik32: running without the single-instance guard: ";
 
-// GNOME: the program's GNOME Shell extension places the windows.
+// GNOME: the program's GNOME Shell extension places the windows. @UUID@ stands for the uuid of
+// the extension's form that the running GNOME Shell loads.
 inline constexpr char kGnomeExtensionNotEnabled[] =
-    "tarvik32: the GNOME Shell extension tarvik32@example.org is not enabled: enable it with "
-    "\"gnome-extensions enable tarvik32@example.org\" (GNOME on Wayland may need a new login for a newly "
+    "tarvik32: the GNOME Shell extension @UUID@ is not enabled: enable it with "
+    "\"gnome-extensions enable @UUID@\" (GNOME on Wayland may need a new login for a newly "
     "installed extension); until then only X11 windows are placed (XWayland)";
 inline constexpr char kGnomeExtensionNotInstalled[] =
-    "tarvik32: the GNOME Shell extension tarvik32@example.org is not installed: it comes with the package "
-    "tarvik32; enable it with \"gnome-extensions enable tarvik32@example.org\" (GNOME on Wayland may need a "
+    "tarvik32: the GNOME Shell extension @UUID@ is not installed: it comes with the package "
+    "tarvik32; enable it with \"gnome-extensions enable @UUID@\" (GNOME on Wayland may need a "
     "new login for a newly installed extension); until then only X11 windows are placed (XWayland)";
+// `text` with the uuid of the extension's form that the running Shell loads in place of @UUID@.
+inline std::string NamingExtension(const char* text, const std::string& uuid) {
+  std::string named = text;
+  for (std::size_t at; (at = named.find("@UUID@")) != std::string::npos;) named.replace(at, 6, uuid);
+  return named;
+}
 inline constexpr char kGnomeExtensionGone[] =
     "tarvik32: the GNOME Shell extension has gone (disabled, or GNOME Shell restarted): only X11 windows are "
     "placed (XWayland) until it is back";

@@ -20,6 +20,7 @@
 #include "platform/gnome/shell_link.h"
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
+#include "support/desktop_root.h"
 #include "support/gnome_session.h"
 #include "support/rects.h"
 #include "support/wait.h"
@@ -285,7 +286,8 @@ TEST_F(ProgramWithoutTheExtension, SaysHowToEnableItAndPlacesX11Windows) {
       ASSERT_TRUE(session.InstallExtension());
     }
     ChildProcess program = Start();
-    ASSERT_TRUE(Said(c.told)) << ReadFile("tarvik32.log");
+    const std::string told = texts::NamingExtension(c.told, session.uuid());
+    ASSERT_TRUE(Said(told)) << ReadFile("tarvik32.log");
     WindowProcess x11(session.display(), "Fallback x11", 300, 200, 100, 100);
     ASSERT_TRUE(x11.ok());
     EXPECT_TRUE(ActivateX11Until(x11.window(), [&] { return X11Frame(x11.window()) == wanted; }))
@@ -294,7 +296,7 @@ TEST_F(ProgramWithoutTheExtension, SaysHowToEnableItAndPlacesX11Windows) {
     EXPECT_TRUE(program.Running());
     const std::string log = ReadFile("tarvik32.log");
     EXPECT_EQ(Count(log, "tarvik32: the GNOME Shell extension"), 1) << log;
-    EXPECT_EQ(Count(log, c.told), 1) << log;
+    EXPECT_EQ(Count(log, told), 1) << log;
     program.Stop();
     x11_.reset();
   }
@@ -311,6 +313,8 @@ namespace {
 // --window-system=gnome) the Shell is replaced while the X server and the program go on: the
 // program says so once, places X11 windows meanwhile, and takes the new Shell's extension up.
 TEST(ProgramOnGnomeX11, TakesTheExtensionUpAgainAfterGnomeShellRestarted) {
+  // The X11 session is run on this machine's GNOME only (GNOME Shell 49 and later have none).
+  if (!DesktopRoot().empty()) GTEST_SKIP() << "GNOME Shell in an X11 session runs on this machine's generation only";
   GnomeX11Session session(TARVIK_GNOME_EXTENSION_DIR);
   ASSERT_TRUE(session.ok()) << session.error();
   ProgramDirectory program;

@@ -465,7 +465,8 @@ TEST(GnomeShellWithoutExtension, SaysHowToEnableItAndPlacesX11Windows) {
     Program p(session);
     ASSERT_TRUE(p.x11);
     EXPECT_FALSE(p.windows->ExtensionActive());
-    EXPECT_EQ(p.told, std::vector<std::string>{c.told});
+    const std::string told = texts::NamingExtension(c.told, session.uuid());
+    EXPECT_EQ(p.told, std::vector<std::string>{told});
     WindowProcess x11(session.display(), "x11 meanwhile");
     ASSERT_TRUE(x11.ok());
     EXPECT_TRUE(p.Until([&] { return p.Find("x11 meanwhile") != 0; }));
@@ -474,7 +475,7 @@ TEST(GnomeShellWithoutExtension, SaysHowToEnableItAndPlacesX11Windows) {
       ASSERT_TRUE(session.SetExtensionEnabled(true));
       EXPECT_TRUE(p.Until(
           [&] { return p.windows->ExtensionActive() && p.Find("x11 meanwhile") >= GnomeWindowSystem::kFirstHandle; }));
-      EXPECT_EQ(p.told, (std::vector<std::string>{c.told, texts::kGnomeExtensionEnabled}));
+      EXPECT_EQ(p.told, (std::vector<std::string>{told, texts::kGnomeExtensionEnabled}));
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/desktop_root.h"
 #include "support/wait.h"
 #include "support/x_session.h"
 
@@ -61,9 +62,38 @@ constexpr char kSystemBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedeskto
 </busconfig>
 )";
 
+// The major version of the GNOME Shell the sessions run (this machine's, or the root's); 0 when
+// it does not say.
+int ShellMajorVersion() {
+  static const int major = [] {
+    TempDir scratch;
+    const std::string out = scratch.path() + "/version";
+    ChildProcess version(InDesktopSystem({"gnome-shell", "--version"}, {}), {}, {}, out);
+    WaitUntil([&] { return !version.Running(); }, std::chrono::seconds(30));
+    // "GNOME Shell 48.7"
+    const std::string text = ReadFile(out);
+    const auto at = text.find("GNOME Shell ");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 12);
+  }();
+  return major;
+}
+
+// Of the extension's forms in `extensionsDir` (a directory per uuid, as the package installs
+// them), the one the Shell loads: the one whose metadata lists the Shell's major version.
+std::string FormFor(const std::string& extensionsDir) {
+  const std::string wanted = "\"" + std::to_string(ShellMajorVersion()) + "\"";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(extensionsDir, ec)) {
+    if (ReadFile(entry.path().string() + "/metadata.json").find(wanted) != std::string::npos) {
+      return entry.path().filename().string();
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
-GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension, std::chrono::milliseconds timeout,
+GnomeSession::GnomeSession(const std::string& extensionsDir, Extension extension, std::chrono::milliseconds timeout,
                            const std::vector<std::string>& alsoEnabled) {
   const std::string root = dir_.path();
   if (root.empty()) {
@@ -71,8 +101,12 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
     return;
   }
   tag_ = root;
-  extensionDir_ = extensionDir;
-  uuid_ = fs::path(extensionDir).filename().string();
+  extensionsDir_ = extensionsDir;
+  uuid_ = FormFor(extensionsDir);
+  if (uuid_.empty()) {
+    Fail("no form of the extension in " + extensionsDir + " fits GNOME Shell " + std::to_string(ShellMajorVersion()));
+    return;
+  }
   const std::string home = root + "/home", config = root + "/config", data = root + "/data",
                     systemData = root + "/system-data", cache = root + "/cache", runtime = root + "/runtime";
   std::error_code ec;
@@ -81,12 +115,12 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
     fs::create_directories(d, ec);
   }
   fs::permissions(runtime, fs::perms::owner_all, ec);
+  // Both forms, as the package installs them.
   if (extension != Extension::Absent) {
-    fs::copy(extensionDir,
-             (extension == Extension::InstalledForAll ? systemData : data) + "/gnome-shell/extensions/" + uuid_,
+    fs::copy(extensionsDir, (extension == Extension::InstalledForAll ? systemData : data) + "/gnome-shell/extensions",
              fs::copy_options::recursive, ec);
     if (ec) {
-      Fail("cannot copy the extension from " + extensionDir);
+      Fail("cannot copy the extension from " + extensionsDir);
       return;
     }
   }
@@ -136,11 +170,16 @@ GnomeSession::GnomeSession(const std::string& extensionDir, Extension extension,
   const std::string busFile = root + "/session-bus";
   // The session bus and the settings' directories are set before the bus starts: it hands its
   // environment to every helper it starts for the Shell.
-  shell_ = ChildProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "DBUS_SESSION_BUS_ADDRESS",
-                         "dbus-run-session", "--", "sh", "-c",
-                         "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.new\" && mv \"$0.new\" \"$0\" && exec gnome-shell "
-                         "--headless --wayland --wayland-display \"$1\" --virtual-monitor 1280x800",
-                         busFile, wayland_},
+  // The session bus listens in the scratch directory, which a root shares with this machine.
+  WriteSessionBusConfig(root + "/session-bus.conf", runtime);
+  shell_ = ChildProcess(InDesktopSystem({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "DBUS_SESSION_BUS_ADDRESS",
+                                         "dbus-run-session", "--config-file=" + root + "/session-bus.conf", "--", "sh",
+                                         "-c",
+                                         "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.new\" && mv \"$0.new\" \"$0\" && "
+                                         "exec gnome-shell --headless --wayland --wayland-display \"$1\" --virtual-monitor "
+                                         "1280x800",
+                                         busFile, wayland_},
+                                        {root}),
                         env, {}, root + "/shell.log");
   if (!WaitUntil([&] { return fs::exists(busFile); }, timeout)) {
     Fail("no session bus");
@@ -235,7 +274,7 @@ std::string GnomeSession::ExtensionTrouble() const {
 
 bool GnomeSession::InstallExtension() {
   std::error_code ec;
-  fs::copy(extensionDir_, dir_.path() + "/data/gnome-shell/extensions/" + uuid_, fs::copy_options::recursive, ec);
+  fs::copy(extensionsDir_, dir_.path() + "/data/gnome-shell/extensions", fs::copy_options::recursive, ec);
   return !ec;
 }
 
@@ -248,14 +287,14 @@ bool GnomeSession::SetExtensionEnabled(bool enabled, std::chrono::milliseconds t
                          std::chrono::milliseconds(50));
 }
 
-GnomeX11Session::GnomeX11Session(const std::string& extensionDir, std::chrono::milliseconds timeout) {
+GnomeX11Session::GnomeX11Session(const std::string& extensionsDir, std::chrono::milliseconds timeout) {
   const std::string root = dir_.path();
   if (root.empty()) {
     Fail("no scratch directory");
     return;
   }
   tag_ = root;
-  const std::string uuid = fs::path(extensionDir).filename().string();
+  const std::string uuid = FormFor(extensionsDir);
   const std::string config = root + "/config", data = root + "/data", runtime = root + "/runtime";
   std::error_code ec;
   for (const std::string& d : {root + "/home", config + "/glib-2.0/settings", data + "/gnome-shell/extensions",
@@ -263,9 +302,9 @@ GnomeX11Session::GnomeX11Session(const std::string& extensionDir, std::chrono::m
     fs::create_directories(d, ec);
   }
   fs::permissions(runtime, fs::perms::owner_all, ec);
-  fs::copy(extensionDir, data + "/gnome-shell/extensions/" + uuid, fs::copy_options::recursive, ec);
-  if (ec) {
-    Fail("cannot copy the extension from " + extensionDir);
+  fs::copy(extensionsDir, data + "/gnome-shell/extensions", fs::copy_options::recursive, ec);
+  if (ec || uuid.empty()) {
+    Fail("cannot install the extension from " + extensionsDir);
     return;
   }
   std::ofstream(config + "/glib-2.0/settings/keyfile") << "[org/gnome/shell]\nenabled-extensions=['" << uuid << "']\n";

@@ -24,10 +24,12 @@ class GnomeSession {
   // of the session's own (named in XDG_DATA_DIRS), and not enabled; not installed.
   enum class Extension { Enabled, Installed, InstalledForAll, Absent };
 
-  // Starts the Shell with the extension from `extensionDir` (a directory named by its uuid) and
-  // waits until it runs: Xwayland up and, when enabled, the extension on the bus. The extensions
-  // of `alsoEnabled` (directories named by their uuids) are installed and enabled beside it.
-  explicit GnomeSession(const std::string& extensionDir, Extension extension = Extension::Enabled,
+  // Starts the Shell with the extension's forms from `extensionsDir` (a directory per uuid, both
+  // installed as the package installs them; `extension` says where the one the Shell loads
+  // stands) and waits until it runs: Xwayland up and, when enabled, the extension on the bus.
+  // The extensions of `alsoEnabled` (directories named by their uuids) are installed and enabled
+  // beside it.
+  explicit GnomeSession(const std::string& extensionsDir, Extension extension = Extension::Enabled,
                         std::chrono::milliseconds timeout = std::chrono::milliseconds(60000),
                         const std::vector<std::string>& alsoEnabled = {});
   GnomeSession(const GnomeSession&) = delete;
@@ -48,9 +50,11 @@ class GnomeSession {
   // Asks the Shell to enable or disable the extension, and waits until its name is on the bus
   // or gone.
   bool SetExtensionEnabled(bool enabled, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
-  // Copies the extension into the user's extension directory, as a package installed while the
-  // Shell runs does: the Shell has not looked for it and does not know it.
+  // Copies the extension's forms into the user's extension directory, as a package installed
+  // while the Shell runs does: the Shell has not looked for them and does not know them.
   bool InstallExtension();
+  // The uuid of the extension's form this session's Shell loads.
+  const std::string& uuid() const { return uuid_; }
   // Whether `name` is owned on the session bus.
   bool BusHasName(const std::string& name) const;
   // The lines of the Shell's log that name the extension's files: the stack of an error or a
@@ -63,7 +67,7 @@ class GnomeSession {
   bool Fail(const std::string& why);
 
   TempDir dir_;
-  std::string extensionDir_;
+  std::string extensionsDir_;
   std::string uuid_;
   std::string tag_;
   ChildProcess systemBus_;
@@ -82,7 +86,7 @@ class GnomeSession {
 // replaces the running one, as a restart in an X11 session does.
 class GnomeX11Session {
  public:
-  explicit GnomeX11Session(const std::string& extensionDir,
+  explicit GnomeX11Session(const std::string& extensionsDir,
                            std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
   GnomeX11Session(const GnomeX11Session&) = delete;
   GnomeX11Session& operator=(const GnomeX11Session&) = delete;

@@ -94,9 +94,9 @@ void GnomeWindowSystem::SayAbsent() {
   absenceTold_ = true;
   // Installed is what the Shell knows, or what lies in its directories: an extension installed
   // after the Shell started is not known to it until the next login, which the message says.
-  const bool installed =
-      link_->ExtensionInstalled() == ShellLink::Installed::Yes || ExtensionFilesPresent(ShellLink::kExtensionUuid);
-  warn_(installed ? texts::kGnomeExtensionNotEnabled : texts::kGnomeExtensionNotInstalled);
+  const std::string uuid = link_->ExtensionUuid();
+  const bool installed = link_->ExtensionInstalled() == ShellLink::Installed::Yes || ExtensionFilesPresent(uuid);
+  warn_(texts::NamingExtension(installed ? texts::kGnomeExtensionNotEnabled : texts::kGnomeExtensionNotInstalled, uuid));
 }
 
 bool GnomeWindowSystem::ExtensionActive() const { return link_->Synced(); }

@@ -201,11 +201,30 @@ std::optional<Rect> ShellLink::Restore(ShellWindowId id) {
   return ReadFrame(ArgumentAt(reply, 1));
 }
 
+const char* ShellLink::ExtensionUuidFor(std::optional<int> major) {
+  return major && *major < kFirstModuleShell ? kLegacyExtensionUuid : kModuleExtensionUuid;
+}
+
+std::optional<int> ShellLink::ShellMajorVersion() const {
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("Get"));
+  call.setArguments({QStringLiteral("org.gnome.Shell"), QStringLiteral("ShellVersion")});
+  const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("v")) return std::nullopt;
+  // "43.9", "48.7", "51.alpha": the number before the first dot.
+  const QString version = qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toString();
+  bool ok = false;
+  const int major = version.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+  if (!ok || major <= 0) return std::nullopt;
+  return major;
+}
+
 ShellLink::Installed ShellLink::ExtensionInstalled() const {
   QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
                                                      QStringLiteral("org.gnome.Shell.Extensions"),
                                                      QStringLiteral("GetExtensionInfo"));
-  call.setArguments({QString::fromLatin1(kExtensionUuid)});
+  call.setArguments({QString::fromStdString(ExtensionUuid())});
   const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{sv}")) return Installed::Unknown;
   // An extension the Shell does not know is an empty dictionary.

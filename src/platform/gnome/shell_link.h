@@ -59,7 +59,13 @@ class ShellLink : public QObject {
   static constexpr const char* kServiceName = "org.example.Tarvik32.Shell";
   static constexpr const char* kServicePath = "/org/example/Tarvik32/Shell";
   static constexpr const char* kServiceInterface = "org.example.Tarvik32.Shell";
-  static constexpr const char* kExtensionUuid = "tarvik32@example.org";
+  // The extension's two forms, each under a uuid of its own (both are installed): GNOME Shell
+  // 43 and 44 load the first, 45 and later the second.
+  static constexpr const char* kLegacyExtensionUuid = "tarvik32@example.org";
+  static constexpr const char* kModuleExtensionUuid = "tarvik32-gnome45@example.org";
+  static constexpr int kFirstModuleShell = 45;
+  // The uuid of the form that GNOME Shell `major` loads; the newer form's when it is unknown.
+  static const char* ExtensionUuidFor(std::optional<int> major);
 
   enum class StartResult { Ok, NoBus, NameTaken };
   enum class Installed { Yes, No, Unknown };
@@ -83,6 +89,11 @@ class ShellLink : public QObject {
   // extension did not answer.
   std::optional<Rect> Restore(ShellWindowId id);
   std::optional<Point> Pointer();
+
+  // The running GNOME Shell's major version (its ShellVersion); nullopt without an answer.
+  std::optional<int> ShellMajorVersion() const;
+  // The uuid of the extension's form that the running Shell loads.
+  std::string ExtensionUuid() const { return ExtensionUuidFor(ShellMajorVersion()); }
 
   // Whether GNOME Shell knows the extension (installed, enabled or not); Unknown without a
   // Shell that answers.

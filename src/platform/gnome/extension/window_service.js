@@ -242,7 +242,11 @@ class WindowService {
                 return GLib.SOURCE_REMOVE;
             });
             this._pendingRestores.add(restore);
-            window.unmaximize(Meta.MaximizeFlags.BOTH);
+            // GNOME Shell 49 and later restore both directions and take no flags.
+            if (window.unmaximize.length === 0)
+                window.unmaximize();
+            else
+                window.unmaximize(Meta.MaximizeFlags.BOTH);
         }, true);
     }
 
