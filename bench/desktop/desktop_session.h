@@ -16,8 +16,8 @@ namespace tarvik::bench {
 
 struct DesktopPaths {
   std::string kwinProbe;       // the probe script for KWin
-  std::string gnomeExtension;  // the program's extension, a directory named by its uuid
-  std::string gnomeProbe;      // the probe extension, a directory named by its uuid
+  std::string gnomeExtension;  // the program's extension, a directory of its forms (one per uuid)
+  std::string gnomeProbe;      // the probe extension, a directory of its forms (one per uuid)
 };
 
 class DesktopSession {

@@ -126,7 +126,9 @@ GnomeSession::GnomeSession(const std::string& extensionsDir, Extension extension
   }
   std::vector<std::string> enabled;
   if (extension == Extension::Enabled) enabled.push_back(uuid_);
-  for (const std::string& other : alsoEnabled) {
+  for (const std::string& given : alsoEnabled) {
+    // A directory of forms stands for the one that fits the Shell.
+    const std::string other = fs::exists(given + "/metadata.json") ? given : given + "/" + FormFor(given);
     const std::string uuid = fs::path(other).filename().string();
     fs::copy(other, data + "/gnome-shell/extensions/" + uuid, fs::copy_options::recursive, ec);
     if (ec) {

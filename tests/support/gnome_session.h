@@ -27,8 +27,8 @@ class GnomeSession {
   // Starts the Shell with the extension's forms from `extensionsDir` (a directory per uuid, both
   // installed as the package installs them; `extension` says where the one the Shell loads
   // stands) and waits until it runs: Xwayland up and, when enabled, the extension on the bus.
-  // The extensions of `alsoEnabled` (directories named by their uuids) are installed and enabled
-  // beside it.
+  // The extensions of `alsoEnabled` (directories named by their uuids, or directories of forms
+  // like `extensionsDir`, of which the one that fits is taken) are installed and enabled beside it.
   explicit GnomeSession(const std::string& extensionsDir, Extension extension = Extension::Enabled,
                         std::chrono::milliseconds timeout = std::chrono::milliseconds(60000),
                         const std::vector<std::string>& alsoEnabled = {});

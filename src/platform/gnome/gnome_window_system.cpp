@@ -250,7 +250,17 @@ bool GnomeWindowSystem::IsWindowVisible(WindowHandle w) {
 Text GnomeWindowSystem::GetClassName(WindowHandle w) {
   if (ForFallback(w)) return fallback_.GetClassName(w);
   const Table::Entry* e = Find(w);
-  return e != nullptr ? e->facts.className : Text{};
+  if (e == nullptr) return Text{};
+  // GNOME Shell 51 gives an Xwayland window's class without its instance: the X11 layer reads
+  // both from the window itself.
+  if (e->extra.xid != 0 && e->facts.className.find(U'.') == Text::npos) {
+    const WindowHandle x11 = fallbackHandleOf_(e->extra.xid);
+    if (x11 != 0) {
+      Text both = fallback_.GetClassName(x11);
+      if (!both.empty()) return both;
+    }
+  }
+  return e->facts.className;
 }
 
 Text GnomeWindowSystem::GetWindowText(WindowHandle w) {

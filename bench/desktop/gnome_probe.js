@@ -3,10 +3,6 @@
 // microseconds, to probe.log in the session's home. A window is given the focus as it is shown,
 // as the Shell does for a window a user just opened (a session without input devices gives it
 // to nobody).
-'use strict';
-
-const {Gio, GLib} = imports.gi;
-
 class Probe {
     enable() {
         const path = GLib.build_filenamev([GLib.get_home_dir(), 'probe.log']);
@@ -62,8 +58,4 @@ class Probe {
         ];
         this._followed.set(w, ids);
     }
-}
-
-function init() {
-    return new Probe();
 }
