@@ -13,10 +13,18 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-bool HasGoodSeparators(const Text& place) {
-  if (place.size() < 15) return false;
-  const Text separators{place[4], place[9], place[14]};
-  return separators == U",,," || separators == U"***";
+// The test the editor makes of a line it selects: characters 5, 10, 15 and 20 of the entry's line
+// are ",,,:" or "***:", so that a misplaced comma or colon is told at Save as at selection.
+bool HasGoodSeparators(const Text& place, const Text& title) {
+  const auto at = [&](std::size_t position) -> char32_t {
+    const std::size_t i = position - 1;
+    if (i < place.size()) return place[i];
+    if (i == place.size()) return U':';
+    return i - place.size() - 1 < title.size() ? title[i - place.size() - 1] : U'\0';
+  };
+  const char32_t separators[] = {at(5), at(10), at(15), at(20)};
+  const auto is = [&](std::u32string_view expected) { return std::u32string_view(separators, 4) == expected; };
+  return is(U",,,:") || is(U"***:");
 }
 
 // The limit of the file at `path` as it is now: by its stamp when that tells the size, else by
@@ -120,7 +128,8 @@ std::string SetFileBytes(const PlacementList& list) {
 bool SavePlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
                        const PlacementList& list, BadLineReport& report) {
   for (int i = 0; i < list.EntryCount; ++i) {
-    if (!HasGoodSeparators(list.EntryPlace[static_cast<std::size_t>(i)])) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!HasGoodSeparators(list.EntryPlace[k], list.EntryTitle[k])) {
       report.BadLineIndex = i;
       report.BadLineFound = true;
     }

@@ -38,7 +38,8 @@ SetFileLimit SetFileOverLimit(std::string_view bytes);
 bool LoadPlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
                        PlacementList& list, SetFileLimit* overLimit = nullptr);
 
-// The last entry whose place field has neither ",,," nor "***" at characters 5, 10 and 15.
+// The last entry whose line (place field, colon, title pattern) has neither ",,,:" nor "***:" at
+// characters 5, 10, 15 and 20: a misplaced comma, or a colon that is not the 20th character.
 // The caller owns the pair: the writer only ever sets BadLineFound, and the Save command resets it.
 struct BadLineReport {
   bool BadLineFound = false;

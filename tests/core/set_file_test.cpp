@@ -265,6 +265,23 @@ TEST_F(SetFileTest, SaveWritesEveryEntryAndReportsTheLastBadOne) {
   report = {};
   ASSERT_TRUE(Save(MakeList({{U"0000;0000,0000,0000", U"semicolon"}, {U"****,****,****,****", U"stars"}})));
   EXPECT_EQ(report.BadLineIndex, 0);
+
+  // The colon must be the 20th character, as the editor's selection checks.
+  struct Case {
+    Text place, title;
+    bool bad;
+  };
+  for (const Case& c : {Case{U"0000,0000,0000,00000", U"colontest", true}, Case{U"0000,0000,0000,000", U"0x", true},
+                        Case{U"0000,0000,0000,000", U":x", false}, Case{U"0000,0000,0000,0000", U"", false},
+                        Case{kNonTargetMarker, U"", false}, Case{U"****************", U"", true}}) {
+    SCOPED_TRACE(text::ToUtf8(EntryLine(c.place, c.title)));
+    report = {};
+    ASSERT_TRUE(Save(MakeList({{U"0000,0000,0000,0000", U"good"}, {c.place, c.title}})));
+    EXPECT_EQ(report.BadLineFound, c.bad);
+    if (c.bad) {
+      EXPECT_EQ(report.BadLineIndex, 1);
+    }
+  }
 }
 
 TEST_F(SetFileTest, EmptyListSavesAnEmptyFile) {

@@ -231,6 +231,32 @@ TEST_F(EditorWidgets, SaveWritesTheFileAndSelectsTheBadLine) {
   ExpectEditing(1, QStringLiteral("0200.0200,0200,0200:B"));
   EXPECT_EQ(controller->State().ListChanged, U"OFF");
   EXPECT_TRUE(Eventually([&] { return !command(4)->isEnabled(); }));
+
+  // A colon that is not the 20th character is such a line too.
+  ClickRow(0);
+  text1()->setCursorPosition(19);
+  QTest::keyClicks(text1(), QStringLiteral("0"));
+  ASSERT_EQ(text1()->text(), QStringLiteral("0100,0100,0100,01000:xA"));
+  boxes.shown.clear();
+  behind.clear();
+  ASSERT_TRUE(Eventually([&] { return command(4)->isEnabled(); }));
+  Click(4);
+  EXPECT_EQ(ReadSetFile(), "0100,0100,0100,01000:xA\r\n0200.0200,0200,0200:B\r\n");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, kCommaColon);
+  ExpectEditing(1, QStringLiteral("0200.0200,0200,0200:B"));
+
+  ClickRow(1);
+  text1()->setCursorPosition(4);
+  QTest::keyClick(text1(), Qt::Key_Delete);
+  QTest::keyClicks(text1(), QStringLiteral(","));
+  ASSERT_EQ(text1()->text(), QStringLiteral("0200,0200,0200,0200:B"));
+  boxes.shown.clear();
+  ASSERT_TRUE(Eventually([&] { return command(4)->isEnabled(); }));
+  Click(4);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, kCommaColon);
+  ExpectEditing(0, QStringLiteral("0100,0100,0100,01000:xA"));
 }
 
 TEST_F(EditorWidgets, CaptureWaitsASecondHiddenWithTheWatchStopped) {
