@@ -2,6 +2,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <map>
+
 namespace tarvik {
 
 std::string JapaneseFaceFor(const std::string& family) {
@@ -27,6 +30,40 @@ std::string JapaneseFaceFor(const std::string& family) {
   if (fonts) FcFontSetDestroy(fonts);
   FcPatternDestroy(pattern);
   return face;
+}
+
+std::vector<FontFamilyNames> InstalledFontFamilies() {
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
+  FcFontSet* fonts = all && objects ? FcFontList(nullptr, all, objects) : nullptr;
+  // By the family's first name: the fonts of one family from other foundries or files, and its
+  // styles that name a subfamily of their own after it, are one family.
+  std::map<std::string, FontFamilyNames> families;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* first = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &first) != FcResultMatch) continue;
+    FontFamilyNames& family = families[reinterpret_cast<const char*>(first)];
+    FcChar8* name = nullptr;
+    for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+      const std::string text = reinterpret_cast<const char*>(name);
+      if (std::find(family.names.begin(), family.names.end(), text) == family.names.end()) family.names.push_back(text);
+      FcChar8* language = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILYLANG, k, &language) == FcResultMatch &&
+          std::string_view(reinterpret_cast<const char*>(language)) == "ja" && family.shown.empty()) {
+        family.shown = text;
+      }
+    }
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  if (objects) FcObjectSetDestroy(objects);
+  if (all) FcPatternDestroy(all);
+  std::vector<FontFamilyNames> list;
+  for (auto& [first, family] : families) {
+    if (family.shown.empty()) family.shown = first;
+    list.push_back(std::move(family));
+  }
+  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.shown < b.shown; });
+  return list;
 }
 
 }  // namespace tarvik

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -11,5 +12,13 @@ namespace tarvik {
 // one face draws every character of the program's texts, Latin and half-width katakana alike.
 // `family` itself when no installed face covers Japanese.
 std::string JapaneseFaceFor(const std::string& family);
+
+// One installed font family, whatever number of foundries and files provide it.
+struct FontFamilyNames {
+  std::string shown;               // its Japanese name when it has one, else its first
+  std::vector<std::string> names;  // every name it goes by, fontconfig's first one first
+};
+// The installed font families, each once, in the order of their shown names (UTF-8 bytes).
+std::vector<FontFamilyNames> InstalledFontFamilies();
 
 }  // namespace tarvik

@@ -12,7 +12,7 @@ namespace tarvik {
 namespace {
 
 TEST(FaceList, DropsTheVerticalMarkAndSkipsNamesContainedInEarlierOnes) {
-  const std::vector<Text> screen{U"@ＭＳ ゴシック", U"ＭＳ ゴシック", U"Courier New", U"Courier",
+  const std::vector<ScreenFace> screen{U"@ＭＳ ゴシック", U"ＭＳ ゴシック", U"Courier New", U"Courier",
                                  U"@", U"Arial", U"New", U"IPAGothic"};
   const FaceList list = BuildFaceList(screen, U"Arial");
   EXPECT_EQ(list.names, (std::vector<Text>{U"ＭＳ ゴシック", U"Courier New", U"Arial", U"IPAGothic"}));
@@ -22,6 +22,28 @@ TEST(FaceList, DropsTheVerticalMarkAndSkipsNamesContainedInEarlierOnes) {
   EXPECT_EQ(BuildFaceList(screen, U"arial").selected, -1);    // exact match only
   // Names are joined without separators: a name across the joint of two earlier names is skipped.
   EXPECT_EQ(BuildFaceList({U"AB", U"CD", U"BC"}, U"").names, (std::vector<Text>{U"AB", U"CD"}));
+}
+
+// A family goes by several names (the font system lists IPAGothic as IPAゴシック in Japanese):
+// the program's face, stored by any of them, is its row, and OK keeps it when only the size
+// changes.
+TEST(FaceList, TheProgramFaceIsFoundByAnyNameOfItsFamilyAndKept) {
+  const std::vector<ScreenFace> screen{ScreenFace(U"DejaVu Sans", {U"DejaVu Sans", U"DejaVu Sans Condensed"}),
+                                       ScreenFace(U"IPAゴシック", {U"IPAGothic", U"IPAゴシック"}),
+                                       ScreenFace(U"IPA Pゴシック", {U"IPAPGothic", U"IPA Pゴシック"})};
+  for (const Text& stored : {Text(U"IPAGothic"), Text(U"IPAゴシック")}) {
+    SCOPED_TRACE(text::ToUtf8(stored));
+    const FaceList list = BuildFaceList(screen, stored);
+    EXPECT_EQ(list.names, (std::vector<Text>{U"DejaVu Sans", U"IPAゴシック", U"IPA Pゴシック"}));
+    EXPECT_EQ(list.selected, 1);
+    EXPECT_EQ(ChosenFace(list, 1, stored), stored);   // its own row: kept as stored
+    EXPECT_EQ(ChosenFace(list, -1, stored), stored);  // no row
+    EXPECT_EQ(ChosenFace(list, 2, stored), U"IPAPGothic");
+    EXPECT_EQ(ChosenFace(list, 0, stored), U"DejaVu Sans");
+  }
+  const FaceList missing = BuildFaceList(screen, U"ＭＳ ゴシック");
+  EXPECT_EQ(missing.selected, -1);
+  EXPECT_EQ(ChosenFace(missing, -1, U"ＭＳ ゴシック"), U"ＭＳ ゴシック");
 }
 
 TEST(FontSetValue, TwoDigitsOfSizeThenTheFace) {

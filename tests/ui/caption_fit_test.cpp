@@ -133,7 +133,7 @@ TEST_P(CaptionFit, DialogsShowEveryCaptionWhole) {
   // The font dialog's sample shows the face at the size chosen, as wide as that is.
   const std::vector<std::pair<std::function<std::unique_ptr<QWidget>()>, QStringList>> dialogs{
       {[&] {
-         return std::make_unique<Form4Dialog>(context, std::vector<Text>{face}, ProgramFont{face, size}, write, boxes);
+         return std::make_unique<Form4Dialog>(context, std::vector<ScreenFace>{face}, ProgramFont{face, size}, write, boxes);
        },
        {QStringLiteral("Label3")}},
       {[&] { return std::make_unique<Form5Dialog>(context, QIcon()); }, {}},

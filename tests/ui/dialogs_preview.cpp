@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   // The dialog opens once the main window has its place, as it does in the program.
   QTimer::singleShot(800, [&] {
     if (which == QLatin1String("Form4")) {
-      std::vector<Text> fonts = ScreenFontFamilies();
-      fonts.insert(fonts.begin(), texts::kDefaultFontFace);
+      std::vector<ScreenFace> fonts = ScreenFontFamilies();
+      fonts.insert(fonts.begin(), ScreenFace(texts::kDefaultFontFace));
       dialog = std::make_unique<Form4Dialog>(context, fonts, ProgramFont{state.FormFontName, state.FormFontSize}, write,
                                              boxes);
     } else if (which == QLatin1String("Form5")) {

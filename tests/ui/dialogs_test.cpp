@@ -133,6 +133,45 @@ TEST_F(Dialogs, FontListDropsVerticalNamesAndNamesInEarlierOnesAndOkStoresTheCho
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// The font system names IPAGothic IPAゴシック in Japanese: the dialog opens on that row, and a
+// change of the size alone keeps the face as it was stored.
+TEST_F(Dialogs, FontDialogFindsTheFaceByAnyOfItsNamesAndKeepsItWhenOnlyTheSizeChanges) {
+  const std::vector<ScreenFace> screen{ScreenFace(U"DejaVu Sans", {U"DejaVu Sans"}),
+                                       ScreenFace(U"IPAゴシック", {U"IPAGothic", U"IPAゴシック"}),
+                                       ScreenFace(U"IPA Pゴシック", {U"IPAPGothic", U"IPA Pゴシック"})};
+  struct Case {
+    Text face;
+    const char* fontSet;
+  };
+  for (const Case& c : {Case{U"IPAGothic", "FONTSET=10IPAGothic"}, Case{U"IPAゴシック", "FONTSET=10IPAゴシック"},
+                        Case{U"Missing face", "FONTSET=10Missing face"}}) {
+    SCOPED_TRACE(c.fontSet);
+    writes.clear();
+    Text face = c.face;
+    int size = 9;
+    Form4Dialog dialog(context, screen, ProgramFont{face, size}, Writer(), boxes);
+    dialog.show();
+    auto* list = Find<QListWidget>(dialog, "List1");
+    EXPECT_EQ(list->currentRow(), c.face == U"Missing face" ? -1 : 1);
+    Up(Find<QScrollBar>(dialog, "VScroll1"));
+    QTest::mouseClick(Find<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(writes, (std::vector<std::string>{c.fontSet}));
+    EXPECT_EQ(face, c.face);
+    EXPECT_EQ(size, 10);
+  }
+  // Another face chosen is stored by its first name, which every locale knows.
+  Text face = U"IPAGothic";
+  int size = 9;
+  writes.clear();
+  Form4Dialog dialog(context, screen, ProgramFont{face, size}, Writer(), boxes);
+  dialog.show();
+  auto* list = Find<QListWidget>(dialog, "List1");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(Find<QLabel>(dialog, "Label3")->font().family(), QStringLiteral("IPAPGothic"));
+  QTest::mouseClick(Find<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(writes, (std::vector<std::string>{"FONTSET=09IPAPGothic"}));
+}
+
 TEST_F(Dialogs, FontCancelChangesNothing) {
   Text face = U"Missing face";  // not among the screen's: no line is selected
   int size = 9;

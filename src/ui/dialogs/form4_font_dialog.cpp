@@ -1,23 +1,27 @@
 #include "ui/dialogs/form4_font_dialog.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/fontconfig_faces.h"
 #include "platform/qt_text.h"
 #include "resources/texts.h"
 
 namespace tarvik {
 
-std::vector<Text> ScreenFontFamilies() {
-  std::vector<Text> names;
-  for (const QString& family : QFontDatabase::families()) names.push_back(FromQString(family));
-  return names;
+std::vector<ScreenFace> ScreenFontFamilies() {
+  std::vector<ScreenFace> faces;
+  for (const FontFamilyNames& family : InstalledFontFamilies()) {
+    std::vector<Text> names;
+    for (const std::string& name : family.names) names.push_back(text::FromUtf8(name));
+    faces.emplace_back(text::FromUtf8(family.shown), std::move(names));
+  }
+  return faces;
 }
 
-Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<Text>& screenFonts, ProgramFont font,
+Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<ScreenFace>& screenFonts, ProgramFont font,
                          KeyWriter write, MessageBoxes& boxes)
     : DialogForm(context, "Form4", texts::kForm4Caption, 2850, 3240),
       font_(font),
@@ -53,9 +57,9 @@ Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<Text>& 
   });
   // The face rule: the sample shows the selected face.
   connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row < 0) return;
+    if (row < 0 || static_cast<std::size_t>(row) >= faces_.stored.size()) return;
     QFont sample = label3_->font();
-    sample.setFamilies({list1_->item(row)->text()});
+    sample.setFamilies({ToQString(faces_.stored[static_cast<std::size_t>(row)])});
     label3_->setFont(sample);
   });
   connect(ok, &QPushButton::clicked, this, &Form4Dialog::Confirm);
@@ -64,9 +68,9 @@ Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<Text>& 
   // Load.
   size_.SetText(NumberText(font_.FormFontSize));
   Render();
-  const FaceList faces = BuildFaceList(screenFonts, font_.FormFontName);
-  for (const Text& name : faces.names) list1_->addItem(ToQString(name));
-  if (faces.selected >= 0) list1_->setCurrentRow(faces.selected);
+  faces_ = BuildFaceList(screenFonts, font_.FormFontName);
+  for (const Text& name : faces_.names) list1_->addItem(ToQString(name));
+  if (faces_.selected >= 0) list1_->setCurrentRow(faces_.selected);
   CentreOverMainWindow();
   ApplyProgramFont(kFontDialogFontHeights);
 }
@@ -81,7 +85,8 @@ void Form4Dialog::Render() {
 
 void Form4Dialog::Confirm() {
   QListWidgetItem* selected = list1_->currentItem();
-  const Text face = selected && selected->isSelected() ? FromQString(selected->text()) : Text();
+  const int row = selected && selected->isSelected() ? list1_->currentRow() : -1;
+  const Text face = ChosenFace(faces_, row, font_.FormFontName);
   ConfirmFont(FromQString(text1_->text()), face, font_.FormFontName, font_.FormFontSize, write_, boxes_);
   accept();
 }

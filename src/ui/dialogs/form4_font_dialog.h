@@ -18,7 +18,7 @@ struct ProgramFont {
 class Form4Dialog : public DialogForm {
  public:
   // `screenFonts` are the screen's face names in the platform's order (ScreenFontFamilies()).
-  Form4Dialog(const DialogContext& context, const std::vector<Text>& screenFonts, ProgramFont font,
+  Form4Dialog(const DialogContext& context, const std::vector<ScreenFace>& screenFonts, ProgramFont font,
               KeyWriter write, MessageBoxes& boxes);
 
  private:
@@ -29,13 +29,14 @@ class Form4Dialog : public DialogForm {
   KeyWriter write_;
   MessageBoxes& boxes_;
   NumberBox size_ = FontSizeBox();
+  FaceList faces_;
   QLineEdit* text1_ = nullptr;
   UpwardScrollBar* vscroll1_ = nullptr;
   QListWidget* list1_ = nullptr;
   QLabel* label3_ = nullptr;
 };
 
-// The faces the screen offers, in the font database's order.
-std::vector<Text> ScreenFontFamilies();
+// The font families the screen offers, each once, in the order of the names shown.
+std::vector<ScreenFace> ScreenFontFamilies();
 
 }  // namespace tarvik

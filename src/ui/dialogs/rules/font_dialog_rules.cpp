@@ -1,21 +1,42 @@
 #include "ui/dialogs/rules/font_dialog_rules.h"
 
+#include <algorithm>
+
 #include "resources/texts.h"
 #include "settings/profile_keys.h"
 
 namespace tarvik {
 
-FaceList BuildFaceList(const std::vector<Text>& screenFonts, const Text& programFace) {
+namespace {
+
+Text WithoutVerticalMark(Text name) {
+  if (!name.empty() && name.front() == U'@') name.erase(0, 1);
+  return name;
+}
+
+}  // namespace
+
+FaceList BuildFaceList(const std::vector<ScreenFace>& screenFonts, const Text& programFace) {
   FaceList list;
   Text joined;
-  for (Text name : screenFonts) {
-    if (!name.empty() && name.front() == U'@') name.erase(0, 1);
+  for (const ScreenFace& face : screenFonts) {
+    Text name = WithoutVerticalMark(face.shown);
     if (name.empty() || text::Contains(joined, name)) continue;
-    if (list.selected < 0 && name == programFace) list.selected = static_cast<int>(list.names.size());
+    const bool isProgramFace =
+        name == programFace || std::any_of(face.names.begin(), face.names.end(), [&](const Text& other) {
+          return WithoutVerticalMark(other) == programFace;
+        });
+    if (list.selected < 0 && isProgramFace) list.selected = static_cast<int>(list.names.size());
     joined += name;
+    list.stored.push_back(face.names.empty() ? name : WithoutVerticalMark(face.names.front()));
     list.names.push_back(std::move(name));
   }
   return list;
+}
+
+Text ChosenFace(const FaceList& list, int row, const Text& programFace) {
+  if (row < 0 || row == list.selected || static_cast<std::size_t>(row) >= list.stored.size()) return programFace;
+  return list.stored[static_cast<std::size_t>(row)];
 }
 
 NumberBox FontSizeBox() { return NumberBox(kFontSizeMin, kFontSizeMax, NumberBox::Correction::Always, U"9", 9); }
