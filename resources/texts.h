@@ -105,6 +105,13 @@ inline constexpr char32_t kProfileTooLargeBefore[] = U"設定ファイル ";
 inline constexpr char32_t kProfileTooLargeAfter[] =
     U" は大きすぎるため（16 MB まで）、設定を読み込まず、書き込みもしません。ファイルはそのまま残ります。";
 inline constexpr char32_t kProfileTooLargeTitle[] = U"設定の読み込み";
+// No face covers Japanese: the Japanese of this message would not show either, so it speaks
+// English first.
+inline constexpr char32_t kNoJapaneseFont[] =
+    U"No Japanese font is installed, so the program's Japanese texts show as empty boxes.\n"
+    U"Install one: a package that provides fonts-japanese-gothic, such as fonts-ipafont-gothic.\n\n"
+    U"日本語のフォントがインストールされていません。";
+inline constexpr char32_t kNoJapaneseFontTitle[] = U"Tarvik 32: no Japanese font";
 // A set file beyond the limits (16 MB, a line of 64 KB) is neither loaded nor replaced.
 inline constexpr char32_t kSetFileTooLargeBefore[] = U"設定ファイル ";
 inline constexpr char32_t kSetFileTooLargeAfter[] =
@@ -216,9 +223,12 @@ inline constexpr char kUsageShippedFiles[] = "説明書・時報 / documents, ch
 inline constexpr char kUsageRecoveryFallback[] =
     "保存されなかった設定の予備の置き場所 / unsaved edits where the set files' directory cannot take them: ";
 inline constexpr char kUsageNeedsX11[] =
-    "X11 (EWMH) か KWin か GNOME Shell が必要です / needs an X11 display with an EWMH window manager, KWin\n"
-    "or GNOME Shell with the program's extension;\n"
-    "the program's own windows need an X11 display (XWayland under Wayland)\n";
+    "ウィンドウの配置には X11 (EWMH) か KWin か GNOME Shell が必要です。\n"
+    "Windows are placed through one of these:\n"
+    "  X11 with an EWMH window manager,\n"
+    "  KWin (KDE Plasma on Wayland),\n"
+    "  GNOME Shell with the program's extension tarvik32@example.org (GNOME on Wayland).\n"
+    "The program's own windows need an X11 display (XWayland under Wayland).\n";
 inline constexpr char kWaylandWithoutX11[] =
     "tarvik32: this Wayland session has no X11 display (XWayland): other programs' windows can only be placed on X11";
 inline constexpr char kNoDisplay[] = "tarvik32: no X display (DISPLAY is not set): the program needs an X11 session";
@@ -241,6 +251,9 @@ inline constexpr char kKWinOtherScript[] = "the script is of another version tha
 inline constexpr char kKWinNoBus[] = "there is no session bus";
 inline constexpr char kKWinBusNameTaken[] = "another program holds the bus name org.example.Tarvik32";
 inline constexpr char kKWinNoScript[] = "the script file is missing";
+inline constexpr char kNoJapaneseFontLine[] =
+    "tarvik32: no Japanese font is installed, so the program's texts show as empty boxes: install a package "
+    "that provides fonts-japanese-gothic, such as fonts-ipafont-gothic";
 inline constexpr char kNoInstanceGuard[] = "tarvik32: running without the single-instance guard: ";
 
 // GNOME: the program's GNOME Shell extension places the windows. @UUID@ stands for the uuid of

@@ -32,6 +32,17 @@ std::string JapaneseFaceFor(const std::string& family) {
   return face;
 }
 
+bool HasJapaneseFace() {
+  FcPattern* japanese = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = japanese && objects ? FcFontList(nullptr, japanese, objects) : nullptr;
+  const bool found = fonts && fonts->nfont > 0;
+  if (fonts) FcFontSetDestroy(fonts);
+  if (objects) FcObjectSetDestroy(objects);
+  if (japanese) FcPatternDestroy(japanese);
+  return found;
+}
+
 std::vector<FontFamilyNames> InstalledFontFamilies() {
   FcPattern* all = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);

@@ -13,6 +13,10 @@ namespace tarvik {
 // `family` itself when no installed face covers Japanese.
 std::string JapaneseFaceFor(const std::string& family);
 
+// Whether any installed face covers Japanese. Without one every Japanese text of the program
+// shows as empty boxes.
+bool HasJapaneseFace();
+
 // One installed font family, whatever number of foundries and files provide it.
 struct FontFamilyNames {
   std::string shown;               // its Japanese name when it has one, else its first

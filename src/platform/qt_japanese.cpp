@@ -7,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "platform/fontconfig_faces.h"
+
 namespace tarvik {
 
 bool InstallJapaneseQtTranslation(QCoreApplication& app) {
@@ -29,6 +31,9 @@ QString SubstituteJapaneseFace(const QString& face) {
     const QString name = QString::fromLatin1(candidate);
     if (QFontDatabase::hasFamily(name)) found << name;
   }
+  // Any other Japanese face, such as another font package that provides fonts-japanese-gothic
+  // installs: the one fontconfig picks for a fixed-pitch face in Japanese.
+  if (found.isEmpty() && HasJapaneseFace()) found << QString::fromStdString(JapaneseFaceFor("monospace"));
   if (found.isEmpty()) return {};
   QFont::insertSubstitutions(face, found);
   return found.front();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,17 +42,18 @@ class ProgramDirectory {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // The program with `args`, its output in `log` beside it.
+  // The program with `args`, its output in `log` beside it, with `moreEnv` in its environment.
   ChildProcess StartOn(const std::string& display, const std::vector<std::string>& args = {},
-                       const std::string& log = "tarvik32.log") {
+                       const std::string& log = "tarvik32.log",
+                       const std::map<std::string, std::string>& moreEnv = {}) {
     std::vector<std::string> argv{dir + "tarvik32"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return ChildProcess(argv,
-                        {{"DISPLAY", display},
-                         {"WINDIR", dir + "windows"},
-                         {"QT_QPA_PLATFORM", "xcb"},
-                         {"ASAN_OPTIONS", "detect_leaks=0"}},
-                        {}, dir + log);
+    std::map<std::string, std::string> env{{"DISPLAY", display},
+                                           {"WINDIR", dir + "windows"},
+                                           {"QT_QPA_PLATFORM", "xcb"},
+                                           {"ASAN_OPTIONS", "detect_leaks=0"}};
+    env.insert(moreEnv.begin(), moreEnv.end());
+    return ChildProcess(argv, env, {}, dir + log);
   }
 
   TempDir scratch;

@@ -15,8 +15,9 @@ class Program : public ::testing::Test, protected ProgramDirectory {
  protected:
   void SetUp() override { ASSERT_TRUE(desktop.ok()) << desktop.error(); }
 
-  ChildProcess Start(const std::vector<std::string>& args = {}, const std::string& log = "tarvik32.log") {
-    return StartOn(desktop.server.display(), args, log);
+  ChildProcess Start(const std::vector<std::string>& args = {}, const std::string& log = "tarvik32.log",
+                     const std::map<std::string, std::string>& moreEnv = {}) {
+    return StartOn(desktop.server.display(), args, log, moreEnv);
   }
 
   xcb_window_t WaitForTitle(XClient& x, const std::string& title) {

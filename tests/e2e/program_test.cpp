@@ -5,6 +5,8 @@
 
 #include "program_fixture.h"
 
+#include <filesystem>
+
 namespace tarvik::testing {
 namespace {
 
@@ -92,6 +94,29 @@ TEST_F(Program, SecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_TRUE(first.Running());
 }
 
+
+// Installed without its recommended packages, a machine may have no face for Japanese: the
+// program says so, in a message the user can read without one, and on stderr.
+TEST_F(Program, WithoutAJapaneseFontTheProgramSaysSo) {
+  WriteFile("TARVIK_1.INI", "");
+  std::filesystem::create_directories(dir + "fontcache");
+  WriteFile("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                          "  <cachedir>" + dir + "fontcache</cachedir>\n</fontconfig>\n");
+  ChildProcess program = Start({}, "tarvik32.log", {{"FONTCONFIG_FILE", dir + "fonts.conf"}});
+  XClient x(desktop.server.display());
+  EXPECT_NE(WaitForTitle(x, "Tarvik 32: no Japanese font"), 0u) << ReadFile("tarvik32.log");
+  EXPECT_NE(ReadFile("tarvik32.log").find("tarvik32: no Japanese font is installed"), std::string::npos)
+      << ReadFile("tarvik32.log");
+}
+
+TEST_F(Program, WithAJapaneseFontNothingIsSaid) {
+  WriteFile("TARVIK_1.INI", "");
+  ChildProcess program = Start();
+  XClient x(desktop.server.display());
+  ASSERT_NE(WaitForTitle(x, "Tarvik 32"), 0u) << ReadFile("tarvik32.log");
+  EXPECT_EQ(x.FindClientByTitle("Tarvik 32: no Japanese font"), 0u);
+  EXPECT_EQ(ReadFile("tarvik32.log").find("no Japanese font"), std::string::npos);
+}
 
 // Runs xdotool on the test's display and waits until it is done.
 void Xdotool(const std::string& display, const std::vector<std::string>& args, const std::string& log) {

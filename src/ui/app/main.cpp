@@ -29,6 +29,7 @@
 #include "platform/qt_text.h"
 #include "platform/qt_tray_icon.h"
 #include "platform/session_bus/session_bus.h"
+#include "platform/fontconfig_faces.h"
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/kwin/kwin_window_system.h"
 #include "platform/x11/instance_guard.h"
@@ -262,6 +263,12 @@ int main(int argc, char** argv) {
     boxes.Show(texts::kProfileTooLargeBefore + text::FromUtf8(path) + texts::kProfileTooLargeAfter,
                texts::kProfileTooLargeTitle, MessageStyle::Exclamation);
   });
+  // Without a Japanese face every text of the program is empty boxes: the user is told, in a
+  // message that starts in English, and on stderr (once: not again by a second start).
+  if (!anotherInstance && !HasJapaneseFace()) {
+    std::fprintf(stderr, "%s\n", texts::kNoJapaneseFontLine);
+    boxes.Show(texts::kNoJapaneseFont, texts::kNoJapaneseFontTitle, MessageStyle::Exclamation);
+  }
   TrayIcon tray(ProgramIcon());
   TaskbarButton taskbar(*windows, window);
   // The mark by which a later start finds this instance's main window.
