@@ -81,6 +81,10 @@ echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 check "Depends computed from the linked libraries" grep -Eq 'libqt6widgets6 \(>= [0-9.]+\).*libxcb1 \(>= [0-9.]+\)' <<<"$depends"
 # The chime's sound library is opened, not linked: it is named by hand.
 check "Depends names the sound library" grep -Eq '(^|, )libcanberra0(,|$)' <<<"$depends"
+# Without a Japanese font every text of the program is empty boxes: a font is a dependency.
+check "Depends names a Japanese font" grep -Eq '(^|, )fonts-ipafont-gothic \| fonts-japanese-gothic(,|$)' <<<"$depends"
+check "the description names the Wayland desktops' ways" \
+  sh -c "dpkg-deb -f '$deb' Description | tr '\n' ' ' | grep -q 'through KWin.*through its own GNOME Shell *extension'"
 
 # --- The unprivileged user ------------------------------------------------------------------
 # As root the program runs as a user of its own; as anyone else it runs as that user.
@@ -128,6 +132,12 @@ done
 check "desktop-file-validate accepts the menu entry" desktop-file-validate "$root/usr/share/applications/tarvik32.desktop"
 check "appstreamcli accepts the metadata" appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.tarvik32.metainfo.xml"
 check "the manual page formats" sh -c "zcat '$root/usr/share/man/man1/tarvik32.1.gz' | groff -man -Tutf8 -ww -z 2>&1 | (! grep .)"
+check "the manual page names the recovery files in the state directory" \
+  sh -c "zcat '$root/usr/share/man/man1/tarvik32.1.gz' | groff -man -Tutf8 -P-cbou 2>/dev/null | grep -q 'tarvik/TARVIK_1.INI.UNSAVED ... TARVIK_9.INI.UNSAVED'"
+check "the AppStream text names KWin and the GNOME Shell extension" \
+  sh -c "tr -s ' \n' ' ' <'$root/usr/share/metainfo/org.example.tarvik32.metainfo.xml' | grep -q 'through KWin, and on GNOME.s Wayland desktop through its own GNOME Shell extension'"
+check "the manual's system requirements name KWin and the GNOME Shell extension" \
+  sh -c "sed -n '/^動作環境/,/^\$/p' '$root/usr/share/tarvik32/TARVIK32.DOC' | tr -d '\n' | grep -q 'KWin を通して.*GNOME Shell 拡張'"
 # The program directory belongs to nobody who runs the program.
 chmod -R a-w "$root"
 

@@ -39,6 +39,11 @@ TEST(StartChecks, UsageNamesTheSwitchesAndTheDirectories) {
                            "/h/.config/tarvik/, /usr/share/tarvik32/\n", "cannot take them: /h/.local/state/tarvik/\n"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
+  // What places windows: each way on a line of its own, none broken in two.
+  for (const char* line : {"\n  X11 with an EWMH window manager,\n", "\n  KWin (KDE Plasma on Wayland),\n",
+                           "\n  GNOME Shell with the program's extension tarvik32@example.org (GNOME on Wayland).\n"}) {
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
+  }
 }
 
 TEST(StartChecks, DisplayVerdicts) {
