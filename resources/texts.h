@@ -33,6 +33,15 @@ inline constexpr char32_t kMenuVERION[] = U"ﾊﾞｰｼﾞｮﾝ 情報";
 inline constexpr char32_t kMenuPopup[] = U"PopUp";
 inline constexpr char32_t kMenuPopresize[] = U"元のサイズに戻す";
 inline constexpr char32_t kMenuPopexit[] = U"Tarvik32の終了";
+// The menu that lists the problems the program has told of while they last, and each one's
+// title (its box's and its item's).
+inline constexpr char32_t kMenuNotices[] = U"お知らせ";
+inline constexpr char32_t kNoticeWindowSystemTitle[] = U"ｳｨﾝﾄﾞｳの配置";
+inline constexpr char32_t kNoticeKWinScriptTitle[] = U"KWinのｽｸﾘﾌﾟﾄ";
+inline constexpr char32_t kNoticeGnomeExtensionTitle[] = U"GNOME Shellの拡張機能";
+inline constexpr char32_t kNoticeBusNameTitle[] = U"ｾｯｼｮﾝﾊﾞｽの名前";
+inline constexpr char32_t kNoticeInstanceGuardTitle[] = U"二重起動の防止";
+inline constexpr char32_t kNoticeUnsavedEditsTitle[] = U"保存されなかった設定";
 // Laid-out captions of pop(0)..pop(8), shown until set names replace them.
 inline constexpr const char32_t* kPopCaptions[9] = {
     U"設定 １ に 変更",   U"設定 ２    〃", U"設定 ３    〃", U"設定 ４    〃", U"設定 ５    〃",
@@ -244,6 +253,7 @@ inline constexpr char kUnknownWindowSystemBefore[] = "tarvik32: unknown window s
 inline constexpr char kUnknownWindowSystemAfter[] = "\" (--window-system=x11|kwin|gnome)";
 inline constexpr char kKWinScriptNotRunning[] =
     "tarvik32: the window script does not run in KWin, so no window is placed until it does: ";
+inline constexpr char kKWinScriptRunning[] = "tarvik32: the window script runs in KWin again: windows are placed";
 inline constexpr char kKWinGone[] = "KWin has left the session bus";
 inline constexpr char kKWinRefused[] = "KWin refused to load it";
 inline constexpr char kKWinSilent[] = "it did not start";

@@ -54,6 +54,8 @@ class WatchCycle {
   void OnTimer2();
   // Timer3: the register tidy-up.
   void OnTimer3();
+  // A cycle runs (it waits inside the window system).
+  bool Running() const { return inCycle_; }
 
  private:
   void RunCycle();

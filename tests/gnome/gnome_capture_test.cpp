@@ -57,7 +57,7 @@ class CaptureOnGnome : public ::testing::Test, protected ScratchController {
     x11 = X11WindowSystem::Open(session().display().c_str());
     ASSERT_TRUE(x11);
     gnome = std::make_unique<GnomeWindowSystem>(
-        *x11, [this](std::uint32_t xid) { return x11->HandleOf(xid); }, [](const std::string&) {},
+        *x11, [this](std::uint32_t xid) { return x11->HandleOf(xid); }, [](const Notice&) {},
         session().busAddress());
     gnome->Start();
     ASSERT_TRUE(gnome->ExtensionActive());

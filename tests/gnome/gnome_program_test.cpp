@@ -89,7 +89,7 @@ class ProgramInSession : protected ProgramDirectory {
   // The GNOME layer of the test's own, holding the program's bus name while it lives.
   std::unique_ptr<GnomeWindowSystem> Layer() {
     auto gnome = std::make_unique<GnomeWindowSystem>(
-        *x11_, [this](std::uint32_t xid) { return x11_->HandleOf(xid); }, [](const std::string&) {},
+        *x11_, [this](std::uint32_t xid) { return x11_->HandleOf(xid); }, [](const Notice&) {},
         session_->busAddress());
     gnome->Start();
     EXPECT_TRUE(gnome->ExtensionActive());

@@ -48,7 +48,7 @@ struct Program {
     if (!x11) return;
     windows = std::make_unique<GnomeWindowSystem>(
         *x11, [this](std::uint32_t xid) { return x11->HandleOf(xid); },
-        [this](const std::string& line) { told.push_back(line); }, session.busAddress());
+        [this](const Notice& n) { told.push_back(n.line); }, session.busAddress());
     windows->Start();
   }
   // Handles the bus's messages and the X server's events until `done` holds.

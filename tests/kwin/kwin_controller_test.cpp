@@ -54,7 +54,7 @@ class ControllerOnKWin : public ::testing::Test, protected ScratchController {
     ASSERT_TRUE(KWinTwoOutputs::session && KWinTwoOutputs::session->ok());
     ASSERT_TRUE(KWinTwoOutputs::app);
     ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT,
-                                            [this](const std::string& line) { warnings.push_back(line); });
+                                            [this](const Notice& n) { warnings.push_back(n.line); });
     ASSERT_TRUE(Eventually([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
   }
   void TearDown() override {

@@ -63,7 +63,7 @@ class KWinLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(g_session, nullptr);
-    ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT, [this](const std::string& line) { warnings.push_back(line); });
+    ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT, [this](const Notice& n) { warnings.push_back(n.line); });
     ASSERT_TRUE(Pump([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
   }
   void TearDown() override {

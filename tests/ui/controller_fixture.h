@@ -53,6 +53,12 @@ class ControllerFixture : public ::testing::Test {
     services.clock = extrasClock;
     services.sound = extrasSound;
     services.starter = extrasStarter;
+    services.notifier = notifier;
+    services.notices = &notices;
+    services.tell = [this](const Notice& notice) {
+      if (notices.Post(notice) && controller) controller->NoticesChanged();
+    };
+    tell = services.tell;
     controller = std::make_unique<MainController>(std::move(services), *window);
     started = controller->Start();
   }
@@ -94,6 +100,10 @@ class ControllerFixture : public ::testing::Test {
   Clock* extrasClock = nullptr;
   SoundPlayer* extrasSound = nullptr;
   ProgramStarter* extrasStarter = nullptr;
+  DesktopNotifier* notifier = nullptr;
+  // The problems told of, as the program's start wires them.
+  NoticeBoard notices;
+  NoticeSink tell;
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<MainController> controller;
 };

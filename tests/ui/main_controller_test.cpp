@@ -9,7 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include "controller_fixture.h"
+#include "extras/extras_fakes.h"
 
 namespace tarvik::testing {
 namespace {
@@ -225,6 +229,80 @@ TEST_F(Controller, ExitWithChangesAsksAndSavesWithoutTheSavedMessage) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, U"変更した設定を保存しますか？");
   EXPECT_EQ(ReadFile("TARVIK_1.INI"), "");
+}
+
+// What goes wrong is told in a box once per change, after the start's own boxes and never
+// inside a handler, and stays in the notices menu while it lasts.
+TEST_F(Controller, ANoticeShowsOnceInABoxAndStaysInTheNoticesMenuWhileItLasts) {
+  WriteFile("TARVIK_1.INI", "");
+  // Before the main window is there: kept until it is shown.
+  notices.Post({NoticeTopic::BusName, "tarvik32: another program holds the bus name"});
+  StartController();
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(boxes.shown.empty()) << "not inside the start's handler";
+  ASSERT_TRUE(Eventually([&] { return boxes.shown.size() == 1; }));
+  EXPECT_EQ(boxes.shown[0].text, U"another program holds the bus name");
+  EXPECT_EQ(boxes.shown[0].title, U"ｾｯｼｮﾝﾊﾞｽの名前");
+  EXPECT_EQ(boxes.shown[0].style, MessageStyle::Exclamation);
+  auto* menu = Find<QMenu>("NOTICES");
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->menuAction()->isVisible());
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("ｾｯｼｮﾝﾊﾞｽの名前"));
+
+  tell({NoticeTopic::KWinScript, "tarvik32: the window script does not run"});
+  tell({NoticeTopic::KWinScript, "tarvik32: the window script does not run"});
+  QTest::qWait(50);
+  ASSERT_EQ(boxes.shown.size(), 2u) << "a repeat is no change";
+  EXPECT_EQ(boxes.shown[1].title, U"KWinのｽｸﾘﾌﾟﾄ");
+  ASSERT_EQ(menu->actions().size(), 2);
+
+  // The menu item shows its notice again.
+  menu->actions()[1]->trigger();
+  ASSERT_EQ(boxes.shown.size(), 3u);
+  EXPECT_EQ(boxes.shown[2].text, U"the window script does not run");
+
+  tell({NoticeTopic::KWinScript, "tarvik32: the window script runs again", true});
+  tell({NoticeTopic::BusName, "tarvik32: the bus name is ours", true});
+  QTest::qWait(50);
+  EXPECT_EQ(boxes.shown.size(), 3u) << "a problem over shows no box";
+  EXPECT_TRUE(menu->actions().isEmpty());
+  EXPECT_FALSE(menu->menuAction()->isVisible());
+}
+
+TEST_F(Controller, ANoticeThatComesWhileABoxWaitsFollowsThatBox) {
+  // The first run's message waits for the user, the event loop running meanwhile, as a real box's.
+  int depth = 0;
+  int deepest = 0;
+  boxes.onShow = [&](const ShownMessage& shown) {
+    deepest = std::max(deepest, ++depth);
+    if (shown.title == U"TARVIK 初期メッセージ") {
+      tell({NoticeTopic::GnomeExtension, "tarvik32: the extension has gone"});
+      QTest::qWait(100);
+    }
+    QTest::qWait(20);
+    --depth;
+  };
+  StartController();
+  ASSERT_TRUE(Eventually([&] { return boxes.shown.size() == 2; }));
+  EXPECT_EQ(boxes.shown[0].title, U"TARVIK 初期メッセージ");
+  EXPECT_EQ(boxes.shown[1].text, U"the extension has gone");
+  EXPECT_EQ(deepest, 1) << "never one box inside another";
+}
+
+TEST_F(Controller, EditsThatNoPlaceCouldKeepAreToldByTheDesktopWhenTheProgramEnds) {
+  WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
+  RecordingNotifier desktop;
+  notifier = &desktop;
+  StartController();
+  Find<QListWidget>("List1")->setCurrentRow(0);
+  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);  // Delete
+  std::filesystem::create_directory(dir / "TARVIK_1.INI.UNSAVED");     // beside the set file: a directory
+  boxes.shown.clear();
+  controller->EndFromOutside(false);
+  EXPECT_TRUE(boxes.shown.empty()) << "no box waits while the program ends";
+  ASSERT_EQ(desktop.shown.size(), 1u);
+  EXPECT_EQ(desktop.shown[0].rfind(U"the unsaved edits of ", 0), 0u) << text::ToUtf8(desktop.shown[0]);
 }
 
 }  // namespace

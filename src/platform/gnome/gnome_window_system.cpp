@@ -21,7 +21,7 @@ std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::cla
 
 GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
                                      std::function<WindowHandle(std::uint32_t xid)> fallbackHandleOf,
-                                     std::function<void(const std::string&)> warn, const std::string& busAddress)
+                                     NoticeSink warn, const std::string& busAddress)
     : fallback_(fallback),
       fallbackHandleOf_(std::move(fallbackHandleOf)),
       warn_(std::move(warn)),
@@ -78,10 +78,10 @@ void GnomeWindowSystem::Start() {
   starting_ = false;
   switch (result) {
     case ShellLink::StartResult::NoBus:
-      warn_(texts::kGnomeNoBus);
+      warn_({NoticeTopic::GnomeExtension, texts::kGnomeNoBus});
       return;
     case ShellLink::StartResult::NameTaken:
-      warn_(texts::kGnomeNameTaken);
+      warn_({NoticeTopic::BusName, texts::kGnomeNameTaken});
       return;
     case ShellLink::StartResult::Ok:
       break;
@@ -96,7 +96,8 @@ void GnomeWindowSystem::SayAbsent() {
   // after the Shell started is not known to it until the next login, which the message says.
   const std::string uuid = link_->ExtensionUuid();
   const bool installed = link_->ExtensionInstalled() == ShellLink::Installed::Yes || ExtensionFilesPresent(uuid);
-  warn_(texts::NamingExtension(installed ? texts::kGnomeExtensionNotEnabled : texts::kGnomeExtensionNotInstalled, uuid));
+  warn_({NoticeTopic::GnomeExtension,
+         texts::NamingExtension(installed ? texts::kGnomeExtensionNotEnabled : texts::kGnomeExtensionNotInstalled, uuid)});
 }
 
 bool GnomeWindowSystem::ExtensionActive() const { return link_->Synced(); }
@@ -118,7 +119,7 @@ void GnomeWindowSystem::Synced(std::vector<ShellWindow> windows, ShellWindowId f
   if (absenceTold_) {
     absenceTold_ = false;
     // Enabled after a start without it (the user followed the advice), or back after it went.
-    warn_(wasSynced_ ? texts::kGnomeExtensionBack : texts::kGnomeExtensionEnabled);
+    warn_({NoticeTopic::GnomeExtension, wasSynced_ ? texts::kGnomeExtensionBack : texts::kGnomeExtensionEnabled, true});
   }
   wasSynced_ = true;
   Changed();
@@ -128,7 +129,7 @@ void GnomeWindowSystem::Lost() {
   Forget();
   if (!absenceTold_) {
     absenceTold_ = true;
-    warn_(texts::kGnomeExtensionGone);
+    warn_({NoticeTopic::GnomeExtension, texts::kGnomeExtensionGone});
   }
   Changed();
 }

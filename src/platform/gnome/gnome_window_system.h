@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/notice.h"
 #include "core/window_system.h"
 #include "platform/gnome/shell_link.h"
 #include "window_table/window_table.h"
@@ -35,7 +36,7 @@ class GnomeWindowSystem final : public WindowSystem {
   // handle of an X11 window by its X id. `warn` takes the one-line messages for the user. The
   // extension is reached on the session bus, or on the bus at `busAddress` when it is given.
   GnomeWindowSystem(WindowSystem& fallback, std::function<WindowHandle(std::uint32_t xid)> fallbackHandleOf,
-                    std::function<void(const std::string&)> warn, const std::string& busAddress = {});
+                    NoticeSink warn, const std::string& busAddress = {});
   ~GnomeWindowSystem() override;
   GnomeWindowSystem(const GnomeWindowSystem&) = delete;
   GnomeWindowSystem& operator=(const GnomeWindowSystem&) = delete;
@@ -110,7 +111,7 @@ class GnomeWindowSystem final : public WindowSystem {
 
   WindowSystem& fallback_;
   std::function<WindowHandle(std::uint32_t)> fallbackHandleOf_;
-  std::function<void(const std::string&)> warn_;
+  NoticeSink warn_;
   std::function<void()> changed_;
   std::unique_ptr<ShellLink> link_;
   Table table_;

@@ -209,7 +209,7 @@ void KWinScriptLink::ScriptFailed(const std::string& why) {
   if (wasRunning && events_.lost) events_.lost();
   if (warned_) return;
   warned_ = true;
-  if (events_.warn) events_.warn(texts::kKWinScriptNotRunning + why);
+  if (events_.warn) events_.warn({NoticeTopic::KWinScript, texts::kKWinScriptNotRunning + why});
 }
 
 void KWinScriptLink::Send(const QStringList& request) {
@@ -284,6 +284,7 @@ void KWinScriptLink::Handle(const QString& member, const QStringList& args) {
       return;
     }
     running_ = true;
+    if (warned_ && events_.warn) events_.warn({NoticeTopic::KWinScript, texts::kKWinScriptRunning, true});
     warned_ = false;
     queue_.clear();
     if (events_.started) events_.started();

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "core/notice.h"
 #include "core/window_system.h"
 
 namespace tarvik {
@@ -48,8 +49,8 @@ struct KWinScriptEvents {
   std::function<void(const Point&)> cursor;
   // The script stopped answering or could not be loaded: what the reports said no longer holds.
   std::function<void()> lost;
-  // One line for the user.
-  std::function<void(const std::string&)> warn;
+  // For the user: the script does not run (once each time it stops), or runs again.
+  NoticeSink warn;
 };
 
 class KWinScriptLink : public QDBusVirtualObject {

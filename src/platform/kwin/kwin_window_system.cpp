@@ -38,12 +38,12 @@ Rect Moved(const Rect& r, std::int32_t dx, std::int32_t dy) {
 
 class KWinWindowSystem::State {
  public:
-  State(const std::string& scriptPath, std::function<void(const std::string&)> warn)
+  State(const std::string& scriptPath, NoticeSink warn)
       : link(QString::fromStdString(scriptPath), Events(std::move(warn))) {
     link.Start();
   }
 
-  KWinScriptEvents Events(std::function<void(const std::string&)> warn) {
+  KWinScriptEvents Events(NoticeSink warn) {
     KWinScriptEvents e;
     e.started = [this] {
       Forget();
@@ -162,7 +162,7 @@ class KWinWindowSystem::State {
   std::uint64_t reports = 0;
 };
 
-KWinWindowSystem::KWinWindowSystem(const std::string& scriptPath, std::function<void(const std::string&)> warn)
+KWinWindowSystem::KWinWindowSystem(const std::string& scriptPath, NoticeSink warn)
     : state_(std::make_unique<State>(scriptPath, std::move(warn))) {}
 
 KWinWindowSystem::~KWinWindowSystem() = default;

@@ -15,15 +15,16 @@
 #include <optional>
 #include <string>
 
+#include "core/notice.h"
 #include "core/window_system.h"
 
 namespace tarvik {
 
 class KWinWindowSystem final : public WindowSystem {
  public:
-  // `scriptPath`: the window script the program ships. `warn` gets a line for the user when the
-  // script cannot run (once each time it stops). Starts at once; windows come as KWin reports them.
-  KWinWindowSystem(const std::string& scriptPath, std::function<void(const std::string&)> warn);
+  // `scriptPath`: the window script the program ships. `warn` tells the user when the script
+  // cannot run (once each time it stops) and when it runs again. Starts at once; windows come as KWin reports them.
+  KWinWindowSystem(const std::string& scriptPath, NoticeSink warn);
   ~KWinWindowSystem() override;
   KWinWindowSystem(const KWinWindowSystem&) = delete;
   KWinWindowSystem& operator=(const KWinWindowSystem&) = delete;

@@ -19,6 +19,10 @@ const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 // How long a notification stays, in milliseconds: the chime's announcement lasts this long.
 constexpr int kNotificationMs = 3000;
+// The last word of an ending program stays until the user closes it.
+constexpr int kUntilClosed = 0;
+// How long the last word of an ending program waits for the desktop to take it.
+constexpr int kLastWordWaitMs = 1000;
 
 }  // namespace
 
@@ -29,14 +33,21 @@ bool SessionBusHasName(const std::string& name) {
   return reply.isValid() && reply.value();
 }
 
-void BusNotifier::Notify(const Text& body) {
+void BusNotifier::Notify(const Text& body) { Send(body, false); }
+void BusNotifier::NotifyAndWait(const Text& body) { Send(body, true); }
+
+void BusNotifier::Send(const Text& body, bool wait) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   QDBusMessage call = QDBusMessage::createMethodCall(kNotifications, QStringLiteral("/org/freedesktop/Notifications"),
                                                      kNotifications, QStringLiteral("Notify"));
   call << QStringLiteral("Tarvik 32") << 0u << QString() << QStringLiteral("Tarvik 32") << QString::fromUcs4(body.data(), static_cast<qsizetype>(body.size()))
-       << QStringList() << QVariantMap() << kNotificationMs;
-  bus.call(call, QDBus::NoBlock);
+       << QStringList() << QVariantMap() << (wait ? kUntilClosed : kNotificationMs);
+  if (wait) {
+    bus.call(call, QDBus::Block, kLastWordWaitMs);
+  } else {
+    bus.call(call, QDBus::NoBlock);
+  }
 }
 
 class BusScreenSaver::Watch : public QObject {

@@ -19,6 +19,10 @@ bool SessionBusHasName(const std::string& name);
 class BusNotifier final : public DesktopNotifier {
  public:
   void Notify(const Text& body) override;
+  void NotifyAndWait(const Text& body) override;
+
+ private:
+  void Send(const Text& body, bool wait);
 };
 
 // Whether the desktop's screen saver runs (org.freedesktop.ScreenSaver), followed by its

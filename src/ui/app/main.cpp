@@ -207,8 +207,17 @@ int main(int argc, char** argv) {
   // Other programs' windows are placed through KWin in a Plasma Wayland session, else through
   // the X server.
   const WindowSystemKind kind = ChooseWindowSystem(displayEnv, windowSystemOption.kind, SessionBusHasName);
+  // What goes wrong from here on is told on stderr, in a box once the main window is there, and in
+  // its notices menu while it lasts.
+  NoticeBoard notices;
+  MainController* noticeController = nullptr;
+  const NoticeSink tell = [&](const Notice& notice) {
+    if (!notices.Post(notice)) return;
+    std::fprintf(stderr, "%s\n", notice.line.c_str());
+    if (noticeController != nullptr) noticeController->NoticesChanged();
+  };
   const std::string placementNote = CheckDisplay(displayEnv, true, kind).note;
-  if (!placementNote.empty()) std::fprintf(stderr, "%s\n", placementNote.c_str());
+  if (!placementNote.empty()) tell({NoticeTopic::WindowSystem, placementNote});
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
   UseFaceForApplication(ToQString(texts::kDefaultFontFace));
 
@@ -227,7 +236,7 @@ int main(int argc, char** argv) {
   if (kind == WindowSystemKind::KWin) {
     const auto script = FindShippedFile(files, layout, "tarvik32_kwin.js");
     kwin = std::make_unique<KWinWindowSystem>(script ? script->Path() : layout.userFilesDir + "tarvik32_kwin.js",
-                                              [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+                                              tell);
     g_kwin = kwin.get();
   }
   // In a GNOME session the program's Shell extension places the windows; while it is not there
@@ -235,8 +244,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<GnomeWindowSystem> gnome;
   if (kind == WindowSystemKind::Gnome) {
     gnome = std::make_unique<GnomeWindowSystem>(
-        *windows, [&](std::uint32_t xid) { return windows->HandleOf(xid); },
-        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+        *windows, [&](std::uint32_t xid) { return windows->HandleOf(xid); }, tell);
     gnome->Start();
   }
   // The window system the rules place windows through; the program's own windows are X11's.
@@ -254,7 +262,7 @@ int main(int argc, char** argv) {
   // The single-instance guard lives on the X server the program runs on, whatever name the
   // display goes by.
   std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();
-  if (!guard) std::fprintf(stderr, "%s%s\n", texts::kNoInstanceGuard, displayEnv.display.c_str());
+  if (!guard) tell({NoticeTopic::InstanceGuard, texts::kNoInstanceGuard + displayEnv.display});
   const bool anotherInstance = guard && !guard->Held();
 
   Form1Window window(TwipsPerPixelOf());
@@ -290,6 +298,8 @@ int main(int argc, char** argv) {
   BusNotifier notifier;
   services.notifier = &notifier;
   services.askRunningInstanceToRestore = [&] { return guard && guard->AskRunningInstanceToRestore(); };
+  services.notices = &notices;
+  services.tell = tell;
 #ifdef TARVIK_HAVE_SOUND
   CanberraSoundPlayer sound;
   services.sound = &sound;
@@ -299,6 +309,7 @@ int main(int argc, char** argv) {
     return QRect(primary.left, primary.top, primary.Width(), primary.Height());
   };
   MainController controller(std::move(services), window);
+  noticeController = &controller;
 
   // Ending from outside runs the unload step without questions, at any moment, even while a
   // message box or a dialog waits for the user.

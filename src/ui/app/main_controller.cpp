@@ -48,6 +48,7 @@ MainController::MainController(AppServices services, Form1Window& window)
   applicationWindow_->winId();
   // Not shown until the load step has run.
   form_.hidden = true;
+  editor_.SetNoticeSink(services_.tell);
 
   timer1_.setTimerType(Qt::CoarseTimer);
   timer3_.setTimerType(Qt::CoarseTimer);
@@ -60,6 +61,7 @@ MainController::MainController(AppServices services, Form1Window& window)
     FollowRegister();
     FollowScreenSize(services_.windows.GetScreenRect(), state_, form_);
     Render(true);
+    ShowNoticesAfterCycle();
   });
   chimeWake_.setSingleShot(true);
   chimeWake_.setTimerType(Qt::PreciseTimer);
@@ -120,8 +122,46 @@ bool MainController::Start() {
   trayRules_.SetTrayAvailable(TrayIcon::TrayAvailable());
   if (!RunLoadStep(Parts())) return false;
   form_.hidden = false;
+  started_ = true;
   Render();
+  NoticesChanged();
   return true;
+}
+
+void MainController::NoticesChanged() {
+  if (services_.notices == nullptr) return;
+  form_.notices.clear();
+  for (const Notice& n : services_.notices->Open()) form_.notices.push_back(NoticeTitle(n.topic));
+  if (ending_) {
+    // No box could wait for the user now: the desktop shows what is due, and the process ends.
+    while (auto due = services_.notices->TakeDue()) {
+      if (services_.notifier != nullptr) services_.notifier->NotifyAndWait(NoticeText(due->notice));
+    }
+    return;
+  }
+  if (!started_) return;
+  Render();
+  ScheduleNotices();
+}
+
+void MainController::ScheduleNotices() {
+  if (services_.notices == nullptr || !started_ || ending_ || !services_.notices->HasDue()) return;
+  QTimer::singleShot(0, this, [this] { ShowDueNotices(); });
+}
+
+// A box waits for the user in a loop of its own: never inside a cycle's wait, another box or a
+// dialog; the end of the cycle, the box or the dialog shows what came meanwhile.
+void MainController::ShowDueNotices() {
+  if (services_.notices == nullptr || showingNotice_ || cycle_.Running() || ending_ || boxesOpen_ > 0 ||
+      QApplication::activeModalWidget() != nullptr) {
+    return;
+  }
+  showingNotice_ = true;
+  while (auto due = services_.notices->TakeDue()) {
+    boxes_.Show(NoticeText(due->notice), NoticeTitle(due->notice.topic), MessageStyle::Exclamation);
+    if (ending_) break;
+  }
+  showingNotice_ = false;
 }
 
 void MainController::StopTimer1() {
@@ -140,6 +180,11 @@ void MainController::RunWatchCycle() {
   FollowRegister();
   FollowScreenSize(services_.windows.GetScreenRect(), state_, form_);
   Render(true);
+  ShowNoticesAfterCycle();
+}
+
+void MainController::ShowNoticesAfterCycle() {
+  if (services_.notices != nullptr && services_.notices->HasDue() && !cycle_.Running()) ShowDueNotices();
 }
 
 void MainController::FollowPace() {
@@ -249,9 +294,19 @@ void MainController::OnMenu(Form1Window::MenuItem item, int index) {
     case Item::pop: sets_.ChooseFromMenu(index); break;
     case Item::popresize: trayRules_.ClickPopresize(); break;
     case Item::JIHO: ClickJIHO(form_.JIHO.checked, state_.ChimeMode, writer_); break;
+    case Item::notice:
+      if (services_.notices != nullptr && index >= 0 &&
+          static_cast<std::size_t>(index) < services_.notices->Open().size()) {
+        const Notice shown = services_.notices->Open()[static_cast<std::size_t>(index)];
+        boxes_.Show(NoticeText(shown), NoticeTitle(shown.topic), MessageStyle::Exclamation);
+      }
+      break;
     case Item::owari:
     case Item::popexit: Unload(); return;
-    default: OpenDialog(item); break;
+    default:
+      OpenDialog(item);
+      ScheduleNotices();
+      break;
   }
   Render();
 }
@@ -272,6 +327,9 @@ void MainController::EndFromOutside(bool displayGone) {
   timer1_.stop();
   chimeWake_.stop();
   timer3_.stop();
+  if (services_.notices != nullptr) services_.notices->Ending();
+  // Without the display no notice can be shown: the notifications are to go by the bus.
+  NoticesChanged();
   RunEndingStep(Parts(), displayGone);
 }
 

@@ -17,6 +17,7 @@
 #include "settings/profile_store.h"
 #include "ui/main/form1_window.h"
 #include "ui/main/rules/entry_editor.h"
+#include "ui/main/rules/notice_board.h"
 #include "ui/main/rules/reporting_profile_store.h"
 #include "ui/main/rules/settings_sets.h"
 #include "ui/main/rules/start_up.h"
@@ -61,6 +62,10 @@ struct AppServices {
   DesktopNotifier* notifier = nullptr;
   // Asks the running instance to restore its main window itself (false: it cannot be asked).
   std::function<bool()> askRunningInstanceToRestore;
+  // The problems told of so far (the layers' and the start's); without one nothing is shown.
+  NoticeBoard* notices = nullptr;
+  // Where the rules report a problem: the board, then NoticesChanged() on a change.
+  NoticeSink tell;
 };
 
 class MainController : public QObject,
@@ -94,6 +99,10 @@ class MainController : public QObject,
   // leave the register, and with quick placement a cycle runs when the foreground window, its
   // title or its class name changed.
   void WindowEventsRead();
+  // The notice board has a change: the notices menu follows it, and a notice due in a box is
+  // shown as soon as no handler waits (at once while the program ends, as a desktop
+  // notification).
+  void NoticesChanged();
 
   const Form1Model& Model() const { return form_; }
   const ProgramState& State() const { return state_; }
@@ -117,6 +126,11 @@ class MainController : public QObject,
   // Opens the dialog of a menu item modally; false when the item opens none.
   bool OpenDialog(Form1Window::MenuItem item);
   void Unload();
+  void ShowDueNotices();
+  // Shows what is due once the event loop has finished the handler that runs now.
+  void ScheduleNotices();
+  // After a cycle: what came during its wait.
+  void ShowNoticesAfterCycle();
 
   // StartUpHost
   int MainWindowHeightTwips() override;
@@ -190,7 +204,12 @@ class MainController : public QObject,
     explicit RenderingMessageBoxes(MainController& controller) : controller_(controller) {}
     int Show(const Text& text, const Text& title, MessageStyle style) override {
       controller_.Render();
-      return controller_.services_.boxes.Show(text, title, style);
+      ++controller_.boxesOpen_;
+      const int answer = controller_.services_.boxes.Show(text, title, style);
+      --controller_.boxesOpen_;
+      // A notice that came while the box waited follows it.
+      controller_.ScheduleNotices();
+      return answer;
     }
 
    private:
@@ -228,6 +247,9 @@ class MainController : public QObject,
   QTimer chimeWake_;
   bool watching_ = false;  // Timer1 is on, whether it fires each second or rests
   bool unloading_ = false;
+  bool showingNotice_ = false;
+  int boxesOpen_ = 0;  // the program's message boxes waiting for the user
+  bool started_ = false;
   FramedCentring centring_{window_, [this] { return ScreenArea(); }};
   bool ending_ = false;
   bool tidyUpOnEvents_ = false;

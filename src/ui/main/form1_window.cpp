@@ -383,6 +383,9 @@ void Form1Window::BuildMenus() {
   help->addSeparator();
   AddItem(*help, "VERION", texts::kMenuVERION, MenuItem::VERION);
 
+  notices_ = addMenu("NOTICES", texts::kMenuNotices);
+  notices_->menuAction()->setVisible(false);
+
   popup_ = addMenu("popup", texts::kMenuPopup);
   popresize_ = AddItem(*popup_, "popresize", texts::kMenuPopresize, MenuItem::popresize);
   popresize_->setEnabled(false);
@@ -536,6 +539,15 @@ void Form1Window::RenderMenus(const Form1Model& model) {
   if (popup_->menuAction()->isVisible() != model.popupInMenuBar) popup_->menuAction()->setVisible(model.popupInMenuBar);
   if (popup2_->menuAction()->isVisible() != model.popup2InMenuBar) {
     popup2_->menuAction()->setVisible(model.popup2InMenuBar);
+  }
+  if (renderedNotices_ != model.notices) {
+    renderedNotices_ = model.notices;
+    notices_->clear();
+    for (std::size_t i = 0; i < model.notices.size(); ++i) {
+      AddItem(*notices_, QStringLiteral("notice_%1").arg(i).toLatin1().constData(), model.notices[i], MenuItem::notice,
+              static_cast<int>(i));
+    }
+    notices_->menuAction()->setVisible(!model.notices.empty());
   }
 }
 

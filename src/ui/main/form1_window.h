@@ -56,6 +56,7 @@ class Form1Window : public QMainWindow {
     pop,
     DOC, HIST, VERION,
     popresize, popexit,
+    notice,
   };
   Q_ENUM(MenuItem)
 
@@ -144,6 +145,8 @@ class Form1Window : public QMainWindow {
 
   QMenu* popup2_ = nullptr;
   QMenu* popup_ = nullptr;
+  QMenu* notices_ = nullptr;
+  std::vector<Text> renderedNotices_;
   std::array<QAction*, 9> pop_{};
   QAction* ICONST_ = nullptr;
   QAction* HICON_ = nullptr;

@@ -240,7 +240,11 @@ bool EntryEditor::KeepUnsavedEdits() {
   std::string line = texts::kEditsNotKeptBefore + SetFilePath(files_, setFile_.dir, setFile_.setFileName) +
                      texts::kEditsNotKeptMiddle + setFile_.dir;
   if (!setFile_.recoveryFallbackDir.empty()) line += texts::kEditsNotKeptOr + setFile_.recoveryFallbackDir;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (notices_) {
+    notices_({NoticeTopic::UnsavedEdits, line});
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/files.h"
+#include "core/notice.h"
 #include "core/placement_list.h"
 #include "core/set_file.h"
 #include "platform/message_boxes.h"
@@ -60,8 +61,10 @@ class EntryEditor {
   bool Save();
   // The program is being ended from outside: a list with unsaved edits goes to the recovery
   // file beside the set file, or in the fallback place. False when there were edits and no place
-  // could take them: one line on stderr says so, the last word the program can still say.
+  // could take them: the notice sink is told (without one, stderr), the last word the program can
+  // still say.
   bool KeepUnsavedEdits();
+  void SetNoticeSink(NoticeSink sink) { notices_ = std::move(sink); }
 
   // The state after a list was loaded: nothing selected, the edit field and its buttons disabled.
   void ShowNothingSelected();
@@ -82,6 +85,7 @@ class EntryEditor {
   Text lastGoodText_;
   Text rememberedPlace_;
   BadLineReport badLines_;
+  NoticeSink notices_;
 };
 
 // The message that a set file could not be written, naming the file.

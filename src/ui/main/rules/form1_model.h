@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "core/text.h"
 #include "resources/texts.h"
@@ -71,6 +72,9 @@ struct Form1Model {
   MenuItemState popresize{texts::kMenuPopresize, false, false};
   bool popupInMenuBar = true;   // "PopUp", hidden by the load step
   bool popup2InMenuBar = true;  // "設定切替"
+  // The notices menu's items, one for each problem told of that lasts; the menu is in the menu
+  // bar while there are some.
+  std::vector<Text> notices;
 
   Form1Model() {
     for (int i = 0; i < 9; ++i) pop[static_cast<std::size_t>(i)].caption = texts::kPopCaptions[i];
