@@ -19,6 +19,9 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // Shows the box modally and returns the answer (kAnswerOk, kAnswerYes or kAnswerNo).
   virtual int Show(const Text& text, const Text& title, MessageStyle style) = 0;
+  // A notice that comes unasked, at any moment: an OK box (style 48) that leaves the keyboard
+  // where it is, so that a key meant for another program does not close it unread.
+  virtual void ShowNotice(const Text& text, const Text& title) { Show(text, title, MessageStyle::Exclamation); }
 };
 
 }  // namespace tarvik

@@ -60,13 +60,22 @@ class ProgramBox : public QMessageBox {
 
 }  // namespace
 
-int QtMessageBoxes::Show(const Text& text, const Text& title, MessageStyle style) {
+QWidget* QtMessageBoxes::Parent() const {
   // A box made transient for a hidden or minimised window could stay out of sight with it.
   QWidget* parent = mainWindow_;
   if (parent && (!parent->isVisible() || parent->isMinimized())) parent = nullptr;
+  return parent;
+}
 
+void QtMessageBoxes::ShowNotice(const Text& text, const Text& title) {
+  ProgramBox box(false, title, text, Parent());
+  box.setAttribute(Qt::WA_ShowWithoutActivating);
+  box.exec();
+}
+
+int QtMessageBoxes::Show(const Text& text, const Text& title, MessageStyle style) {
   const bool question = style == MessageStyle::Question;
-  ProgramBox box(question, title, text, parent);
+  ProgramBox box(question, title, text, Parent());
   const int answer = box.exec();
   if (!question) return kAnswerOk;
   return answer == QMessageBox::Yes ? kAnswerYes : kAnswerNo;

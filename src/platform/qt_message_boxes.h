@@ -14,8 +14,10 @@ class QtMessageBoxes : public MessageBoxes {
 
   void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
   int Show(const Text& text, const Text& title, MessageStyle style) override;
+  void ShowNotice(const Text& text, const Text& title) override;
 
  private:
+  QWidget* Parent() const;
   QPointer<QWidget> mainWindow_;
 };
 

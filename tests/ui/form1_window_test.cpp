@@ -134,6 +134,8 @@ TEST_F(Form1WindowTest, MenusAndItemsInOrderWithTheirCaptions) {
         {"HIST", texts::kMenuHIST, false},
         {nullptr, U"", false},
         {"VERION", texts::kMenuVERION, false}}},
+      // Its items are the notices that last; without any it is not in the bar.
+      {"NOTICES", texts::kMenuNotices, {}},
       {"popup", texts::kMenuPopup,
        {{"popresize", texts::kMenuPopresize, false},
         {"bar3", U"", false},
@@ -167,6 +169,7 @@ TEST_F(Form1WindowTest, MenusAndItemsInOrderWithTheirCaptions) {
   }
   EXPECT_EQ(window.PopupMenu()->objectName(), QStringLiteral("popup"));
   EXPECT_EQ(window.Popup2Menu()->objectName(), QStringLiteral("popup2"));
+  EXPECT_FALSE(menus[4]->isVisible());
 }
 
 TEST_F(Form1WindowTest, ForeignTextsShowLiterally) {

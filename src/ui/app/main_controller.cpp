@@ -158,7 +158,7 @@ void MainController::ShowDueNotices() {
   }
   showingNotice_ = true;
   while (auto due = services_.notices->TakeDue()) {
-    boxes_.Show(NoticeText(due->notice), NoticeTitle(due->notice.topic), MessageStyle::Exclamation);
+    boxes_.ShowNotice(NoticeText(due->notice), NoticeTitle(due->notice.topic));
     if (ending_) break;
   }
   showingNotice_ = false;

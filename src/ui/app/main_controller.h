@@ -211,6 +211,13 @@ class MainController : public QObject,
       controller_.ScheduleNotices();
       return answer;
     }
+    void ShowNotice(const Text& text, const Text& title) override {
+      controller_.Render();
+      ++controller_.boxesOpen_;
+      controller_.services_.boxes.ShowNotice(text, title);
+      --controller_.boxesOpen_;
+      controller_.ScheduleNotices();
+    }
 
    private:
     MainController& controller_;
