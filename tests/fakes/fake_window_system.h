@@ -61,6 +61,8 @@ class FakeWindowSystem : public WindowSystem {
   bool windowManagerAnswersRestore = true;
   // Handled by ShowWindow while it waits.
   std::function<void()> waitHandler;
+  // Run when the foreground window is asked for.
+  std::function<void()> onForegroundAsked;
 
   // The window manager's answers so far come in.
   void DeliverEvents() {
@@ -78,6 +80,7 @@ class FakeWindowSystem : public WindowSystem {
   }
   WindowHandle GetForegroundWindow() override {
     calls.push_back("GetForegroundWindow");
+    if (onForegroundAsked) onForegroundAsked();
     return foreground;
   }
   bool IsWindow(WindowHandle w) override {

@@ -290,6 +290,25 @@ TEST_F(Controller, ANoticeThatComesWhileABoxWaitsFollowsThatBox) {
   EXPECT_EQ(deepest, 1) << "never one box inside another";
 }
 
+// A notice told during a watch cycle waits for the user while the watch goes on placing windows.
+TEST_F(Controller, TheWatchGoesOnWhileANoticeWaits) {
+  WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
+  StartController();
+  bool placedMeanwhile = false;
+  boxes.onShow = [&](const ShownMessage&) {
+    const WindowHandle w = windows.Add({.title = U"Editor", .className = U"editor.Editor", .rect = {300, 300, 600, 500}});
+    windows.foreground = w;
+    placedMeanwhile = Eventually([&] { return windows[w].moves == 1; });
+  };
+  // Told as the cycle reads the foreground window, as a layer tells of a script that stopped.
+  windows.onForegroundAsked = [&] {
+    windows.onForegroundAsked = nullptr;
+    tell({NoticeTopic::KWinScript, "tarvik32: the window script does not run"});
+  };
+  ASSERT_TRUE(Eventually([&] { return boxes.shown.size() == 1; }));
+  EXPECT_TRUE(placedMeanwhile);
+}
+
 TEST_F(Controller, EditsThatNoPlaceCouldKeepAreToldByTheDesktopWhenTheProgramEnds) {
   WriteFile("TARVIK_1.INI", "0100,0100,0100,0100:One\r\n");
   RecordingNotifier desktop;

@@ -183,8 +183,9 @@ void MainController::RunWatchCycle() {
   ShowNoticesAfterCycle();
 }
 
+// From an event of its own: a timer does not fire again while its handler waits in a box.
 void MainController::ShowNoticesAfterCycle() {
-  if (services_.notices != nullptr && services_.notices->HasDue() && !cycle_.Running()) ShowDueNotices();
+  if (!cycle_.Running()) ScheduleNotices();
 }
 
 void MainController::FollowPace() {
