@@ -236,7 +236,7 @@ inline constexpr char kUsageNeedsX11[] =
     "Windows are placed through one of these:\n"
     "  X11 with an EWMH window manager,\n"
     "  KWin (KDE Plasma on Wayland),\n"
-    "  GNOME Shell with the program's extension tarvik32@example.org (GNOME on Wayland).\n"
+    "  GNOME Shell with the program's extension (GNOME on Wayland).\n"
     "The program's own windows need an X11 display (XWayland under Wayland).\n";
 inline constexpr char kWaylandWithoutX11[] =
     "tarvik32: this Wayland session has no X11 display (XWayland): other programs' windows can only be placed on X11";

@@ -41,7 +41,7 @@ TEST(StartChecks, UsageNamesTheSwitchesAndTheDirectories) {
   }
   // What places windows: each way on a line of its own, none broken in two.
   for (const char* line : {"\n  X11 with an EWMH window manager,\n", "\n  KWin (KDE Plasma on Wayland),\n",
-                           "\n  GNOME Shell with the program's extension tarvik32@example.org (GNOME on Wayland).\n"}) {
+                           "\n  GNOME Shell with the program's extension (GNOME on Wayland).\n"}) {
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   }
 }
