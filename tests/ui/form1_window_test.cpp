@@ -496,5 +496,36 @@ TEST_F(Form1WindowTest, TabGoesInReadingOrder) {
   EXPECT_TRUE(listShowedCurrentRow);
 }
 
+// Alt makes the menu bar's first title current and shows it, Right moves on, Esc leaves the bar;
+// what is shown is read from the drawn bar itself.
+TEST_F(Form1WindowTest, AltShowsWhereTheKeyboardIsInTheMenuBar) {
+  Form1Model m;
+  m.text1 = U"0000,0000,0000,0000:a";
+  m.text1Enabled = true;
+  window.Render(m, {U"0000,0000,0000,0000:a"});
+  ShowActive();
+  Find<QLineEdit>("Text1")->setFocus(Qt::TabFocusReason);
+  QMenuBar* bar = window.menuBar();
+  const QList<QAction*> titles = bar->actions();
+  ASSERT_GE(titles.size(), 2);
+  // The drawn title's pixels, without the edges its highlight may leave as they were.
+  auto drawn = [&](int i) { return bar->grab(bar->actionGeometry(titles[i]).adjusted(2, 2, -2, -2)).toImage(); };
+  const QImage plain0 = drawn(0), plain1 = drawn(1);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+  ASSERT_EQ(bar->activeAction(), titles[0]);
+  EXPECT_NE(drawn(0), plain0) << "the current title looks like the others";
+  EXPECT_EQ(drawn(1), plain1);
+
+  QTest::keyClick(bar, Qt::Key_Right);
+  ASSERT_EQ(bar->activeAction(), titles[1]);
+  EXPECT_EQ(drawn(0), plain0);
+  EXPECT_NE(drawn(1), plain1);
+
+  QTest::keyClick(bar, Qt::Key_Escape);
+  EXPECT_EQ(bar->activeAction(), nullptr);
+  EXPECT_EQ(drawn(1), plain1);
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -12,10 +12,12 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -135,6 +137,30 @@ class FocusFramedList : public QListWidget {
   void focusOutEvent(QFocusEvent* event) override {
     QListWidget::focusOutEvent(event);
     viewport()->update();
+  }
+};
+
+// The menu bar shows where the keyboard is: Alt makes its first title current and the arrow keys
+// move on, and a current title is drawn as the style draws the title of an open menu, since some
+// styles mark a title only while its menu is open.
+class KeyboardMarkingMenuBarStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item && (item->state & State_Selected) && !(item->state & State_Sunken)) {
+      QStyleOptionMenuItem marked(*item);
+      marked.state |= State_Sunken;
+      QProxyStyle::drawControl(element, &marked, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
   }
 };
 
@@ -349,6 +375,9 @@ QAction* Form1Window::AddItem(QMenu& menu, const char* name, const Text& caption
 
 void Form1Window::BuildMenus() {
   QMenuBar* bar = menuBar();
+  auto* barStyle = new KeyboardMarkingMenuBarStyle();
+  barStyle->setParent(bar);
+  bar->setStyle(barStyle);
   auto addMenu = [&](const char* name, const Text& title) {
     QMenu* menu = bar->addMenu(MenuCaption(title));
     menu->setObjectName(QString::fromLatin1(name));
