@@ -1,16 +1,20 @@
 // The main window and the dialogs at every program font size, in the program's default face:
-// every caption is whole inside its control and its window and clear of the control to its
-// right, and every check box and option button shows its whole indicator, while the controls
-// keep their laid-out places.
+// each window shows one size, every caption is whole inside its control and its window and clear
+// of the control to its right, every text box shows its text whole, and every check box and
+// option button shows its whole indicator, while the controls keep their laid-out places.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <climits>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "fakes/fake_message_boxes.h"
@@ -78,6 +82,41 @@ void ExpectWholeCaptions(QWidget& window, const QStringList& freeText) {
   }
 }
 
+// Every control of `window` that shows text does so in one size, but a font sample; returns it.
+double ExpectOneSize(QWidget& window, const QStringList& samples) {
+  double size = 0;
+  std::string first;
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    const bool showsText = qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
+                           qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractItemView*>(control);
+    if (!showsText || samples.contains(control->objectName())) continue;
+    if (const auto* label = qobject_cast<QLabel*>(control); label && !label->pixmap().isNull()) continue;
+    if (size == 0) {
+      size = control->font().pointSizeF();
+      first = control->objectName().toStdString();
+    }
+    EXPECT_EQ(control->font().pointSizeF(), size)
+        << control->objectName().toStdString() << " is not in the size of " << first;
+  }
+  return size;
+}
+
+// Every text box shows `widest`, or its own text, whole: as wide and as tall as its text area.
+void ExpectWholeTextBoxes(QWidget& window, const std::map<QString, QString>& widest) {
+  for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+    const auto it = widest.find(box->objectName());
+    const QString text = it != widest.end() ? it->second : box->text();
+    QStyleOptionFrame panel;
+    panel.initFrom(box);
+    panel.rect = box->rect();
+    panel.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, box);
+    const QRect area = box->style()->subElementRect(QStyle::SE_LineEditContents, &panel, box);
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_LE(box->fontMetrics().height(), area.height()) << "cut at the top or bottom";
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(text) + 5, area.width()) << text.toStdString();
+  }
+}
+
 class CaptionFit : public ::testing::TestWithParam<int> {
  protected:
   CaptionFit() : app_(testing::TestApplication()) {
@@ -86,7 +125,7 @@ class CaptionFit : public ::testing::TestWithParam<int> {
   QApplication& app_;
 };
 
-TEST_P(CaptionFit, MainWindowShowsEveryCaptionWholeAndKeepsTheFontWhereItFits) {
+TEST_P(CaptionFit, MainWindowShowsEveryCaptionWholeInOneSize) {
   const int size = GetParam();
   Form1Window window(15);
   window.ApplyFormFont(texts::kDefaultFontFace, size);
@@ -97,11 +136,14 @@ TEST_P(CaptionFit, MainWindowShowsEveryCaptionWholeAndKeepsTheFontWhereItFits) {
   model.label8 = U"A title far longer than the window is wide, as another program may have it";
   window.Render(model, {});
   ExpectWholeCaptions(window, {QStringLiteral("Label6"), QStringLiteral("Label8")});
+  ExpectWholeTextBoxes(window, {{QStringLiteral("Text1"), ToQString(texts::kPromptText)}});
 
-  // Whatever fits keeps the program font's size; so does another program's title.
-  for (const char* name : {"Label3", "Text1", "List1", "Label8"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(window.findChild<QWidget*>(QString::fromLatin1(name))->font().pointSizeF(), size);
+  // One size in the whole window, another program's title included: the program font's where
+  // everything fits at it.
+  const double shown = ExpectOneSize(*window.centralWidget(), {});
+  EXPECT_LE(shown, size);
+  if (size <= 9) {
+    EXPECT_EQ(shown, size);
   }
   // At the default size every caption fits as laid out: the window looks as it always has.
   if (size == 9) {
@@ -117,10 +159,10 @@ TEST_P(CaptionFit, MainWindowShowsEveryCaptionWholeAndKeepsTheFontWhereItFits) {
   model.command5Caption = texts::kCommand5Target;
   window.Render(model, {});
   ExpectWholeCaptions(window, {QStringLiteral("Label6"), QStringLiteral("Label8")});
-  EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("Command5"))->font().pointSizeF(), size);
+  EXPECT_EQ(ExpectOneSize(*window.centralWidget(), {}), shown);
 }
 
-TEST_P(CaptionFit, DialogsShowEveryCaptionWhole) {
+TEST_P(CaptionFit, DialogsShowEveryCaptionWholeInOneSize) {
   const DialogContext context{nullptr, Twips(15), texts::kDefaultFontFace, GetParam()};
   int delay = 5, left = 20, top = 30;
   Text right = U"ON", below = U"OFF";
@@ -141,10 +183,24 @@ TEST_P(CaptionFit, DialogsShowEveryCaptionWhole) {
       {[&] { return std::make_unique<Form7Dialog>(context, delay, write); }, {}},
       {[&] { return std::make_unique<Form8Dialog>(context, OffsetValues{left, top, right, below}, write); }, {}},
   };
+  const std::map<QString, QString> widest{
+      {QStringLiteral("Form4"), QStringLiteral("12")}, {QStringLiteral("Form7"), QStringLiteral("60")},
+      {QStringLiteral("Form8"), QStringLiteral("1000")}};
   for (const auto& [open, freeText] : dialogs) {
     const std::unique_ptr<QWidget> dialog = open();
     SCOPED_TRACE(dialog->objectName().toStdString());
     ExpectWholeCaptions(*dialog, freeText);
+    const auto number = widest.find(dialog->objectName());
+    std::map<QString, QString> numbers;
+    if (number != widest.end()) {
+      for (const char* box : {"Text1", "Text2"}) numbers[QString::fromLatin1(box)] = number->second;
+    }
+    ExpectWholeTextBoxes(*dialog, numbers);
+    const double shown = ExpectOneSize(*dialog, freeText);
+    EXPECT_LE(shown, GetParam());
+    if (GetParam() <= 9) {
+      EXPECT_EQ(shown, GetParam());
+    }
   }
 }
 

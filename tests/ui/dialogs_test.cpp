@@ -327,11 +327,11 @@ TEST_F(Dialogs, DialogsOpenCentredOverTheMainWindowAndTheViewerOnTheScreen) {
 TEST_F(Dialogs, AnEmptyProgramFaceStandsForTheDefaultFace) {
   int delay = 5;
   context.fontFace.clear();
-  context.fontSize = 11;
+  context.fontSize = 8;
   Form7Dialog dialog(context, delay, Writer());
   auto* text1 = Find<QLineEdit>(dialog, "Text1");
   EXPECT_EQ(text1->font().family(), QStringLiteral("ＭＳ ゴシック"));
-  EXPECT_EQ(text1->font().pointSize(), 11);
+  EXPECT_EQ(text1->font().pointSize(), 8);
   EXPECT_EQ(text1->height(), 19);  // 285 twips
   EXPECT_EQ(Find<QLabel>(dialog, "Label1")->height(), 15);  // 220 twips
 }

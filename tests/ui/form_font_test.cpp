@@ -59,7 +59,8 @@ struct SampleWindow {
 TEST(FormFontRule, GivesEveryTextControlTheFaceAndSizeAndKeepsBold) {
   SampleWindow w;
   const QString face = QStringLiteral("DejaVu Serif");
-  ApplyFormFontRule(w.window, face, 11, kMainWindowFontHeights, w.twips);
+  // With room for every text at 11 (no fixed heights), every control shows 11.
+  ApplyFormFontRule(w.window, face, 11, kDocumentViewerFontHeights, w.twips);
   for (QWidget* control : std::initializer_list<QWidget*>{w.bold, w.sized, w.edit, w.box, w.list}) {
     SCOPED_TRACE(control->metaObject()->className());
     EXPECT_EQ(control->font().family(), face);
@@ -103,6 +104,38 @@ TEST(FormFontRule, SizesMarkedLabelsToTheirTextInTheNewFont) {
   FitWidthToText(*w.sized);
   EXPECT_EQ(w.sized->width(), w.sized->sizeHint().width());
   EXPECT_EQ(w.sized->height(), height);
+}
+
+// Where something does not fit at the program font's size, the whole window takes the largest size
+// at which everything fits: a caption, a text box's widest text, another program's text alike;
+// only a font sample keeps the program font's size.
+TEST(FormFontRule, OneSizeForTheWholeWindowTheLargestAtWhichEverythingFits) {
+  const QString face = QStringLiteral("DejaVu Sans");
+  for (const bool byTextBox : {false, true}) {
+    SCOPED_TRACE(byTextBox ? "a text box's widest text" : "a caption");
+    SampleWindow w;
+    const QString needsRoom = QStringLiteral("needs more room");
+    auto* tight = new QLabel(byTextBox ? QStringLiteral("x") : needsRoom, &w.window);
+    w.twips.Place(*tight, 0, 2000, 1500, 300);  // 100 pixels
+    if (byTextBox) SetWidestText(*w.edit, needsRoom);
+    auto* foreign = new QLabel(QStringLiteral("another program's title"), &w.window);
+    MarkForeignText(*foreign);
+    auto* sample = new QLabel(QStringLiteral("sample"), &w.window);
+    KeepOwnSize(*sample);
+    ApplyFormFontRule(w.window, face, 12, kDocumentViewerFontHeights, w.twips);
+
+    const double shown = w.bold->font().pointSizeF();
+    EXPECT_LT(shown, 12);
+    for (QWidget* control : std::initializer_list<QWidget*>{w.sized, w.edit, w.box, w.list, tight, foreign}) {
+      EXPECT_EQ(control->font().pointSizeF(), shown) << control->metaObject()->className();
+    }
+    EXPECT_EQ(sample->font().pointSizeF(), 12);
+    // The largest such size: half a point more and the text would not fit its 100 pixels.
+    QFont larger = w.sized->font();
+    larger.setPointSizeF(shown + 0.5);
+    EXPECT_LE(QFontMetrics(w.sized->font()).horizontalAdvance(needsRoom), 100);
+    EXPECT_GT(QFontMetrics(larger).horizontalAdvance(needsRoom), byTextBox ? 100 - 10 : 100);
+  }
 }
 
 // Another program's text is measured in a way of its own: the width is the one the label's

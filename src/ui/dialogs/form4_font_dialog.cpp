@@ -47,6 +47,7 @@ Form4Dialog::Form4Dialog(const DialogContext& context, const std::vector<ScreenF
   SetDefaultButton(*ok);
 
   SelectAllOnFocus(*text1_);
+  SetWidestText(*text1_, QStringLiteral("12"));
   OnTypedDigits(*text1_, [this](const Text& digits) {
     size_.SetText(digits);
     Render();

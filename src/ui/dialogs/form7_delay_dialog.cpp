@@ -23,6 +23,7 @@ Form7Dialog::Form7Dialog(const DialogContext& context, int& delaySeconds, KeyWri
   SetDefaultButton(*set);
 
   SelectAllOnFocus(*text1_);
+  SetWidestText(*text1_, QStringLiteral("60"));
   OnTypedDigits(*text1_, [this](const Text& digits) {
     rules_.Text1().SetText(digits);
     Render();

@@ -22,6 +22,7 @@ Form8Dialog::Form8Dialog(const DialogContext& context, OffsetValues values, KeyW
   vscroll1_ = AddScrollBar("VScroll1", kOffsetMin, kOffsetMax, 0, 1500, 1290, 240, 360);
   AddSizedLabel("Label4", texts::kForm8Label4, 2100, 1080);
   text2_ = AddTextBox("Text2", U"", 2100, 1320, 795, 285);
+  for (QLineEdit* box : {text1_, text2_}) SetWidestText(*box, QStringLiteral("1000"));
   vscroll2_ = AddScrollBar("VScroll2", kOffsetMin, kOffsetMax, 0, 2940, 1290, 240, 360);
   auto addCheck = [this](const char* name, const Text& caption, int left, int width) {
     auto* box = new QCheckBox(ToQString(caption), this);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <algorithm>
 #include <climits>
@@ -24,7 +25,12 @@ namespace {
 
 constexpr char kSizedToText[] = "tarvikSizedToText";
 constexpr char kOwnSize[] = "tarvikOwnSize";
-constexpr char kProgramPointSize[] = "tarvikProgramPointSize";
+constexpr char kProgramPointSize[] = "tarvikProgramPointSize";  // the window's size, captions fit from it
+constexpr char kRuleProgramSize[] = "tarvikRuleProgramSize";    // the program font's own size
+constexpr char kForeignText[] = "tarvikForeignText";
+constexpr char kWidestText[] = "tarvikWidestText";
+// The margin a line edit keeps on each side of its text (the toolkit's own, not a style metric).
+constexpr int kLineEditTextMargin = 2;
 
 // A caption that does not fit is set smaller in these steps, down to the smallest size.
 constexpr double kFitStep = 0.5;
@@ -112,11 +118,50 @@ void FitIndicator(QWidget& control) {
   if (control.height() < indicator) control.resize(control.width(), indicator);
 }
 
-void ApplyToControl(QWidget& control, const QString& face, int pointSize, const FormFontHeights& heights,
+// The text a text box must show whole: the widest it is given (a number box's largest number),
+// else the text it holds when the rule runs.
+QString FitText(const QLineEdit& box) {
+  const QVariant widest = box.property(kWidestText);
+  return widest.isValid() ? widest.toString() : box.text();
+}
+
+// Whether `box` shows `text` whole in `font`: as wide as the box's text area less the caret, and
+// as tall as it.
+bool TextBoxShowsWhole(const QLineEdit& box, const QFont& font, const QString& text) {
+  QStyleOptionFrame panel;
+  panel.initFrom(&box);
+  panel.rect = box.rect();
+  panel.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, &box);
+  panel.midLineWidth = 0;
+  panel.state |= QStyle::State_Sunken;
+  panel.features = QStyleOptionFrame::None;
+  const QRect area = box.style()->subElementRect(QStyle::SE_LineEditContents, &panel, &box) - box.textMargins();
+  const QFontMetrics metrics(font);
+  return metrics.height() <= area.height() &&
+         metrics.horizontalAdvance(text) + 2 * kLineEditTextMargin + 1 <= area.width();
+}
+
+// The largest size, from `pointSize` down in the fitting steps, at which `box` shows its text whole.
+double TextBoxFitSize(const QLineEdit& box, double pointSize) {
+  QFont font = box.font();
+  font.setPointSizeF(pointSize);
+  const QString text = FitText(box);
+  while (!TextBoxShowsWhole(box, font, text) && font.pointSizeF() - kFitStep >= kSmallestPointSize) {
+    font.setPointSizeF(font.pointSizeF() - kFitStep);
+  }
+  return font.pointSizeF();
+}
+
+void ApplyToControl(QWidget& control, const QString& face, double pointSize, const FormFontHeights& heights,
                     const Twips& twips) {
   QFont font = control.font();
   font.setFamilies({face});
-  font.setPointSize(pointSize);
+  // A font sample keeps the program font's own size; everything else takes the window's.
+  const double size =
+      control.property(kOwnSize).toBool() && !control.property(kForeignText).toBool()
+          ? control.property(kRuleProgramSize).toDouble()
+          : pointSize;
+  font.setPointSizeF(size);
   control.setFont(font);
   control.setProperty(kProgramPointSize, pointSize);
   if (auto* label = qobject_cast<QLabel*>(&control)) {
@@ -131,26 +176,56 @@ void ApplyToControl(QWidget& control, const QString& face, int pointSize, const 
   }
 }
 
-void ApplyBelow(QWidget& parent, const QString& face, int pointSize, const FormFontHeights& heights,
-                const Twips& twips) {
+void ApplyBelow(QWidget& parent, const QString& face, double pointSize, const FormFontHeights& heights,
+                const Twips& twips, int programSize) {
   for (QObject* child : parent.children()) {
     auto* widget = qobject_cast<QWidget*>(child);
     if (!widget || widget->isWindow() || HasNoFont(*widget)) continue;
     if (HasFont(*widget)) {
+      widget->setProperty(kRuleProgramSize, programSize);
       ApplyToControl(*widget, face, pointSize, heights, twips);
       // A group box holds controls of its own; other controls' inner widgets follow their font.
-      if (qobject_cast<QGroupBox*>(widget)) ApplyBelow(*widget, face, pointSize, heights, twips);
+      if (qobject_cast<QGroupBox*>(widget)) ApplyBelow(*widget, face, pointSize, heights, twips, programSize);
     } else {
-      ApplyBelow(*widget, face, pointSize, heights, twips);  // a plain container
+      ApplyBelow(*widget, face, pointSize, heights, twips, programSize);  // a plain container
     }
   }
+}
+
+// The smallest size the window's captions were fitted to, and the sizes at which its text boxes
+// show their texts whole: below `pointSize` when something does not fit at it.
+// The controls are those the rule gives the font (ApplyBelow's).
+double SmallestFittedSize(const QWidget& parent, double pointSize) {
+  double smallest = pointSize;
+  for (const QObject* child : parent.children()) {
+    const auto* widget = qobject_cast<const QWidget*>(child);
+    if (!widget || widget->isWindow() || HasNoFont(*widget)) continue;
+    if (!HasFont(*widget) || qobject_cast<const QGroupBox*>(widget)) {
+      smallest = std::min(smallest, SmallestFittedSize(*widget, pointSize));
+    }
+    if (!HasFont(*widget) || widget->property(kOwnSize).toBool()) continue;
+    if (const auto* box = qobject_cast<const QLineEdit*>(widget)) {
+      smallest = std::min(smallest, TextBoxFitSize(*box, pointSize));
+    } else if (HasCaption(*widget)) {
+      smallest = std::min(smallest, widget->font().pointSizeF());
+    }
+  }
+  return smallest;
 }
 
 }  // namespace
 
 void ApplyFormFontRule(QWidget& window, const QString& face, int pointSize, const FormFontHeights& heights,
                        const Twips& twips) {
-  ApplyBelow(window, face, pointSize, heights, twips);
+  // One size for the whole window: the largest, from the program font's size down, at which every
+  // caption and every text box's text fits, so that no control shows a size of its own.
+  double size = pointSize;
+  for (;;) {
+    ApplyBelow(window, face, size, heights, twips, pointSize);
+    const double fitted = SmallestFittedSize(window, size);
+    if (fitted >= size) break;
+    size = fitted;
+  }
 }
 
 void MarkSizedToText(QLabel& label) {
@@ -186,6 +261,13 @@ void FitWidthToText(QLabel& label) {
 }
 
 void KeepOwnSize(QWidget& control) { control.setProperty(kOwnSize, true); }
+
+void MarkForeignText(QWidget& control) {
+  control.setProperty(kOwnSize, true);
+  control.setProperty(kForeignText, true);
+}
+
+void SetWidestText(QLineEdit& box, const QString& text) { box.setProperty(kWidestText, text); }
 
 void FitCaption(QWidget& control) {
   auto* label = qobject_cast<QLabel*>(&control);

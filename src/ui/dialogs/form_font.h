@@ -9,6 +9,7 @@
 #include "ui/dialogs/twips.h"
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace tarvik {
@@ -30,6 +31,8 @@ inline constexpr FormFontHeights kDocumentViewerFontHeights{std::nullopt, std::n
 // and are left alone; bold, italics and colours stay as laid out. Labels marked sized to their
 // text are sized to it again in the new font before the fixed label height applies. Captions are
 // fitted (FitCaption), and check boxes and option buttons are made as tall as their indicator.
+// The window shows one size: the program font's, or where a caption or a text box's text
+// (SetWidestText) would not fit at it, the largest size in the fitting steps at which all fit.
 void ApplyFormFontRule(QWidget& window, const QString& face, int pointSize,
                        const FormFontHeights& heights, const Twips& twips);
 
@@ -47,8 +50,14 @@ void FitWidthToText(QLabel& label);
 // the same face, half a point at a time, until it fits. The rule does this for every caption;
 // call it again after a caption changes.
 void FitCaption(QWidget& control);
-// A control whose text keeps the program font's size wherever it ends: another program's text
-// that may be of any length, or a font sample.
+// A font sample: its text keeps the program font's size wherever it ends, whatever size the
+// window shows.
 void KeepOwnSize(QWidget& control);
+// A label of another program's text, of any length: it runs to the window's edge in the window's
+// size, and neither it nor its length makes the window's size smaller.
+void MarkForeignText(QWidget& control);
+// The widest text a text box will hold (a number box's largest number), which the window's size
+// lets it show whole; without one, the text it holds when the rule runs.
+void SetWidestText(QLineEdit& box, const QString& text);
 
 }  // namespace tarvik

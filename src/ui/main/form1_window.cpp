@@ -239,6 +239,7 @@ void Form1Window::BuildControls() {
       client_);
   form.Place(*text1_, "Text1", 540, 360, 4815, 285);
   text1_->setText(ToQString(texts::kPromptText));
+  SetWidestText(*text1_, ToQString(texts::kPromptText));
   text1_->setCursorPosition(0);
   text1_->setEnabled(false);
   text1_->installEventFilter(this);
@@ -247,7 +248,12 @@ void Form1Window::BuildControls() {
   });
 
   SetTextColour(*form.AddSizedLabel("Label7", texts::kLabel7, 585, 720), kDarkGreen);
-  label2_ = form.AddSizedLabel("Label2", U"", 585, 960);
+  // Until start-up writes the screen size, the hint's form with four digits each: the size of the
+  // window's font lets it show whole.
+  label2_ = form.AddSizedLabel("Label2",
+                               Text(texts::kScreenSizeWidth) + U"0000" + texts::kScreenSizeHeight + U"0000" +
+                                   texts::kScreenSizeHint,
+                               585, 960);
   SetTextColour(*label2_, kBlue);
 
   list1_ = new FocusFramedList(client_);
@@ -299,8 +305,8 @@ void Form1Window::BuildControls() {
   SetTextColour(*label6_, kMagenta);
   SetTextColour(*label8_, kMagenta);
   // Another window's class and title, of any length: they run to the window's edge.
-  KeepOwnSize(*label6_);
-  KeepOwnSize(*label8_);
+  MarkForeignText(*label6_);
+  MarkForeignText(*label8_);
 
   // Watch options.
   struct CheckLayout {
