@@ -259,7 +259,10 @@ inline constexpr char kKWinRefused[] = "KWin refused to load it";
 inline constexpr char kKWinSilent[] = "it did not start";
 inline constexpr char kKWinOtherScript[] = "the script is of another version than the program";
 inline constexpr char kKWinNoBus[] = "there is no session bus";
-inline constexpr char kKWinBusNameTaken[] = "another program holds the bus name org.example.Tarvik32";
+inline constexpr char kKWinBusNameTakenBefore[] =
+    "tarvik32: another program holds the bus name org.example.Tarvik32: ";
+inline constexpr char kKWinBusNameTakenAfter[] =
+    "; the window script is not loaded into KWin, and only X11 windows are placed (XWayland)";
 inline constexpr char kKWinNoScript[] = "the script file is missing";
 inline constexpr char kNoJapaneseFontLine[] =
     "tarvik32: no Japanese font is installed, so the program's texts show as empty boxes: install a package "

@@ -10,6 +10,7 @@
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -165,6 +166,26 @@ TEST_F(KWinLayer, ReportsFromOthersOnTheBusAreRefused) {
   QCoreApplication::processEvents();
   EXPECT_EQ(ws->FindWindow(std::nullopt, U"Forged"), 0u);
   QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
+}
+
+// KWin 5.27 numbers a new script by how many are loaded: with a script unloaded before another
+// that is still loaded, a new script gets that other's number, and the other's object answers
+// at the path of that number. The layer runs its own script all the same, and never another
+// program's loaded script that has not been run.
+TEST_F(KWinLayer, RunsOnlyItsOwnScript) {
+  ws.reset();
+  const std::string other = g_session->dir() + "/other-program.js";
+  std::ofstream(other) << "print(\"tarvik-other-ran\");\n";
+  ASSERT_NE(g_session->Scripting("loadScript", {other, "other-first"}), "int32 -1");
+  ASSERT_NE(g_session->Scripting("loadScript", {other, "other-second"}), "int32 -1");
+  g_session->Scripting("unloadScript", {"other-first"});
+  ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT, [this](const Notice& n) { warnings.push_back(n.line); });
+  EXPECT_TRUE(Pump([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
+  Open(TestWindow::Wayland, "Own script");
+  EXPECT_NE(Find("Own script"), 0u);
+  EXPECT_EQ(g_session->Log().find("tarvik-other-ran"), std::string::npos);
+  EXPECT_EQ(g_session->Scripting("isScriptLoaded", {"other-second"}), "boolean true");
+  g_session->Scripting("unloadScript", {"other-second"});
 }
 
 // The desktop's services on the session bus as the layer sees them: the screen saver's state
@@ -377,6 +398,40 @@ TEST_F(WatchOnKWin, PlacedAgainAfterARestoreFromIconOnly) {
       return !ws->IsWindow(w) && state.Moved.MovedCount == 0;
     }));
   }
+}
+
+// The script taken out of KWin and loaded again by the layer, as after a KWin that stalled: the
+// windows keep their handles, so a window placed before is not placed again with "first time
+// only", the cascade goes on from the window placed before, and a window that closed meanwhile
+// is gone.
+TEST_F(WatchOnKWin, TheScriptLoadedAgainKeepsHandlesAndTheRegister) {
+  state.List = MakeList({{U"0300,0200,0100,0100", U"Steady"}});
+  controls.checks[5] = true;
+  controls.offsetLeft = 30;
+  controls.offsetTop = 20;
+  Open(TestWindow::Wayland, "Steady one");
+  TestWindow& closing = Open(TestWindow::X11, "Closing meanwhile");
+  const WindowHandle first = Find("Steady one");
+  const WindowHandle gone = Find("Closing meanwhile");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(gone, 0u);
+  ASSERT_TRUE(PlacedAt(first, At(100, 100, 300, 200))) << Show(ws->GetWindowRect(first));
+  const Rect user = At(600, 400, 300, 200);
+  ws->SetWindowPos(first, user.left, user.top, user.Width(), user.Height());
+  ASSERT_TRUE(Pump([&] { return ws->GetWindowRect(first) == user; }));
+
+  g_session->UnloadProgramScript();
+  ASSERT_TRUE(Pump([&] { return !ws->Ready(); }, std::chrono::seconds(20)));
+  closing.Stop();
+  ASSERT_TRUE(Pump([&] { return ws->Ready() && !ws->IsWindow(gone); }, std::chrono::seconds(20)));
+  EXPECT_EQ(Find("Steady one"), first);
+  EXPECT_EQ(state.Moved.MovedCount, 1);
+  EXPECT_FALSE(CycleUntil(first, [&] { return ws->GetWindowRect(first) != user; }, std::chrono::milliseconds(1500)))
+      << "placed again at " << Show(ws->GetWindowRect(first));
+  Open(TestWindow::Wayland, "Steady two");
+  const WindowHandle second = Find("Steady two");
+  ASSERT_NE(second, 0u);
+  EXPECT_TRUE(PlacedAt(second, At(630, 420, 300, 200))) << Show(ws->GetWindowRect(second));
 }
 
 // Windows that end in the middle of a cycle: the cycle goes on, and their register rows go.

@@ -3,7 +3,10 @@
 // in KWin records each window's frame as KWin shows and changes it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -173,10 +176,7 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
   ASSERT_TRUE(Shown("Again before"));
   ASSERT_TRUE(PlacedAt("Again before", wanted))
       << Show(LastFrame("Again before")) << "\n" << ReadFile("tarvik32.log");
-  ChildProcess unload({"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
-                       "org.kde.kwin.Scripting.unloadScript", "string:tarvik32"},
-                      g_session->env(), {}, dir + "unload.log");
-  ASSERT_TRUE(WaitUntil([&] { return !unload.Running(); }, std::chrono::seconds(10)));
+  g_session->UnloadProgramScript();
   // Noticed once the held request call is answered and the script does not ask again.
   ASSERT_TRUE(WaitUntil([&] { return ReadFile("tarvik32.log").find("does not run") != std::string::npos; },
                         std::chrono::seconds(40), 50ms))
@@ -187,6 +187,75 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
       << Show(LastFrame("Again after")) << "\n" << ReadFile("tarvik32.log");
   const std::string log = ReadFile("tarvik32.log");
   EXPECT_EQ(log.find("does not run"), log.rfind("does not run")) << "said once: " << log;
+}
+
+// A second client on the bus that holds the program's bus name; what it was called with.
+class NameHolder {
+ public:
+  NameHolder(const std::string& dir, const std::string& name)
+      : log_(dir + "holder.log"), process_({TARVIK_BUS_NAME_HOLDER, name}, g_session->env(), {}, log_) {}
+  bool Holding() {
+    return WaitUntil([&] { return Output().find("holding ") != std::string::npos || !process_.Running(); },
+                     std::chrono::seconds(10), 20ms) &&
+           process_.Running();
+  }
+  std::string Output() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  pid_t pid() const { return process_.pid(); }
+
+ private:
+  std::string log_;
+  ChildProcess process_;
+};
+
+// The program killed: its script, left in KWin, takes the silence for the program's end and
+// unloads itself within seconds; a process that takes the program's bus name afterwards hears
+// nothing of the windows, not even of one that opens then.
+TEST_F(ProgramOnKWin, AScriptWhoseProgramWasKilledUnloadsItself) {
+  WriteFile("TARVIK_1.INI", "0400,0300,0070,0080:Killed\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  ChildProcess program = Start();
+  ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
+  ChildProcess before = Window(true, "Killed before");
+  ASSERT_TRUE(Shown("Killed before"));
+  ASSERT_TRUE(PlacedAt("Killed before", Rect{70, 80, 470, 380})) << ReadFile("tarvik32.log");
+  ASSERT_TRUE(g_session->ProgramScriptLoaded());
+  ::kill(program.pid(), SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !program.Running(); }, std::chrono::seconds(10)));
+  NameHolder holder(dir, "org.example.Tarvik32");
+  ASSERT_TRUE(holder.Holding());
+  ChildProcess after = Window(true, "KwBank statement - account 12345");
+  ASSERT_TRUE(Shown("KwBank statement - account 12345"));
+  const auto killed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return !g_session->ProgramScriptLoaded(); }, std::chrono::seconds(20), 200ms));
+  std::cout << "[ script end ] unloaded itself "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count()
+            << " ms after the window opened\n";
+  EXPECT_EQ(holder.Output().find("call"), std::string::npos) << holder.Output();
+}
+
+// The program's bus name held by another process before the program starts: the program names
+// that process, loads no script into KWin, and places XWayland's windows through X11.
+TEST_F(ProgramOnKWin, ANameTakenBeforeTheStartIsNamedAndX11WindowsArePlaced) {
+  NameHolder holder(dir, "org.example.Tarvik32");
+  ASSERT_TRUE(holder.Holding());
+  WriteFile("TARVIK_1.INI", "0400,0300,0070,0080:Squatted\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  ChildProcess program = Start();
+  ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
+  const std::string named = "another program holds the bus name org.example.Tarvik32: process " + std::to_string(holder.pid());
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile("tarvik32.log").find(named) != std::string::npos; }, std::chrono::seconds(10)))
+      << ReadFile("tarvik32.log");
+  ChildProcess x11 = Window(false, "Squatted x11");
+  ASSERT_TRUE(Shown("Squatted x11"));
+  EXPECT_TRUE(PlacedAt("Squatted x11", Rect{70, 80, 470, 380})) << Show(LastFrame("Squatted x11")) << "\n"
+                                                                  << ReadFile("tarvik32.log");
+  EXPECT_FALSE(g_session->ProgramScriptLoaded());
+  EXPECT_EQ(holder.Output().find("call"), std::string::npos) << holder.Output();
 }
 
 }  // namespace

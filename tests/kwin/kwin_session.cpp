@@ -117,6 +117,39 @@ bool KWinSession::RunScript(const std::string& path, const std::string& name) co
   return WaitUntil([&] { return !run.Running(); }, std::chrono::seconds(10)) && run.status() == 0;
 }
 
+std::string KWinSession::Scripting(const std::string& method, const std::vector<std::string>& args) const {
+  const std::string out = dir_.path() + "/scripting.out";
+  std::filesystem::remove(out);
+  std::vector<std::string> argv{"dbus-send", "--session", "--print-reply=literal", "--dest=org.kde.KWin", "/Scripting",
+                                "org.kde.kwin.Scripting." + method};
+  for (const std::string& arg : args) argv.push_back("string:" + arg);
+  ChildProcess call(argv, env_, {}, out);
+  WaitUntil([&] { return !call.Running(); }, std::chrono::seconds(10));
+  std::string answer = ReadAll(out);
+  answer.erase(0, answer.find_first_not_of(" \n"));
+  answer.erase(answer.find_last_not_of(" \n") + 1);
+  return answer;
+}
+
+namespace {
+std::vector<std::string> ProgramScriptNames() {
+  std::vector<std::string> names{"tarvik32"};
+  for (int n = 2; n <= 8; ++n) names.push_back("tarvik32-" + std::to_string(n));
+  return names;
+}
+}  // namespace
+
+bool KWinSession::ProgramScriptLoaded() const {
+  for (const std::string& name : ProgramScriptNames()) {
+    if (Scripting("isScriptLoaded", {name}) == "boolean true") return true;
+  }
+  return false;
+}
+
+void KWinSession::UnloadProgramScript() const {
+  for (const std::string& name : ProgramScriptNames()) Scripting("unloadScript", {name});
+}
+
 bool KWinSession::Activate(const std::string& caption) {
   // The caption as a JavaScript string: the tests' own captions, without quotes or backslashes.
   if (caption.find_first_of("\"\\\n") != std::string::npos) return false;

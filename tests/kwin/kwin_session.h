@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -33,6 +34,13 @@ class KWinSession {
   // Loads and runs a KWin script of the test's own through the session's bus (qdbus); false
   // when KWin refused it.
   bool RunScript(const std::string& path, const std::string& name) const;
+  // KWin's scripting call `method` (loadScript, unloadScript, isScriptLoaded) with string
+  // arguments, through dbus-send; its answer as dbus-send prints it ("int32 3", "boolean true").
+  std::string Scripting(const std::string& method, const std::vector<std::string>& args) const;
+  // Whether the program's script is loaded in KWin, under any of the names the program uses.
+  bool ProgramScriptLoaded() const;
+  // Unloads the program's script, under whichever of its names it was loaded.
+  void UnloadProgramScript() const;
   // Makes the window titled `caption` KWin's active window, as a user's click would (through a
   // script of its own); false when KWin did not run it.
   bool Activate(const std::string& caption);

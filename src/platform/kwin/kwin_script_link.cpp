@@ -5,10 +5,13 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <charconv>
 #include <utility>
 
+#include "platform/session_bus/bus_name_owner.h"
 #include "resources/texts.h"
 
 namespace tarvik {
@@ -19,17 +22,19 @@ const QString kPath = QStringLiteral("/KWinScript");
 const QString kInterface = QStringLiteral("org.example.Tarvik32.KWinScript");
 const QString kKWin = QStringLiteral("org.kde.KWin");
 const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
-// The name the script is loaded under: a script of an earlier run of the program is unloaded by it.
+// The name the script is loaded under: a script of an earlier run of the program is unloaded by
+// it. KWin 5.27 numbers a script by how many are loaded, so after another script was unloaded a
+// new one can get the number of one still loaded, and no object of its own: it is then loaded
+// once more under the next name (the copies before it stay loaded, unrun, until the script says
+// hello), up to this many names.
 const QString kPluginName = QStringLiteral("tarvik32");
-constexpr char kProtocol[] = "2";
+constexpr int kPluginNames = 8;
+constexpr char kProtocol[] = "3";
 // The script asks again at once after each answer. An answer with nothing keeps its call alive:
-// KWin gives up on a call after the bus's default 25 s, and the script would then stop asking.
-// The hold is also how long a script unloaded while all is quiet may go unnoticed (KWin ending
-// is seen at once, by its bus name): so it is held as long as is safely inside that limit, and
-// an idle program wakes three times a minute for it.
-constexpr int kAskHoldMs = 20000;
-// How long a script that was run has to say hello before every loaded script is started.
-constexpr int kStartFallbackMs = 1000;
+// the script takes a program that leaves its call unanswered for 8 s for gone and unloads
+// itself, so that a script whose program was killed stops within seconds. An idle program
+// wakes twelve times a minute for it.
+constexpr int kAskHoldMs = 5000;
 // How long an ending program waits for KWin to unload its script.
 constexpr int kStopWaitMs = 300;
 // How long a started script has to say hello, and to ask again after an answer.
@@ -109,10 +114,21 @@ void KWinScriptLink::Stop() {
   if (pendingAsk_) bus_.send(pendingAsk_->createReply(QVariant(QStringList{QStringLiteral("stop")})));
   pendingAsk_.reset();
   if (kwinOwner_.isEmpty()) return;
-  const QDBusMessage unload = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting,
-                                                             QStringLiteral("unloadScript"))
-                              << kPluginName;
-  bus_.call(unload, QDBus::Block, kStopWaitMs);
+  for (int attempt = kPluginNames - 1; attempt >= 0; --attempt) {
+    const QDBusMessage unload = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting,
+                                                               QStringLiteral("unloadScript"))
+                                << PluginName(attempt);
+    // The last one waits: KWin answers in order, so every unload has been done then.
+    if (attempt > 0) {
+      bus_.send(unload);
+    } else {
+      bus_.call(unload, QDBus::Block, kStopWaitMs);
+    }
+  }
+}
+
+QString KWinScriptLink::PluginName(int attempt) const {
+  return attempt == 0 ? kPluginName : kPluginName + QStringLiteral("-") + QString::number(attempt + 1);
 }
 
 bool KWinScriptLink::Start() {
@@ -124,8 +140,18 @@ bool KWinScriptLink::Start() {
     ScriptFailed(texts::kKWinNoScript);
     return false;
   }
-  if (!bus_.registerVirtualObject(kPath, this, QDBusConnection::SingleNode) || !bus_.registerService(kService)) {
-    ScriptFailed(texts::kKWinBusNameTaken);
+  if (!bus_.registerVirtualObject(kPath, this, QDBusConnection::SingleNode)) {
+    ScriptFailed(texts::kKWinNoBus);
+    return false;
+  }
+  if (!bus_.registerService(kService)) {
+    nameTaken_ = true;
+    const std::string holder = DescribeNameOwner(bus_, kService);
+    if (events_.warn) {
+      events_.warn({NoticeTopic::BusName, texts::kKWinBusNameTakenBefore + (holder.empty() ? std::string("?") : holder) +
+                                              texts::kKWinBusNameTakenAfter});
+    }
+    warned_ = true;
     return false;
   }
   auto* watcher = new QDBusServiceWatcher(kKWin, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -141,7 +167,7 @@ void KWinScriptLink::KWinOwnerChanged(const QString& owner) {
   const bool hadKWin = !kwinOwner_.isEmpty();
   kwinOwner_ = owner;
   pendingAsk_.reset();
-  if (hadKWin || owner.isEmpty()) ScriptFailed(texts::kKWinGone);
+  if (hadKWin || owner.isEmpty()) ScriptFailed(texts::kKWinGone, true);
   if (!owner.isEmpty()) LoadScript();
 }
 
@@ -149,64 +175,108 @@ void KWinScriptLink::LoadScript() {
   if (stopped_) return;
   const int generation = ++loadGeneration_;
   askTimeout_.start(kScriptSilenceMs);
-  const auto call = [this](const QString& path, const QString& interface, const QString& method,
-                           const QVariantList& args) {
-    QDBusMessage m = QDBusMessage::createMethodCall(kKWin, path, interface, method);
-    m.setArguments(args);
-    return new QDBusPendingCallWatcher(bus_.asyncCall(m), this);
-  };
-  // A script left by an earlier run of the program goes first; the answer does not matter.
-  auto* unload = call(QStringLiteral("/Scripting"), kScripting, QStringLiteral("unloadScript"), {kPluginName});
-  QObject::connect(unload, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* u) {
-    u->deleteLater();
+  // Scripts left by an earlier run of the program go first; the answers do not matter, and the
+  // last comes after the others.
+  for (int attempt = kPluginNames - 1; attempt > 0; --attempt) {
+    bus_.send(QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting, QStringLiteral("unloadScript"))
+              << PluginName(attempt));
+  }
+  QDBusMessage unload = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting,
+                                                       QStringLiteral("unloadScript"))
+                        << PluginName(0);
+  auto* u = new QDBusPendingCallWatcher(bus_.asyncCall(unload), this);
+  QObject::connect(u, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
     if (generation != loadGeneration_) return;
-    auto* load = call(QStringLiteral("/Scripting"), kScripting, QStringLiteral("loadScript"), {scriptPath_, kPluginName});
-    QObject::connect(load, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* l) {
-      l->deleteLater();
-      if (generation != loadGeneration_) return;
-      const QDBusPendingReply<int> id = *l;
-      // Refused (a script of the same name that KWin has not let go of yet counts too): tried
-      // again when the silence timer runs out.
-      if (!id.isValid() || id.value() < 0) {
-        ScriptFailed(texts::kKWinRefused);
-        askTimeout_.start(kScriptSilenceMs);
-        return;
-      }
-      RunScript(id.value());
+    ListScriptNodes([=, this](QStringList before) {
+      if (generation == loadGeneration_) LoadAs(0, before);
     });
   });
 }
 
-// KWin 6 puts a loaded script at /Scripting/Script<id>, 5.27 at /<id>. KWin 5.27 can give a
-// script the id of one still loaded once another was unloaded, and the path then names the
-// other: a script that has not said hello soon is started with every loaded script not yet
-// running.
-void KWinScriptLink::RunScript(int id) {
-  const int generation = loadGeneration_;
-  QTimer::singleShot(kStartFallbackMs, this, [=, this] {
-    if (generation != loadGeneration_ || running_) return;
-    bus_.call(QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting, QStringLiteral("start")),
-              QDBus::NoBlock);
-  });
-  const QString number = QString::number(id);
-  const QDBusMessage run6 = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting/Script") + number,
-                                                           QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
-  auto* first = new QDBusPendingCallWatcher(bus_.asyncCall(run6), this);
-  QObject::connect(first, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    if (generation != loadGeneration_ || !w->isError()) return;
-    const QDBusMessage run5 = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/") + number,
-                                                             QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
-    bus_.call(run5, QDBus::NoBlock);
+// The paths of KWin's script objects: /<id> on 5.27, /Scripting/Script<id> on KWin 6.
+void KWinScriptLink::ListScriptNodes(std::function<void(QStringList)> then) {
+  const auto introspect = [this](const QString& path) {
+    return bus_.asyncCall(QDBusMessage::createMethodCall(kKWin, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                         QStringLiteral("Introspect")));
+  };
+  auto* top = new QDBusPendingCallWatcher(introspect(QStringLiteral("/")), this);
+  const QDBusPendingCall scripting = introspect(QStringLiteral("/Scripting"));
+  QObject::connect(top, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* t) {
+    t->deleteLater();
+    auto* inner = new QDBusPendingCallWatcher(scripting, this);
+    const QDBusPendingReply<QString> topXml = *t;
+    const QString topText = topXml.isValid() ? topXml.value() : QString();
+    QObject::connect(inner, &QDBusPendingCallWatcher::finished, this, [=](QDBusPendingCallWatcher* i) {
+      i->deleteLater();
+      const QDBusPendingReply<QString> innerXml = *i;
+      static const QRegularExpression node(QStringLiteral("<node name=\"([^\"]+)\""));
+      QStringList paths;
+      for (auto m = node.globalMatch(topText); m.hasNext();) {
+        const QString name = m.next().captured(1);
+        if (Integer(name)) paths.push_back(QStringLiteral("/") + name);
+      }
+      if (innerXml.isValid()) {
+        for (auto m = node.globalMatch(innerXml.value()); m.hasNext();) {
+          const QString name = m.next().captured(1);
+          if (name.startsWith(QLatin1String("Script"))) paths.push_back(QStringLiteral("/Scripting/") + name);
+        }
+      }
+      then(paths);
+    });
   });
 }
 
-void KWinScriptLink::ScriptFailed(const std::string& why) {
+// Loads the script under the name of `attempt`; the object that was not there before is the
+// script's own, and only that one is run. None new: its number is another's (see kPluginNames).
+void KWinScriptLink::LoadAs(int attempt, const QStringList& nodesBefore) {
+  const int generation = loadGeneration_;
+  QDBusMessage m = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting, QStringLiteral("loadScript"));
+  m.setArguments({scriptPath_, PluginName(attempt)});
+  auto* load = new QDBusPendingCallWatcher(bus_.asyncCall(m), this);
+  QObject::connect(load, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* l) {
+    l->deleteLater();
+    if (generation != loadGeneration_) return;
+    const QDBusPendingReply<int> id = *l;
+    // Refused (a script of the same name that KWin has not let go of yet counts too): tried
+    // again when the silence timer runs out.
+    if (!id.isValid() || id.value() < 0) {
+      ScriptFailed(texts::kKWinRefused);
+      askTimeout_.start(kScriptSilenceMs);
+      return;
+    }
+    const QString number = QString::number(id.value());
+    ListScriptNodes([=, this](QStringList after) {
+      if (generation != loadGeneration_) return;
+      for (const QString& path : {QStringLiteral("/Scripting/Script") + number, QStringLiteral("/") + number}) {
+        if (after.contains(path) && !nodesBefore.contains(path)) {
+          pluginAttempt_ = attempt;
+          RunScript(path);
+          return;
+        }
+      }
+      if (attempt + 1 >= kPluginNames) {
+        ScriptFailed(texts::kKWinRefused);
+        return;
+      }
+      askTimeout_.start(kScriptSilenceMs);
+      LoadAs(attempt + 1, after);
+    });
+  });
+}
+
+void KWinScriptLink::RunScript(const QString& path) {
+  bus_.call(QDBusMessage::createMethodCall(kKWin, path, QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
+            QDBus::NoBlock);
+}
+
+void KWinScriptLink::ScriptFailed(const std::string& why, bool kwinEnded) {
   const bool wasRunning = running_;
   running_ = false;
+  token_.clear();
   pendingAsk_.reset();
   queue_.clear();
-  if (wasRunning && events_.lost) events_.lost();
+  if ((wasRunning || kwinEnded) && events_.lost) events_.lost(kwinEnded);
   if (warned_) return;
   warned_ = true;
   if (events_.warn) events_.warn({NoticeTopic::KWinScript, texts::kKWinScriptNotRunning + why});
@@ -256,7 +326,8 @@ bool KWinScriptLink::handleMessage(const QDBusMessage& message, const QDBusConne
           args.push_back(arg.toString());
         }
         if (message.member() == QLatin1String("Requests")) {
-          if (!running_) {
+          // Only the script of the latest hello is asked anything; an older one is told to stop.
+          if (!running_ || args.size() != 1 || args[0] != token_) {
             bus_.send(message.createReply(QVariant(QStringList{QStringLiteral("stop")})));
             return;
           }
@@ -266,6 +337,16 @@ bool KWinScriptLink::handleMessage(const QDBusMessage& message, const QDBusConne
             Deliver();
           } else {
             askTimeout_.start(kAskHoldMs);
+          }
+          return;
+        }
+        if (message.member() == QLatin1String("Hello")) {
+          Handle(message.member(), args);
+          // Where the script sends everything from now on, the name KWin knows it by, and the
+          // token of its requests.
+          if (message.isReplyRequired()) {
+            bus_.send(message.createReply(running_ ? QVariantList{bus_.baseService(), PluginName(pluginAttempt_), token_}
+                                                   : QVariantList{QString(), QString(), QString()}));
           }
           return;
         }
@@ -287,6 +368,16 @@ void KWinScriptLink::Handle(const QString& member, const QStringList& args) {
     if (warned_ && events_.warn) events_.warn({NoticeTopic::KWinScript, texts::kKWinScriptRunning, true});
     warned_ = false;
     queue_.clear();
+    if (pendingAsk_) bus_.send(pendingAsk_->createReply(QVariant(QStringList{QStringLiteral("stop")})));
+    pendingAsk_.reset();
+    token_ = QString::number(QRandomGenerator::system()->generate64(), 16);
+    // The copies loaded only to move past another script's number are not needed any more:
+    // nothing of the program stays in KWin that would not end with the program.
+    for (int attempt = 0; attempt < kPluginNames; ++attempt) {
+      if (attempt == pluginAttempt_) continue;
+      bus_.send(QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), kScripting, QStringLiteral("unloadScript"))
+                << PluginName(attempt));
+    }
     if (events_.started) events_.started();
     queue_.push_back(QStringLiteral("report"));
     return;
@@ -317,6 +408,8 @@ void KWinScriptLink::Handle(const QString& member, const QStringList& args) {
   } else if (member == QLatin1String("Screen") && args.size() == 1) {
     const auto r = Integers(args[0], 4);
     if (r && (*r)[2] > 0 && (*r)[3] > 0 && events_.primaryOutput) events_.primaryOutput(RectOf(*r));
+  } else if (member == QLatin1String("Reported") && args.isEmpty()) {
+    if (events_.reported) events_.reported();
   } else if (member == QLatin1String("Cursor") && args.size() == 1) {
     const auto p = Integers(args[0], 2);
     if (p && events_.cursor) events_.cursor(Point{(*p)[0], (*p)[1]});

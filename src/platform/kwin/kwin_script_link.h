@@ -1,13 +1,15 @@
 // The program's end of the window script it runs in KWin: loads the script over the session
 // bus, takes the script's reports and hands it the program's requests.
 //
-// The script calls the program's object (org.example.Tarvik32 /KWinScript) with every window and
-// change; only calls from KWin's own bus connection are taken, whatever else is on the bus. Every
+// The script says hello at the program's bus name (org.example.Tarvik32 /KWinScript) and is
+// answered with the program's unique name, to which it sends every window and change from then
+// on; only calls from KWin's own bus connection are taken, whatever else is on the bus. Every
 // argument is a string that the link checks before anything of it is used. The program's
-// requests go back as the answer to the script's "Requests" call, which the link holds until it
-// has one (or a while has passed). When the script cannot run (KWin refuses it, the bus is down,
-// KWin ended) the link says so once through `Warn`; when KWin comes back it loads the script
-// again.
+// requests go back as the answer to the script's "Requests" call, which carries the token of the
+// latest hello and which the link holds until it has a request (or a few seconds have passed).
+// The link runs only the script it loaded itself. When the script cannot run (KWin refuses it,
+// the bus is down, KWin ended, another process holds the program's name) the link says so once
+// through `warn`; when KWin comes back it loads the script again.
 #pragma once
 
 #include <QDBusConnection>
@@ -40,16 +42,21 @@ struct KWinWindowReport {
 };
 
 struct KWinScriptEvents {
-  // The script (re)started: every window it reports afterwards is all there is.
+  // The script (re)started: it reports every window there is, then `reported`.
   std::function<void()> started;
+  // The script has reported every window there is since it started.
+  std::function<void()> reported;
   std::function<void(const KWinWindowReport&)> window;
   std::function<void(const std::string& id)> removed;
   std::function<void(const std::string& id)> activated;  // "" for none
   std::function<void(const Rect&)> primaryOutput;
   std::function<void(const Point&)> cursor;
-  // The script stopped answering or could not be loaded: what the reports said no longer holds.
-  std::function<void()> lost;
-  // For the user: the script does not run (once each time it stops), or runs again.
+  // The script stopped answering or could not be loaded. With `kwinEnded`, KWin itself went (or
+  // another KWin took its place): what the reports said no longer holds. Otherwise the windows
+  // are still KWin's, and the script tells of them again once it is back.
+  std::function<void(bool kwinEnded)> lost;
+  // For the user: the script does not run (once each time it stops), or runs again; another
+  // process holds the program's bus name.
   NoticeSink warn;
 };
 
@@ -59,8 +66,10 @@ class KWinScriptLink : public QDBusVirtualObject {
   ~KWinScriptLink() override;
 
   // Takes the bus name and starts following KWin on the bus; false (said once) when the program
-  // cannot be reached on the bus at all.
+  // cannot be reached on the bus at all, or another process holds the name (NameTaken()).
   bool Start();
+  // Another process held the program's bus name at Start().
+  bool NameTaken() const { return nameTaken_; }
   // The script is running and has said hello.
   bool Running() const { return running_; }
   // Unloads the script from KWin, waiting at most a short while for the answer; the link stays
@@ -75,8 +84,11 @@ class KWinScriptLink : public QDBusVirtualObject {
  private:
   void KWinOwnerChanged(const QString& owner);
   void LoadScript();
-  void RunScript(int id);
-  void ScriptFailed(const std::string& why);
+  void LoadAs(int attempt, const QStringList& nodesBefore);
+  void ListScriptNodes(std::function<void(QStringList)> then);
+  void RunScript(const QString& path);
+  void ScriptFailed(const std::string& why, bool kwinEnded = false);
+  QString PluginName(int attempt) const;
   void Deliver();
   void Handle(const QString& member, const QStringList& args);
 
@@ -85,9 +97,12 @@ class KWinScriptLink : public QDBusVirtualObject {
   QDBusConnection bus_;
   QString kwinOwner_;     // KWin's unique bus name; the only caller taken
   bool running_ = false;  // the script has said hello
-  bool warned_ = false;
-  bool stopped_ = false;   // the user has been told the script does not run, since it last ran
+  bool warned_ = false;    // the user has been told the script does not run, since it last ran
+  bool stopped_ = false;   // Stop() was called
+  bool nameTaken_ = false;
   int loadGeneration_ = 0;
+  int pluginAttempt_ = 0;  // the name the running script was loaded under (PluginName)
+  QString token_;          // what the running script's "Requests" calls carry
   QStringList queue_;
   std::optional<QDBusMessage> pendingAsk_;  // the script's "Requests" call, not yet answered
   QTimer askTimeout_;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/kwin/kwin_script_link.h"
 #include "platform/session_bus/session_bus.h"
@@ -46,12 +47,25 @@ class KWinWindowSystem::State {
   KWinScriptEvents Events(NoticeSink warn) {
     KWinScriptEvents e;
     e.started = [this] {
-      Forget();
+      // The same KWin: its windows keep their ids, and so their handles. Those the script does
+      // not report again have ended meanwhile.
+      unconfirmed.clear();
+      for (const auto& [id, n] : native) unconfirmed.insert(id);
       // A script (re)started follows no pointer until told.
       if (followingCursor) link.Send(CursorRequest(true));
     };
-    e.lost = [this] { Forget(); };
+    e.reported = [this] {
+      for (const std::string& id : unconfirmed) Remove(id);
+      unconfirmed.clear();
+      Changed();
+    };
+    // While the same KWin runs, its windows stay as last reported until the script is back.
+    e.lost = [this](bool kwinEnded) {
+      unconfirmed.clear();
+      if (kwinEnded) Forget();
+    };
     e.window = [this](const KWinWindowReport& r) {
+      unconfirmed.erase(r.id);
       // KWin's ids are texts: the layer numbers the windows in the order it learns of them, and
       // never gives a number twice, so no handle is given twice either.
       auto [it, made] = native.try_emplace(r.id, 0);
@@ -72,13 +86,8 @@ class KWinWindowSystem::State {
       Changed();
     };
     e.removed = [this](const std::string& id) {
-      const auto it = native.find(id);
-      if (it == native.end()) return;
-      if (table.Active() == it->second) table.SetActive(0);
-      table.Removed(it->second);
-      // Nothing more is heard of a window that ended: its entry goes at once.
-      table.Entries().erase(it->second);
-      native.erase(it);
+      unconfirmed.erase(id);
+      Remove(id);
       Changed();
     };
     e.activated = [this](const std::string& id) {
@@ -101,7 +110,17 @@ class KWinWindowSystem::State {
     return {QStringLiteral("cursor"), on ? QStringLiteral("on") : QStringLiteral("off")};
   }
 
-  // What the script reported is gone with it; handles already given stay spent.
+  void Remove(const std::string& id) {
+    const auto it = native.find(id);
+    if (it == native.end()) return;
+    if (table.Active() == it->second) table.SetActive(0);
+    table.Removed(it->second);
+    // Nothing more is heard of a window that ended: its entry goes at once.
+    table.Entries().erase(it->second);
+    native.erase(it);
+  }
+
+  // What KWin reported is gone with it; handles already given stay spent.
   void Forget() {
     for (const auto& [id, n] : native) table.Removed(n);
     table.Entries().clear();
@@ -149,6 +168,8 @@ class KWinWindowSystem::State {
   BusScreenSaver screenSaver;
   Table table{0};
   std::unordered_map<std::string, NativeWindowId> native;
+  // Windows known from before the script (re)started that it has not reported again yet.
+  std::unordered_set<std::string> unconfirmed;
   std::string activeId;  // KWin's id of its active window, reported or not
   NativeWindowId nextNative = 1;
   Rect primary;
@@ -270,6 +291,8 @@ void KWinWindowSystem::FollowCursor(bool needed) {
 Rect KWinWindowSystem::GetScreenRect() { return Rect{0, 0, state_->primary.Width(), state_->primary.Height()}; }
 
 bool KWinWindowSystem::IsScreenSaverRunning() { return state_->screenSaver.Active(); }
+
+bool KWinWindowSystem::NameTaken() const { return state_->link.NameTaken(); }
 
 bool KWinWindowSystem::Ready() const { return state_->link.Running() && state_->primary.Width() > 0; }
 

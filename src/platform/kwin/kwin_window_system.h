@@ -7,7 +7,8 @@
 // the caption, the rectangle the frame geometry (the outer frame with KWin's decorations; a
 // client's own shadow is outside it), the process the pid. Changes go to the script as requests
 // and return as reports. A window's handle lasts as long as the window and is never given to
-// another. Needs the Qt event loop; to be used from its thread.
+// another, also when the script is loaded again into the same KWin (its windows keep their
+// ids there). Needs the Qt event loop; to be used from its thread.
 #pragma once
 
 #include <functional>
@@ -56,6 +57,9 @@ class KWinWindowSystem final : public WindowSystem {
 
   // The script runs and has reported the screen (the windows come with it).
   bool Ready() const;
+  // Another process held the program's bus name at the start: the script was not loaded, and
+  // nothing is placed through this layer (the program places X11 windows instead).
+  bool NameTaken() const;
   // KWin's first output (by output priority; the primary output on 5.27) in KWin's own
   // coordinates; empty until reported.
   Rect PrimaryOutput() const;

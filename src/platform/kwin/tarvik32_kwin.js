@@ -2,16 +2,22 @@
 // carries out the program's requests. One script for KWin 5.27 and 6: every name that differs
 // between them is looked up before it is used.
 //
-// The program is reached at a bus name of its own; everything it learns comes as arguments of
-// its methods, and its requests come back as the reply to "Requests", which it holds until it
-// has something to ask. No text from a window ever becomes part of a script.
+// The program is found at its bus name once, to say hello; its answer names the program's own
+// connection, and every later call goes to that connection alone, so that nothing reaches a
+// process that takes the name after the program has ended. Everything the program learns comes
+// as arguments of its methods, and its requests come back as the reply to "Requests", which it
+// holds until it has something to ask (at most a few seconds). A script whose program stops
+// answering unloads itself. No text from a window ever becomes part of a script.
 "use strict";
 
 var SERVICE = "org.example.Tarvik32";
 var PATH = "/KWinScript";
 var IFACE = "org.example.Tarvik32.KWinScript";
 // The protocol between this script and the program; the program refuses a script of another.
-var PROTOCOL = 2;
+var PROTOCOL = 3;
+// How long the script waits for the program to answer its hello or a "Requests" call before it
+// takes the program for gone; the program answers a held call within 5 s.
+var PROGRAM_SILENCE_MS = 8000;
 
 var windowAdded = workspace.windowAdded || workspace.clientAdded;
 var windowRemoved = workspace.windowRemoved || workspace.clientRemoved;
@@ -20,8 +26,13 @@ var windowActivated = workspace.windowActivated || workspace.clientActivated;
 // Maximised state by window id, for KWin versions without a maximizeMode property.
 var maximized = {};
 var windowsById = {};
-// Set once the program has stopped the script (or it is replaced): nothing more is sent.
+// Set once the program has stopped the script, or has gone: nothing more is sent.
 var stopped = false;
+// From the program's answer to hello: its unique bus name, the name KWin knows this script by
+// and the token its "Requests" calls carry.
+var program = null;
+var pluginName = "";
+var token = "";
 
 function idOf(w) { return String(w.internalId); }
 
@@ -43,8 +54,8 @@ function isMaximized(w) {
 }
 
 function call(method, args) {
-  if (stopped) return;
-  var callArgs = [SERVICE, PATH, IFACE, method].concat(args);
+  if (stopped || program === null) return;
+  var callArgs = [program, PATH, IFACE, method].concat(args);
   callDBus.apply(null, callArgs);
 }
 
@@ -175,24 +186,58 @@ function carryOut(request) {
     reportActive();
     reportScreen();
     reportCursor();
+    // Every window there is has been told: the program lets go of the others.
+    call("Reported", []);
   } else if (parts[0] === "cursor") {
     followCursor(parts[1] === "on");
   } else if (parts[0] === "stop") {
-    stopped = true;
-    cursorTimer.stop();
+    stop(false);
   }
 }
+
+// Nothing more is sent or done; when the program has gone without a word, the script also
+// takes itself out of KWin.
+function stop(unload) {
+  if (stopped) return;
+  stopped = true;
+  cursorTimer.stop();
+  silence.stop();
+  if (unload && pluginName !== "") {
+    callDBus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript", pluginName);
+  }
+}
+
+// KWin calls back only on an answer: a program that ended (or hangs) is noticed by its silence.
+var silence = new QTimer();
+silence.singleShot = true;
+silence.interval = PROGRAM_SILENCE_MS;
+silence.timeout.connect(function() { stop(true); });
 
 // Asks the program for its next requests; the program answers when it has some (or after a
 // while with none), and the script asks again. A failed call (the program gone) ends the loop.
 function ask() {
   if (stopped) return;
-  callDBus(SERVICE, PATH, IFACE, "Requests", function(requests) {
+  silence.start();
+  callDBus(program, PATH, IFACE, "Requests", token, function(requests) {
+    silence.stop();
     if (!Array.isArray(requests) && typeof requests !== "object") return;
     for (var i = 0; i < requests.length; ++i) carryOut(String(requests[i]));
     ask();
   });
 }
 
-call("Hello", [String(PROTOCOL), windowAdded === workspace.windowAdded ? "6" : "5"]);
-ask();
+silence.start();
+callDBus(SERVICE, PATH, IFACE, "Hello", String(PROTOCOL), windowAdded === workspace.windowAdded ? "6" : "5",
+         function(name, plugin, key) {
+  silence.stop();
+  if (stopped || program !== null) return;
+  pluginName = String(plugin || "");
+  token = String(key || "");
+  // Only a unique bus name (":1.42") is taken: no later owner of a name can stand behind it.
+  if (typeof name !== "string" || name.charAt(0) !== ":") {
+    stop(true);
+    return;
+  }
+  program = name;
+  ask();
+});

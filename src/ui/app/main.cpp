@@ -237,6 +237,9 @@ int main(int argc, char** argv) {
     const auto script = FindShippedFile(files, layout, "tarvik32_kwin.js");
     kwin = std::make_unique<KWinWindowSystem>(script ? script->Path() : layout.userFilesDir + "tarvik32_kwin.js",
                                               tell);
+    // Another process holds the program's bus name: nothing goes to KWin, and the X11 layer
+    // places XWayland's windows, as in a GNOME session without the extension.
+    if (kwin->NameTaken()) kwin.reset();
     g_kwin = kwin.get();
   }
   // In a GNOME session the program's Shell extension places the windows; while it is not there
