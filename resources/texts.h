@@ -293,8 +293,12 @@ inline constexpr char kGnomeExtensionEnabled[] =
     "tarvik32: the GNOME Shell extension is enabled now: it places the windows";
 inline constexpr char kGnomeNoBus[] =
     "tarvik32: no D-Bus session bus: the GNOME Shell extension cannot be reached; only X11 windows are placed (XWayland)";
-inline constexpr char kGnomeNameTaken[] =
-    "tarvik32: another program holds the bus name org.example.Tarvik32, so the GNOME Shell extension will not "
-    "answer this one; only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeNameTakenBefore[] = "tarvik32: another program holds the bus name org.example.Tarvik32: ";
+inline constexpr char kGnomeNameTakenAfter[] =
+    "; the GNOME Shell extension will not answer this one, and only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeImpostorBefore[] =
+    "tarvik32: the bus name of the GNOME Shell extension, org.example.Tarvik32.Shell, is held by a process that "
+    "is not GNOME Shell: ";
+inline constexpr char kGnomeImpostorAfter[] = "; it is not used";
 
 }  // namespace tarvik::texts

@@ -18,6 +18,7 @@
 #include "support/gnome_session.h"
 #include "support/qt_on_x11.h"
 #include "support/scratch_controller.h"
+#include "support/wait.h"
 #include "ui/app/main_controller.h"
 
 namespace tarvik::testing {
@@ -60,7 +61,12 @@ class CaptureOnGnome : public ::testing::Test, protected ScratchController {
         *x11, [this](std::uint32_t xid) { return x11->HandleOf(xid); }, [](const Notice&) {},
         session().busAddress());
     gnome->Start();
-    ASSERT_TRUE(gnome->ExtensionActive());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          QCoreApplication::processEvents();
+          return gnome->ExtensionActive();
+        },
+        std::chrono::seconds(10)));
     ASSERT_TRUE(StartController(
         *gnome, [this](QWidget& w) { return gnome->HandleOf(static_cast<std::uint32_t>(w.winId())); },
         "0100,0100,0100,0100:Old\r\n"));

@@ -92,7 +92,7 @@ class ProgramInSession : protected ProgramDirectory {
         *x11_, [this](std::uint32_t xid) { return x11_->HandleOf(xid); }, [](const Notice&) {},
         session_->busAddress());
     gnome->Start();
-    EXPECT_TRUE(gnome->ExtensionActive());
+    EXPECT_TRUE(Until([&] { return gnome->ExtensionActive(); }));
     return gnome;
   }
   template <class Predicate>
@@ -212,8 +212,8 @@ TEST_F(ProgramOnGnome, PlacesWaylandAndX11WindowsItsSetFileNames) {
 }
 
 // The extension disabled while the program runs: the program says so once, and what the
-// Wayland window does meanwhile is not seen; enabled again, the program says so and places the
-// window anew. (X11 windows are placed through Xwayland meanwhile, as at a start without the
+// Wayland window does meanwhile is not seen; enabled again in the same GNOME Shell, the program
+// says so and knows the window as the one it placed: it is not placed again. (X11 windows are placed through Xwayland meanwhile, as at a start without the
 // extension, below: the Wayland window keeps the focus here, since nothing but the extension
 // could give it back.)
 TEST_F(ProgramOnGnome, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
@@ -242,9 +242,8 @@ TEST_F(ProgramOnGnome, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
 
   ASSERT_TRUE(shared_->SetExtensionEnabled(true));
   ASSERT_TRUE(Said(texts::kGnomeExtensionBack)) << ReadFile("tarvik32.log");
-  EXPECT_TRUE(WaitUntil([&] { return ResizedFrom(native, "310 210", resized); }, 30s, 20ms))
-      << native.Output() << "\n"
-      << ReadFile("tarvik32.log");
+  EXPECT_FALSE(WaitUntil([&] { return ResizedFrom(native, "310 210", resized); }, 3s, 20ms))
+      << "placed again: " << native.Output();
   EXPECT_TRUE(program.Running());
   const std::string log = ReadFile("tarvik32.log");
   EXPECT_EQ(Count(log, texts::kGnomeExtensionGone), 1) << log;
@@ -252,7 +251,8 @@ TEST_F(ProgramOnGnome, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
   EXPECT_EQ(log.find("is not enabled"), std::string::npos) << log;
   program.Stop();
   ASSERT_TRUE(NameReleased());
-  EXPECT_EQ(ShellFrames({"Again native"})[0], wanted) << Show(ShellFrames({"Again native"})[0]);
+  // Where the window sized itself, not where the entry puts it.
+  EXPECT_NE(ShellFrames({"Again native"})[0], wanted) << Show(ShellFrames({"Again native"})[0]);
 }
 
 // Without the extension at work when the program starts: one line that says how to enable it

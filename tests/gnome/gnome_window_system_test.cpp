@@ -82,7 +82,8 @@ class GnomeShellTest : public ::testing::Test {
     ASSERT_TRUE(session_->ok()) << session_->error();
     program_ = std::make_unique<Program>(*session_);
     ASSERT_TRUE(program_->x11) << "no X connection to " << session_->display();
-    ASSERT_TRUE(program_->windows->ExtensionActive());
+    // The layer asks for the extension's state without waiting: it is there a moment later.
+    ASSERT_TRUE(program_->Until([&] { return program_->windows->ExtensionActive(); }));
   }
 
   static GnomeSession* session_;
@@ -216,27 +217,40 @@ TEST_F(GnomeShellTest, RestoresAMaximisedWindowBeforeItReturns) {
   EXPECT_TRUE(p.Until([&] { return !p.windows->IsIconic(h); }, 2000ms));
 }
 
+// The extension disabled and enabled again in the same GNOME Shell: meanwhile the X11 layer finds
+// the windows, while the extension's handles stay those of their windows, as last reported; once
+// it is back each window has its handle of before, and one that closed meanwhile has ended.
 TEST_F(GnomeShellTest, FallsBackWhileTheExtensionIsDisabledAndTakesItUpAgain) {
   Program& p = *program_;
   WaylandWindowProcess wayland(*session_, "fallback wayland");
   WindowProcess x11(session_->display(), "fallback x11");
+  auto closing = std::make_unique<WaylandWindowProcess>(*session_, "closing meanwhile");
   ASSERT_TRUE(wayland.ok());
   ASSERT_TRUE(x11.ok());
-  ASSERT_TRUE(p.Until([&] { return p.Find("fallback wayland") != 0 && p.Find("fallback x11") != 0; }));
+  ASSERT_TRUE(closing->ok());
+  ASSERT_TRUE(p.Until([&] {
+    return p.Find("fallback wayland") != 0 && p.Find("fallback x11") != 0 && p.Find("closing meanwhile") != 0;
+  }));
   const WindowHandle before = p.Find("fallback wayland");
+  const WindowHandle x11Before = p.Find("fallback x11");
+  const WindowHandle gone = p.Find("closing meanwhile");
 
   ASSERT_TRUE(session_->SetExtensionEnabled(false));
   ASSERT_TRUE(p.Until([&] { return !p.windows->ExtensionActive(); }));
-  // Only the X11 window is found now, through the X11 layer; the extension's handles have ended.
+  // The X11 window is found through the X11 layer now; the extension's windows are still known
+  // by their handles.
   EXPECT_TRUE(p.Until([&] { return p.Find("fallback x11") != 0; }));
   EXPECT_LT(p.Find("fallback x11"), GnomeWindowSystem::kFirstHandle);
   EXPECT_EQ(p.Find("fallback wayland"), 0u);
-  EXPECT_FALSE(p.windows->IsWindow(before));
+  EXPECT_TRUE(p.windows->IsWindow(before));
+  EXPECT_EQ(p.windows->GetWindowText(before), U"fallback wayland");
+  closing.reset();
 
   ASSERT_TRUE(session_->SetExtensionEnabled(true));
   ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive() && p.Find("fallback wayland") != 0; }));
-  EXPECT_NE(p.Find("fallback wayland"), before);
-  EXPECT_GE(p.Find("fallback x11"), GnomeWindowSystem::kFirstHandle);
+  EXPECT_EQ(p.Find("fallback wayland"), before);
+  EXPECT_EQ(p.Find("fallback x11"), x11Before);
+  EXPECT_FALSE(p.windows->IsWindow(gone));
   EXPECT_EQ(p.told, (std::vector<std::string>{texts::kGnomeExtensionGone, texts::kGnomeExtensionBack}));
 }
 
@@ -400,6 +414,59 @@ TEST_F(WatchOnGnome, PlacedAgainAfterARestoreFromIconOnly) {
       return !ws.IsWindow(w) && state.Moved.MovedCount == 0;
     }));
   }
+}
+
+// The extension disabled and enabled again while the same GNOME Shell runs, as GNOME Shell 43
+// does to it at each lock and unlock of the screen (its session-modes list only the user's
+// session; a headless Shell without a display manager has no screen shield to lock, so the
+// test does the same by hand): the windows keep their handles, so the window in front is not
+// placed again with "first time only", and the cascade goes on from the window placed before.
+TEST_F(WatchOnGnome, TheExtensionBackInTheSameShellKeepsHandlesAndTheRegister) {
+  state.List = testing::MakeList({{U"0300,0200,0100,0100", U"Locked"}});
+  controls.checks[5] = true;
+  controls.offsetLeft = 30;
+  controls.offsetTop = 20;
+  Wayland("Locked one");
+  const WindowHandle first = Find("Locked one");
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(PlacedAt(first, At(100, 100, 300, 200))) << Show(RectOf(first));
+  const Rect user = At(600, 400, 300, 200);
+  program_->windows->SetWindowPos(first, user.left, user.top, user.Width(), user.Height());
+  ASSERT_TRUE(program_->Until([&] { return RectOf(first) == user; }));
+
+  struct Enable {
+    GnomeSession& session;
+    ~Enable() { session.SetExtensionEnabled(true); }
+  } enable{*session_};
+  ASSERT_TRUE(session_->SetExtensionEnabled(false));
+  // The cycle and the register's tidy-up go on meanwhile, as the program's timers do.
+  ASSERT_TRUE(program_->Until([&] {
+    cycle->OnTimer3();
+    cycle->OnTimer1();
+    return !program_->windows->ExtensionActive();
+  }));
+  program_->Until(
+      [&] {
+        cycle->OnTimer3();
+        cycle->OnTimer1();
+        return false;
+      },
+      1000ms);
+  ASSERT_TRUE(session_->SetExtensionEnabled(true));
+  ASSERT_TRUE(program_->Until([&] {
+    cycle->OnTimer3();
+    cycle->OnTimer1();
+    return program_->windows->ExtensionActive();
+  }));
+  EXPECT_EQ(Find("Locked one"), first);
+  EXPECT_EQ(state.Moved.MovedCount, 1);
+  EXPECT_FALSE(CycleUntil(
+      first, [&] { return RectOf(first) != user; }, 1500ms))
+      << "placed again at " << Show(RectOf(first));
+  Wayland("Locked two");
+  const WindowHandle second = Find("Locked two");
+  ASSERT_NE(second, 0u);
+  EXPECT_TRUE(PlacedAt(second, At(630, 420, 300, 200))) << Show(RectOf(second));
 }
 
 // Windows that end in the middle of a cycle: the cycle goes on, and their register rows go.

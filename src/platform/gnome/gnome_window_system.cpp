@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 #include "platform/gnome/internal/extension_files.h"
 #include "resources/texts.h"
 
@@ -14,6 +20,9 @@ namespace {
 constexpr std::size_t kTableLimit = 4096;
 // The program's own windows not yet reported by the extension, kept by their fallback handle.
 constexpr std::size_t kOwnUnreportedLimit = 64;
+// How long ShowWindow(Normal) handles the program's events while the extension restores a
+// window (the extension answers within half a second itself; a Shell under load takes longer).
+constexpr int kRestoreWaitMs = 2000;
 
 std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -31,6 +40,11 @@ GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
     Synced(std::move(windows), focus, primary);
   };
   events.lost = [this] { Lost(); };
+  events.impostor = [this](const std::string& holder) {
+    warn_({NoticeTopic::GnomeExtension, texts::kGnomeImpostorBefore + holder + texts::kGnomeImpostorAfter});
+    SayAbsent();
+  };
+  events.unanswered = [this] { SayAbsent(); };
   events.created = [this](const ShellWindow& w) {
     Created(w);
     Changed();
@@ -70,7 +84,7 @@ GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
   link_ = std::make_unique<ShellLink>(std::move(events), busAddress);
 }
 
-GnomeWindowSystem::~GnomeWindowSystem() = default;
+GnomeWindowSystem::~GnomeWindowSystem() { *alive_ = false; }
 
 void GnomeWindowSystem::Start() {
   starting_ = true;
@@ -81,12 +95,14 @@ void GnomeWindowSystem::Start() {
       warn_({NoticeTopic::GnomeExtension, texts::kGnomeNoBus});
       return;
     case ShellLink::StartResult::NameTaken:
-      warn_({NoticeTopic::BusName, texts::kGnomeNameTaken});
+      warn_({NoticeTopic::BusName, texts::kGnomeNameTakenBefore +
+                                       (link_->NameHolder().empty() ? std::string("?") : link_->NameHolder()) +
+                                       texts::kGnomeNameTakenAfter});
       return;
     case ShellLink::StartResult::Ok:
       break;
   }
-  if (!link_->Synced()) SayAbsent();
+  if (!link_->Synced() && !link_->Syncing()) SayAbsent();
 }
 
 void GnomeWindowSystem::SayAbsent() {
@@ -110,8 +126,21 @@ std::optional<Rect> GnomeWindowSystem::PrimaryMonitor() const {
 }
 
 void GnomeWindowSystem::Synced(std::vector<ShellWindow> windows, ShellWindowId focus, Rect primary) {
-  // Whatever was known belongs to an extension that has gone: its handles end.
-  Forget();
+  if (link_->ShellOwner() == heldShell_ && !heldShell_.isEmpty()) {
+    // The same GNOME Shell process (the extension disabled and enabled again, or reloaded):
+    // its windows keep their ids, and so their handles; those not there any more have closed.
+    std::unordered_set<ShellWindowId> present;
+    for (const ShellWindow& w : windows) present.insert(w.id);
+    std::vector<ShellWindowId> closed;
+    for (const auto& [shellId, native] : native_) {
+      if (present.count(shellId) == 0) closed.push_back(shellId);
+    }
+    for (const ShellWindowId id : closed) Closed(id);
+  } else {
+    // Whatever was known belongs to a Shell that has gone: its handles end.
+    Forget();
+  }
+  heldShell_ = link_->ShellOwner();
   for (const ShellWindow& w : windows) Created(w);
   const auto it = native_.find(focus);
   table_.SetActive(it == native_.end() ? 0 : it->second);
@@ -126,12 +155,26 @@ void GnomeWindowSystem::Synced(std::vector<ShellWindow> windows, ShellWindowId f
 }
 
 void GnomeWindowSystem::Lost() {
-  Forget();
+  // While the same Shell runs, its windows are kept as they were last reported, so that the
+  // rules still know them (their handles, and the register's rows) when the extension is back.
+  if (!ShellStillThere()) {
+    Forget();
+    heldShell_.clear();
+  }
+  table_.SetActive(0);
   if (!absenceTold_) {
     absenceTold_ = true;
     warn_({NoticeTopic::GnomeExtension, texts::kGnomeExtensionGone});
   }
   Changed();
+}
+
+bool GnomeWindowSystem::ShellStillThere() const {
+  if (heldShell_.isEmpty()) return false;
+  const QDBusConnectionInterface* daemon = link_->Bus().interface();
+  if (daemon == nullptr) return false;
+  const QDBusReply<QString> owner = daemon->serviceOwner(QStringLiteral("org.gnome.Shell"));
+  return owner.isValid() && owner.value() == heldShell_;
 }
 
 void GnomeWindowSystem::Forget() {
@@ -189,7 +232,8 @@ void GnomeWindowSystem::Changed() {
 }
 
 GnomeWindowSystem::Table::Entry* GnomeWindowSystem::Find(WindowHandle h) {
-  if (!link_->Synced()) return nullptr;
+  // While the extension is away from a Shell that still runs, its windows are as last reported.
+  if (!link_->Synced() && heldShell_.isEmpty()) return nullptr;
   const std::optional<NativeWindowId> id = table_.Resolve(h);
   return id ? table_.FindLive(*id) : nullptr;
 }
@@ -311,15 +355,30 @@ void GnomeWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
     if (e->extra.xid != 0) fallback_.ShowWindow(fallbackHandleOf_(e->extra.xid), command);
     return;
   }
+  if (!link_->Synced()) return;
   const ShellWindowId id = e->extra.shellId;
-  const std::optional<Rect> restored = link_->Restore(id);
-  // The answer may come after the window closed or the extension went: look again.
-  Table::Entry* again = link_->Synced() ? FindShell(id) : nullptr;
-  if (!restored || again == nullptr) return;
-  table_.SetOuter(*again, *restored);
-  again->facts.minimised = false;
-  again->facts.maximisedVert = again->facts.maximisedHorz = false;
+  // The program's events are handled meanwhile (its windows are drawn and answer the Shell's
+  // pings), the user's input waits: a Shell that is slow to answer freezes nothing. An answer
+  // that comes after the wait is taken all the same.
+  const auto answered = std::make_shared<bool>(false);
+  link_->Restore(id, [this, id, answered, alive = alive_](std::optional<Rect> restored) {
+    *answered = true;
+    if (!*alive) return;
+    // The answer may come after the window closed or the extension went: look again.
+    Table::Entry* again = link_->Synced() ? FindShell(id) : nullptr;
+    if (!restored || again == nullptr) return;
+    table_.SetOuter(*again, *restored);
+    again->facts.minimised = false;
+    again->facts.maximisedVert = again->facts.maximisedHorz = false;
+  });
+  const std::shared_ptr<bool> alive = alive_;
+  QElapsedTimer clock;
+  clock.start();
+  while (!*answered && *alive && clock.elapsed() < kRestoreWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
 }
+
 
 WindowHandle GnomeWindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
   if (!link_->Synced()) return fallback_.FindWindow(className, title);

@@ -6,12 +6,17 @@
 //
 // Questions are answered from what the extension has reported; a change arrives as a signal and
 // is in place by the next tick, so a tick costs no call. Moves and activations are sent without
-// waiting; a restore waits until the window reports its restored size; the cursor is asked for.
+// waiting; a restore handles the program's events (not the user's input) until the window
+// reports its restored size, for at most two seconds; the cursor is where the extension last said,
+// asked again without waiting. No call blocks the program's thread.
 //
 // While the extension is not there (not installed, not enabled, disabled while the program runs,
 // GNOME Shell restarting) every question goes to the fallback, the X11 layer on XWayland, which
 // places X11 programs' windows only. The user is told once when that begins; when the extension
-// is back, the windows are placed through it again. Handles name one window for its whole life:
+// is back, the windows are placed through it again. While the same GNOME Shell process runs
+// (the owner of org.gnome.Shell has not changed), its windows keep their handles across the
+// extension's absence: the questions about them answer what was last reported, and the windows
+// that closed meanwhile end when the extension is back. Handles name one window for its whole life:
 // those of the extension's windows lie above every handle of the X11 layer and are never given
 // again, and a handle of the fallback stays the fallback's.
 #pragma once
@@ -22,6 +27,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+
+#include <QString>
 
 #include "core/notice.h"
 #include "core/window_system.h"
@@ -98,6 +106,7 @@ class GnomeWindowSystem final : public WindowSystem {
   void Created(const ShellWindow& window);
   void Closed(ShellWindowId id);
   void Forget();
+  bool ShellStillThere() const;
   // The window of `h` while the extension is there; nullptr otherwise.
   Table::Entry* Find(WindowHandle h);
   Table::Entry* FindShell(ShellWindowId id);
@@ -129,6 +138,10 @@ class GnomeWindowSystem final : public WindowSystem {
   bool starting_ = false;
   bool absenceTold_ = false;  // the user has been told the extension is not there, since it last was
   bool wasSynced_ = false;    // the extension has been there since the program started
+  // GNOME Shell's unique bus name whose windows the table holds; empty when it holds none.
+  QString heldShell_;
+  // False once this layer has ended: a late answer writes nowhere.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tarvik

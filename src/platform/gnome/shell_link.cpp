@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QList>
 #include <QVariant>
@@ -11,12 +12,15 @@
 
 #include <algorithm>
 
+#include "platform/session_bus/bus_name_owner.h"
+
 namespace tarvik {
 
 namespace {
 
 // How long the link waits for the extension: the restore waits up to half a second itself.
 constexpr int kCallTimeoutMs = 2000;
+const QString kShellName = QStringLiteral("org.gnome.Shell");
 
 constexpr const char* kSignals[] = {"WindowCreated", "WindowClosed",    "FocusChanged", "TitleChanged",
                                     "ClassChanged",  "GeometryChanged", "StateChanged", "MonitorsChanged"};
@@ -93,7 +97,10 @@ ShellLink::StartResult ShellLink::Start() {
   const auto reply = bus_.interface()->registerService(QString::fromLatin1(kProgramName),
                                                       QDBusConnectionInterface::DontQueueService,
                                                       QDBusConnectionInterface::DontAllowReplacement);
-  if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) return StartResult::NameTaken;
+  if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+    nameHolder_ = DescribeNameOwner(bus_, QString::fromLatin1(kProgramName));
+    return StartResult::NameTaken;
+  }
   for (const char* name : kSignals) {
     bus_.connect(QString::fromLatin1(kServiceName), QString::fromLatin1(kServicePath),
                  QString::fromLatin1(kServiceInterface), QString::fromLatin1(name), this, SLOT(OnSignal(QDBusMessage)));
@@ -111,26 +118,64 @@ void ShellLink::OnServiceOwner(const QString&, const QString& oldOwner, const QS
   if (!newOwner.isEmpty()) Sync(newOwner);
 }
 
-QDBusMessage ShellLink::Call(const char* method, const QList<QVariant>& args) const {
+QDBusPendingCall ShellLink::CallAsync(const char* method, const QList<QVariant>& args) const {
   QDBusMessage call = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
                                                      QString::fromLatin1(kServiceInterface), QString::fromLatin1(method));
   call.setArguments(args);
-  return bus_.call(call, QDBus::Block, kCallTimeoutMs);
+  return bus_.asyncCall(call, kCallTimeoutMs);
 }
 
-// Asks for the whole state. Signals that were on their way meanwhile are handled after it; each
-// carries a value, not a difference, and they come in the order they were sent, so the state
-// they leave is the extension's.
+// Asks for the whole state, without waiting. The extension's signals that come meanwhile are
+// handled after it, in their order; each carries a value, not a difference, so the state they
+// leave is the extension's.
 void ShellLink::Sync(const QString& owner) {
+  const int generation = ++generation_;
+  owner_.clear();
+  syncing_ = false;
+  // The bus daemon's word on who GNOME Shell is: an extension's name held by any other
+  // connection is not the extension.
+  const QDBusReply<QString> shell = bus_.interface()->serviceOwner(kShellName);
+  if (!shell.isValid() || shell.value() != owner) {
+    if (events_.impostor) {
+      const std::string holder = DescribeNameOwner(bus_, QString::fromLatin1(kServiceName));
+      events_.impostor(holder.empty() ? owner.toStdString() : holder);
+    }
+    return;
+  }
   owner_ = owner;
-  const QDBusMessage windows = Call("GetWindows", {});
-  const QDBusMessage focus = Call("GetFocus", {});
-  const QDBusMessage primary = Call("GetPrimaryMonitor", {});
+  shellOwner_ = shell.value();
+  syncing_ = true;
+  windowsReply_.reset();
+  focusReply_.reset();
+  primaryReply_.reset();
+  held_.clear();
+  const auto ask = [&](const char* method, std::optional<QDBusMessage>& into) {
+    auto* watcher = new QDBusPendingCallWatcher(CallAsync(method, {}), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, &into](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      if (generation != generation_) return;
+      into = w->reply();
+      Synced(generation);
+    });
+  };
+  ask("GetWindows", windowsReply_);
+  ask("GetFocus", focusReply_);
+  ask("GetPrimaryMonitor", primaryReply_);
+}
+
+void ShellLink::Synced(int generation) {
+  if (generation != generation_ || !windowsReply_ || !focusReply_ || !primaryReply_) return;
+  syncing_ = false;
+  const QDBusMessage& windows = *windowsReply_;
+  const QDBusMessage& focus = *focusReply_;
+  const QDBusMessage& primary = *primaryReply_;
   if (windows.type() != QDBusMessage::ReplyMessage || windows.signature() != QLatin1String("a(tussu(iiii)bb)") ||
       focus.type() != QDBusMessage::ReplyMessage || focus.signature() != QLatin1String("t") ||
       primary.type() != QDBusMessage::ReplyMessage || primary.signature() != QLatin1String("(iiii)")) {
-    // It refused us or is of another make: as good as not there.
+    // It refused us, did not answer in time or is of another make: as good as not there.
     owner_.clear();
+    held_.clear();
+    if (events_.unanswered) events_.unanswered();
     return;
   }
   std::vector<ShellWindow> list;
@@ -141,17 +186,37 @@ void ShellLink::Sync(const QString& owner) {
   synced_ = true;
   ++messages_;
   if (events_.synced) events_.synced(std::move(list), IdAt(focus, 0), ReadFrame(ArgumentAt(primary, 0)));
+  std::vector<QDBusMessage> held;
+  held.swap(held_);
+  for (const QDBusMessage& message : held) {
+    if (generation != generation_) return;
+    Handle(message);
+  }
 }
 
 void ShellLink::Lose() {
   const bool was = synced_;
+  ++generation_;
   synced_ = false;
+  syncing_ = false;
   owner_.clear();
+  held_.clear();
+  pointer_.reset();
+  pointerAsked_ = false;
   if (was && events_.lost) events_.lost();
 }
 
 void ShellLink::OnSignal(const QDBusMessage& message) {
-  if (!synced_ || message.service() != owner_) return;
+  if (owner_.isEmpty() || message.service() != owner_) return;
+  if (syncing_) {
+    // Enough for any burst while the Shell answers; beyond it the extension is not sane.
+    if (held_.size() < 100000) held_.push_back(message);
+    return;
+  }
+  if (synced_) Handle(message);
+}
+
+void ShellLink::Handle(const QDBusMessage& message) {
   const QString member = message.member();
   const QString signature = message.signature();
   ++messages_;
@@ -191,14 +256,23 @@ void ShellLink::Activate(ShellWindowId id) {
   bus_.send(call);
 }
 
-std::optional<Rect> ShellLink::Restore(ShellWindowId id) {
-  if (!synced_) return std::nullopt;
-  const QDBusMessage reply = Call("Restore", {QVariant::fromValue(qulonglong{id})});
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("b(iiii)") ||
-      !reply.arguments().at(0).toBool()) {
-    return std::nullopt;
+void ShellLink::Restore(ShellWindowId id, std::function<void(std::optional<Rect>)> done) {
+  const int generation = generation_;
+  if (!synced_) {
+    QMetaObject::invokeMethod(this, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+    return;
   }
-  return ReadFrame(ArgumentAt(reply, 1));
+  auto* watcher = new QDBusPendingCallWatcher(CallAsync("Restore", {QVariant::fromValue(qulonglong{id})}), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, done](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusMessage reply = w->reply();
+    if (generation != generation_ || reply.type() != QDBusMessage::ReplyMessage ||
+        reply.signature() != QLatin1String("b(iiii)") || !reply.arguments().at(0).toBool()) {
+      done(std::nullopt);
+      return;
+    }
+    done(ReadFrame(ArgumentAt(reply, 1)));
+  });
 }
 
 const char* ShellLink::ExtensionUuidFor(std::optional<int> major) {
@@ -233,9 +307,23 @@ ShellLink::Installed ShellLink::ExtensionInstalled() const {
 
 std::optional<Point> ShellLink::Pointer() {
   if (!synced_) return std::nullopt;
-  const QDBusMessage reply = Call("GetPointer", {});
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ii")) return std::nullopt;
-  return Point{reply.arguments().at(0).toInt(), reply.arguments().at(1).toInt()};
+  if (!pointerAsked_) {
+    pointerAsked_ = true;
+    const int generation = generation_;
+    auto* watcher = new QDBusPendingCallWatcher(CallAsync("GetPointer", {}), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      if (generation != generation_) return;
+      pointerAsked_ = false;
+      const QDBusMessage reply = w->reply();
+      if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ii")) {
+        pointer_.reset();
+        return;
+      }
+      pointer_ = Point{reply.arguments().at(0).toInt(), reply.arguments().at(1).toInt()};
+    });
+  }
+  return pointer_;
 }
 
 }  // namespace tarvik

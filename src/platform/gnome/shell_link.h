@@ -2,13 +2,19 @@
 // follows the extension's name, takes its signals and makes its calls.
 //
 // The extension answers only the owner of the program's name and sends its signals to that
-// owner alone; the link, for its part, takes signals only from the owner of the extension's name
-// and checks every message's signature before it reads it. Window data are outside input: they
-// reach the program only as typed D-Bus arguments.
+// owner alone; the link, for its part, takes the extension's name for the extension only when
+// GNOME Shell's own connection (the owner of org.gnome.Shell) holds it, takes signals only from
+// that connection and checks every message's signature before it reads it. Window data are
+// outside input: they reach the program only as typed D-Bus arguments.
+//
+// No call waits on the program's thread: a Shell that is busy or hangs leaves the program's
+// windows answering. The sync, the pointer and the restore are asked without blocking; the
+// pointer is answered from the latest reply.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -49,6 +55,12 @@ struct ShellLinkEvents {
   std::function<void(const Rect&)> primary;
   // The extension has left the bus (disabled, or the Shell ended): what it said no longer holds.
   std::function<void()> lost;
+  // The extension's name is held by a connection that is not GNOME Shell's: said in words
+  // (DescribeNameOwner), and nothing of it is taken.
+  std::function<void(const std::string& holder)> impostor;
+  // The extension's name came, but its state could not be had (no answer in time, an error, or
+  // answers of another make): it counts as not there.
+  std::function<void()> unanswered;
 };
 
 class ShellLink : public QObject {
@@ -77,17 +89,27 @@ class ShellLink : public QObject {
   ShellLink& operator=(const ShellLink&) = delete;
 
   // Takes the program's name and starts following the extension; when the extension is on the
-  // bus already, the link is synced before this returns.
+  // bus already, the sync is asked for, and `synced` comes once it is answered.
   StartResult Start();
   // The extension is there and the link holds its state.
   bool Synced() const { return synced_; }
+  // The extension is on the bus and its state has been asked for, not answered yet.
+  bool Syncing() const { return syncing_; }
+  // GNOME Shell's unique bus name at the last sync: the same one names the same Shell process,
+  // whose windows keep their ids.
+  const QString& ShellOwner() const { return shellOwner_; }
+  // Who holds the program's name, in words, after Start() said NameTaken.
+  const std::string& NameHolder() const { return nameHolder_; }
 
   // Requests that need no answer: sent, and the link goes on.
   void MoveResizeFrame(ShellWindowId id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
   void Activate(ShellWindowId id);
-  // Requests whose answer the caller needs: they wait for it (briefly). nullopt when the
-  // extension did not answer.
-  std::optional<Rect> Restore(ShellWindowId id);
+  // Leaves the minimised and maximised states; `done` gets the frame the window has then, or
+  // nullopt when the extension did not answer (in time) or the window has gone. Called from the
+  // event loop, never from within this call.
+  void Restore(ShellWindowId id, std::function<void(std::optional<Rect>)> done);
+  // Where the extension last said the pointer is, asking it again (one question at a time);
+  // nullopt until it has answered.
   std::optional<Point> Pointer();
 
   // The running GNOME Shell's major version (its ShellVersion); nullopt without an answer.
@@ -99,6 +121,9 @@ class ShellLink : public QObject {
   // Shell that answers.
   Installed ExtensionInstalled() const;
 
+  // The bus the link is on.
+  const QDBusConnection& Bus() const { return bus_; }
+
   // Messages handled so far (signals and the answers that sync the link).
   std::uint64_t MessagesHandled() const { return messages_; }
 
@@ -108,14 +133,26 @@ class ShellLink : public QObject {
 
  private:
   void Sync(const QString& owner);
+  void Synced(int generation);
   void Lose();
-  QDBusMessage Call(const char* method, const QList<QVariant>& args) const;
+  void Handle(const QDBusMessage& message);
+  QDBusPendingCall CallAsync(const char* method, const QList<QVariant>& args) const;
 
   ShellLinkEvents events_;
   QString connectionName_;  // a connection of its own (a bus address given), else empty
   QDBusConnection bus_;
   QString owner_;  // the extension's unique name, empty while it is not there
+  QString shellOwner_;
+  std::string nameHolder_;
   bool synced_ = false;
+  bool syncing_ = false;
+  int generation_ = 0;  // counts the extension's comings and goings: late answers are told apart
+  // The answers to the sync's three questions, as they come.
+  std::optional<QDBusMessage> windowsReply_, focusReply_, primaryReply_;
+  // The extension's signals that came while the sync was asked, handled after it in their order.
+  std::vector<QDBusMessage> held_;
+  std::optional<Point> pointer_;
+  bool pointerAsked_ = false;
   std::uint64_t messages_ = 0;
 };
 
