@@ -15,6 +15,7 @@
 #include "core/window_system.h"
 #include "e2e/program_directory.h"
 #include "kwin/kwin_session.h"
+#include "support/x_client.h"
 #include "support/wait.h"
 
 namespace tarvik::testing {
@@ -80,14 +81,14 @@ class ProgramOnKWin : public ::testing::Test, protected ProgramDirectory {
     ASSERT_NE(g_session, nullptr);
     std::filesystem::copy_file(TARVIK_KWIN_SCRIPT, dir + "tarvik32_kwin.js");
   }
-  ChildProcess Start() {
+  ChildProcess Start(const std::string& log = "tarvik32.log") {
     std::map<std::string, std::string> env = g_session->env();
     env["WINDIR"] = dir + "windows";
     // Unset: the program puts its own windows on XWayland by itself.
     env["QT_QPA_PLATFORM"] = "";
     env["XDG_SESSION_TYPE"] = "wayland";
     env["ASAN_OPTIONS"] = "detect_leaks=0";
-    return ChildProcess({dir + "tarvik32"}, env, {}, dir + "tarvik32.log");
+    return ChildProcess({dir + "tarvik32"}, env, {}, dir + log);
   }
   ChildProcess Window(bool wayland, const std::string& title) {
     std::map<std::string, std::string> env = g_session->env();
@@ -256,6 +257,41 @@ TEST_F(ProgramOnKWin, ANameTakenBeforeTheStartIsNamedAndX11WindowsArePlaced) {
                                                                   << ReadFile("tarvik32.log");
   EXPECT_FALSE(g_session->ProgramScriptLoaded());
   EXPECT_EQ(holder.Output().find("call"), std::string::npos) << holder.Output();
+}
+
+// A second start brings the running instance's main window forward and ends, as on X11: the
+// running instance holds KWin's script and its bus name, so the second finds that window through
+// X11, where it is.
+TEST_F(ProgramOnKWin, SecondStartBringsTheFirstForwardAndEnds) {
+  WriteFile("TARVIK_1.INI", "");
+  ChildProcess first = Start();
+  ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
+  const auto& env = g_session->env();
+  if (env.count("XAUTHORITY") && !env.at("XAUTHORITY").empty()) ::setenv("XAUTHORITY", env.at("XAUTHORITY").c_str(), 1);
+  XClient x(env.at("DISPLAY"));
+  ASSERT_TRUE(x.ok());
+  xcb_window_t main = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const xcb_window_t w : x.ClientList()) {
+          if (x.ProcessOf(w) == first.pid() && x.WmNameUtf8(w) == "Tarvik 32") main = w;
+        }
+        return main != 0;
+      },
+      std::chrono::seconds(10), 20ms));
+  ChildProcess front = Window(false, "In front");
+  ASSERT_TRUE(Shown("In front"));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        g_session->Activate("In front");
+        return x.ActiveWindow() != main && x.ActiveWindow() != 0;
+      },
+      std::chrono::seconds(10), 200ms));
+
+  ChildProcess second = Start("second.log");
+  EXPECT_TRUE(WaitUntil([&] { return !second.Running(); }, std::chrono::seconds(20), 50ms)) << ReadFile("second.log");
+  EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == main; }, std::chrono::seconds(5), 20ms));
+  EXPECT_TRUE(first.Running());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/kwin/kwin_window_system.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -298,12 +300,38 @@ bool KWinWindowSystem::Ready() const { return state_->link.Running() && state_->
 
 Rect KWinWindowSystem::PrimaryOutput() const { return state_->primary; }
 
-WindowHandle KWinWindowSystem::HandleOfX11Window(std::uint32_t xid) {
+namespace {
+
+// KWin 5.27 gives an X11 window's class in lower case, KWin 6 as the window states it.
+bool SameClass(const Text& a, const Text& b) {
+  const auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char32_t x, char32_t y) {
+           return lower(x) == lower(y);
+         });
+}
+
+}  // namespace
+
+WindowHandle KWinWindowSystem::HandleOfX11Window(std::uint32_t xid, const std::optional<X11WindowFacts>& facts) {
   if (xid == 0) return 0;
   for (const auto& [id, e] : state_->table.Entries()) {
     if (e.Alive() && e.extra.x11Id == xid) return state_->table.HandleOf(id);
   }
-  return 0;
+  if (!facts || !facts->pid) return 0;
+  NativeWindowId found = 0;
+  bool sized = false;
+  for (const auto& [id, e] : state_->table.Entries()) {
+    if (!e.Alive() || e.extra.x11Id != 0 || e.facts.processId != facts->pid || !SameClass(e.facts.className, facts->className) ||
+        e.facts.title != facts->title) {
+      continue;
+    }
+    const bool sameSize = e.outer.Width() == facts->outer.Width() && e.outer.Height() == facts->outer.Height();
+    if (found == 0 || (sameSize && !sized)) {
+      found = id;
+      sized = sameSize;
+    }
+  }
+  return found == 0 ? 0 : state_->table.HandleOf(found);
 }
 
 void KWinWindowSystem::SetChangeHandler(std::function<void()> handler) { state_->onChange = std::move(handler); }

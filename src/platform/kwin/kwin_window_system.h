@@ -63,8 +63,18 @@ class KWinWindowSystem final : public WindowSystem {
   // KWin's first output (by output priority; the primary output on 5.27) in KWin's own
   // coordinates; empty until reported.
   Rect PrimaryOutput() const;
+  // What the X11 layer reads of an XWayland window itself, for KWin 6, which gives no X id of
+  // an XWayland window.
+  struct X11WindowFacts {
+    std::optional<std::uint32_t> pid;
+    Text className;
+    Text title;
+    Rect outer;
+  };
   // The handle of an XWayland window by its X id (the program's own windows); 0 when unknown.
-  WindowHandle HandleOfX11Window(std::uint32_t xid);
+  // Where KWin gave no X id, it is the window KWin reported with the process, class and title
+  // that `facts` read of the X window, and among several of them the one of its frame's size.
+  WindowHandle HandleOfX11Window(std::uint32_t xid, const std::optional<X11WindowFacts>& facts = std::nullopt);
   // Called (from the event loop, never from within a call to the layer) when reports have come
   // in: a program that places windows as they change looks at them then.
   void SetChangeHandler(std::function<void()> handler);

@@ -232,8 +232,16 @@ int main(int argc, char** argv) {
   });
 
   PosixFiles files;
+  // The single-instance guard lives on the X server the program runs on, whatever name the
+  // display goes by.
+  std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();
+  if (!guard) tell({NoticeTopic::InstanceGuard, texts::kNoInstanceGuard + displayEnv.display});
+  const bool anotherInstance = guard && !guard->Held();
   std::unique_ptr<KWinWindowSystem> kwin;
-  if (kind == WindowSystemKind::KWin) {
+  // A second start finds and brings forward the running instance's main window through X11,
+  // which the running instance's window is on: the KWin script and its bus name are the running
+  // instance's.
+  if (kind == WindowSystemKind::KWin && !anotherInstance) {
     const auto script = FindShippedFile(files, layout, "tarvik32_kwin.js");
     kwin = std::make_unique<KWinWindowSystem>(script ? script->Path() : layout.userFilesDir + "tarvik32_kwin.js",
                                               tell);
@@ -256,17 +264,21 @@ int main(int argc, char** argv) {
                                   : *windows;
   // The handle, in the window system the rules use, of one of the program's X11 windows.
   const auto handleOfX11 = [&](std::uint32_t xid) {
-    if (kwin) return kwin->HandleOfX11Window(xid);
+    if (kwin) {
+      // KWin 6 gives no X id: the window is told by what X11 says of it.
+      const WindowHandle x11 = windows->HandleOf(xid);
+      std::optional<KWinWindowSystem::X11WindowFacts> facts;
+      if (x11 != 0) {
+        facts = KWinWindowSystem::X11WindowFacts{windows->GetWindowProcessId(x11), windows->GetClassName(x11),
+                                                 windows->GetWindowText(x11), windows->GetWindowRect(x11)};
+      }
+      return kwin->HandleOfX11Window(xid, facts);
+    }
     if (gnome) return gnome->HandleOf(xid);
     return windows->HandleOf(xid);
   };
   const auto handleOfOwn = [&](QWidget& w) { return handleOfX11(static_cast<std::uint32_t>(w.winId())); };
   IniProfileStore profile(files, windowsDir + kProfileFileName);
-  // The single-instance guard lives on the X server the program runs on, whatever name the
-  // display goes by.
-  std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();
-  if (!guard) tell({NoticeTopic::InstanceGuard, texts::kNoInstanceGuard + displayEnv.display});
-  const bool anotherInstance = guard && !guard->Held();
 
   Form1Window window(TwipsPerPixelOf());
   QtMessageBoxes boxes(&window);
