@@ -7,10 +7,10 @@
 #   scripts/in-root.sh ROOT [--bind DIR]... -- COMMAND [ARG...]
 # The environment passes through unchanged. The mounts are made in a mount namespace of the
 # command's own, so they go when its last process ends, however it ends: nothing stays mounted
-# inside the root, and deleting the root cannot reach the host's files. The host's /tmp (and its
-# /tmp/.X11-unix) is not shared: an X server in the root cannot see the host's display locks,
-# so it finds a free display by its sockets, and the host's clients reach it through its
-# abstract socket, which the shared network namespace carries.
+# inside the root, and deleting the root cannot reach the host's files. The host's /tmp is
+# shared, with the display locks in it, but not its /tmp/.X11-unix: an X server in the root
+# keeps its file sockets to itself, and the host's clients reach it through its abstract socket,
+# which the shared network namespace carries.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -52,7 +52,11 @@ mount_at_same_path /dev/shm
 for b in "${binds[@]}"; do
   mount_at_same_path "$b"
 done
-# The root's own /tmp and its X socket directory, shared by the sessions running in this root.
-mkdir -p "$root/tmp/.X11-unix"
-chmod 1777 "$root/tmp" "$root/tmp/.X11-unix"
+# The host's /tmp, so that an X server in the root and one on the host see each other's display
+# locks and never take the same display number (their abstract sockets share one namespace), but
+# a socket directory of the root's own over /tmp/.X11-unix: the host's sockets are not the root's.
+mkdir -p "$root/run/tarvik-x11-unix"
+chmod 1777 "$root/run/tarvik-x11-unix"
+mount --bind /tmp "$root/tmp"
+mount --bind "$root/run/tarvik-x11-unix" "$root/tmp/.X11-unix"
 exec chroot "$root" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are needed (only the missing ones), by group:
 #   scripts/install-deps.sh [build] [test]    (no group: both)
+#   scripts/install-deps.sh --list GROUP      prints the group's packages, one a line, and installs nothing
 # build  compiling the program and packing its Debian package (scripts/package.sh)
 # test   the tests on top of that: test libraries, fuzzing, X servers, window managers, checkers
 # A new dependency goes into the one list of its group below.
@@ -29,6 +30,15 @@ test_packages=(
   kwin-wayland kwin-style-breeze
   mmdebstrap
 )
+
+if [ "${1:-}" = --list ]; then
+  case ${2:-} in
+    build) printf '%s\n' "${build_packages[@]}" ;;
+    test) printf '%s\n' "${test_packages[@]}" ;;
+    *) echo "usage: scripts/install-deps.sh --list build|test" >&2; exit 2 ;;
+  esac
+  exit 0
+fi
 
 groups=("$@")
 [ ${#groups[@]} -eq 0 ] && groups=(build test)
