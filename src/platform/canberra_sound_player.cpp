@@ -3,6 +3,7 @@
 #include <canberra.h>
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace tarvik {

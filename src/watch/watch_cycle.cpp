@@ -95,7 +95,7 @@ void WatchCycle::RunCycle() {
   if (hooks_.HourlyChime) hooks_.HourlyChime();
 
   if (!PassStartDelay(w, settings)) return;
-  if (!settings.Checked(2) && w == state_.LastHandledWindow) return;
+  if (!settings.Checked(2) && w == state_.LastHandledWindow && !MaximisedRightAfterPlacing(w, settings)) return;
   state_.LastHandledWindow = 0;
 
   const Text className = ClassNameAsBuffered(windows_.GetClassName(w));
@@ -119,6 +119,18 @@ void WatchCycle::RunCycle() {
   options.ScreenHeight = settings.ScreenHeight;
   PlaceWindow(windows_, state_.List, state_.Moved, options, state_.StackRank, w, state_.MatchedEntry,
               state_.LastHandledWindow);
+  if (state_.LastHandledWindow == w && w != state_.JustPlacedWindow) {
+    state_.JustPlacedWindow = w;
+    state_.JustPlacedAt = now_();
+    state_.JustPlacedExaminedAgain = false;
+  }
+}
+
+bool WatchCycle::MaximisedRightAfterPlacing(WindowHandle w, const WatchSettings& settings) {
+  if (!IsOn(settings.MaxResetMode) || w != state_.JustPlacedWindow || state_.JustPlacedExaminedAgain) return false;
+  if (now_() - state_.JustPlacedAt > kMaximisedRightAfter || !windows_.IsZoomed(w)) return false;
+  state_.JustPlacedExaminedAgain = true;
+  return true;
 }
 
 }  // namespace tarvik

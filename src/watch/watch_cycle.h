@@ -3,6 +3,7 @@
 // moved-window register.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "core/matcher.h"
@@ -22,7 +23,16 @@ struct WatchState {
   Text DelayGate;                      // "OK" once the start delay has run out, "NG" while it runs
   int MatchedEntry = kNoEntry;
   int StackRank = 0;
+  // The window placed last for the first time, and when: a window that maximises itself right
+  // after it was placed (as some do a moment after they are mapped) is examined once more while
+  // it stays in front, so that undo maximise restores and places it.
+  WindowHandle JustPlacedWindow = 0;
+  std::chrono::steady_clock::time_point JustPlacedAt{};
+  bool JustPlacedExaminedAgain = false;
 };
+
+// How long after its placement a window's own maximising counts as right after it.
+inline constexpr std::chrono::milliseconds kMaximisedRightAfter{3000};
 
 // Work of the extras that rides on the cycle; an empty hook does nothing.
 struct WatchHooks {
@@ -46,6 +56,8 @@ class WatchCycle {
   WatchCycle(WindowSystem& windows, WatchState& state, WatchControls& controls, WatchHooks hooks = {});
 
   void SetHooks(WatchHooks hooks) { hooks_ = std::move(hooks); }
+  // The clock that times "right after a placement" (steady_clock's by default).
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> now) { now_ = std::move(now); }
 
   // Timer1: one watch cycle. A firing that comes while an earlier cycle still runs (inside a
   // wait of the window system) is skipped.
@@ -64,11 +76,14 @@ class WatchCycle {
   bool PassStartDelay(WindowHandle w, const WatchSettings& settings);
   // Step 15; false when the cycle ends there.
   bool PassSameApplication(WindowHandle w, const WatchSettings& settings);
+  // Step 9's exception: `w`, handled last, has maximised itself right after it was placed.
+  bool MaximisedRightAfterPlacing(WindowHandle w, const WatchSettings& settings);
 
   WindowSystem& windows_;
   WatchState& state_;
   WatchControls& controls_;
   WatchHooks hooks_;
+  std::function<std::chrono::steady_clock::time_point()> now_ = [] { return std::chrono::steady_clock::now(); };
   bool inCycle_ = false;
 };
 

@@ -235,6 +235,43 @@ TEST_P(WatchCycleTest, HandledWindowIsNotExaminedAgainUntilAnotherComesToTheFron
   EXPECT_EQ(ws[w].rect, kEditorPlace);
 }
 
+// A window that maximises itself right after it was placed (some do a moment after they are
+// mapped) is restored and placed again once with undo maximise on, though it stayed in front;
+// one the user maximises later, or without undo maximise, stays maximised while it is in front.
+TEST_P(WatchCycleTest, WindowMaximisingItselfRightAfterItWasPlacedIsPlacedAgainOnce) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  cycle.SetClock([&] { return now; });
+  const struct {
+    const char* name;
+    Text maxResetMode;
+    std::chrono::milliseconds after;
+    bool placedAgain;
+  } cases[] = {{"right after, undo maximise on", U"ON", std::chrono::milliseconds(40), true},
+               {"right after, undo maximise off", U"OFF", std::chrono::milliseconds(40), false},
+               {"later, by the user", U"ON", kMaximisedRightAfter + std::chrono::milliseconds(1), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    controls.maxResetMode = c.maxResetMode;
+    const auto w = Window(U"Editor");
+    Cycle(w);
+    ASSERT_EQ(ws[w].rect, kEditorPlace);
+    ws[w].maximised = true;
+    ws[w].rect = At(0, 0, 1024, 768);
+    now += c.after;
+    const int restores = ws[w].restores;
+    Cycle(w);
+    EXPECT_EQ(ws[w].restores - restores, c.placedAgain ? 1 : 0);
+    EXPECT_EQ(ws[w].rect, c.placedAgain ? kEditorPlace : At(0, 0, 1024, 768));
+    // Once only: maximised again, it is left so while it stays in front.
+    ws[w].maximised = true;
+    ws[w].rect = At(0, 0, 1024, 768);
+    Cycle(w);
+    EXPECT_EQ(ws[w].restores - restores, c.placedAgain ? 1 : 0);
+    ws.Destroy(w);
+    Cycle(0);
+  }
+}
+
 TEST_P(WatchCycleTest, AlwaysWatchPutsTheWindowBackEverySecond) {
   controls.checks[2] = true;
   const auto w = Window(U"Editor");
