@@ -275,8 +275,7 @@ TEST_F(Form1WindowTest, RenderShowsTheModelAndReportsNothing) {
     }
     EXPECT_EQ(Find<QPushButton>("Command5")->text(), ToQString(m.command5Caption));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), ToQString(m.label2));
-    // Qt 6.8 finds children by the classes that carry their own meta-object: the clock line's label is a QLabel there.
-    EXPECT_EQ(static_cast<ClockLineLabel*>(Find<QLabel>("Label4"))->Line(), ToQString(m.label4));
+    EXPECT_EQ(Find<ClockLineLabel>("Label4")->Line(), ToQString(m.label4));
     const ControlState* checks[] = {&m.check1, &m.check2, &m.check3, &m.check4, &m.check5, &m.check6};
     for (int n = 1; n <= 6; ++n) {
       auto* box = Find<QCheckBox>(QStringLiteral("Check%1").arg(n).toLatin1());

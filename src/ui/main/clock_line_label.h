@@ -14,6 +14,9 @@
 namespace tarvik {
 
 class ClockLineLabel : public QLabel {
+  // Its own meta-object, by which findChild<ClockLineLabel*> finds it (Qt 6.8 requires one).
+  Q_OBJECT
+
  public:
   explicit ClockLineLabel(QWidget* parent = nullptr);
 
