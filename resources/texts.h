@@ -271,18 +271,39 @@ inline constexpr char kNoInstanceGuard[] = "tarvik32: running without the single
 
 // GNOME: the program's GNOME Shell extension places the windows. @UUID@ stands for the uuid of
 // the extension's form that the running GNOME Shell loads.
+// Where the extension stands when it does not place the windows, each with the steps that work,
+// in their order (a newly installed extension is known to GNOME Shell only after a new login).
+inline constexpr char kGnomeExtensionNotInstalled[] =
+    "tarvik32: the GNOME Shell extension @UUID@ is not installed: install the package tarvik32, which "
+    "brings it, log out and in again, then enable it with \"gnome-extensions enable @UUID@\"; until then "
+    "only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeExtensionNeedsLogin[] =
+    "tarvik32: the GNOME Shell extension @UUID@ is installed, but GNOME Shell knows a new extension only "
+    "after a new login: log out and in again, then enable it with \"gnome-extensions enable @UUID@\"; "
+    "until then only X11 windows are placed (XWayland)";
 inline constexpr char kGnomeExtensionNotEnabled[] =
     "tarvik32: the GNOME Shell extension @UUID@ is not enabled: enable it with "
-    "\"gnome-extensions enable @UUID@\" (GNOME on Wayland may need a new login for a newly "
-    "installed extension); until then only X11 windows are placed (XWayland)";
-inline constexpr char kGnomeExtensionNotInstalled[] =
-    "tarvik32: the GNOME Shell extension @UUID@ is not installed: it comes with the package "
-    "tarvik32; enable it with \"gnome-extensions enable @UUID@\" (GNOME on Wayland may need a "
-    "new login for a newly installed extension); until then only X11 windows are placed (XWayland)";
-// `text` with the uuid of the extension's form that the running Shell loads in place of @UUID@.
-inline std::string NamingExtension(const char* text, const std::string& uuid) {
+    "\"gnome-extensions enable @UUID@\" or in GNOME's Extensions; until then only X11 windows are placed "
+    "(XWayland)";
+inline constexpr char kGnomeExtensionOutOfDate[] =
+    "tarvik32: the GNOME Shell extension @UUID@ is out of date: it does not list this GNOME Shell; install a "
+    "newer package tarvik32, then log out and in again; until then only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeExtensionFailed[] =
+    "tarvik32: the GNOME Shell extension @UUID@ failed in GNOME Shell: @ERROR@; disable and enable it again "
+    "with \"gnome-extensions disable @UUID@\" and \"gnome-extensions enable @UUID@\", or log out and in "
+    "again; until then only X11 windows are placed (XWayland)";
+inline constexpr char kGnomeExtensionSilent[] =
+    "tarvik32: the GNOME Shell extension @UUID@ is enabled but does not answer: log out and in again; until "
+    "then only X11 windows are placed (XWayland)";
+// The offer to enable the extension, in a box with Yes and No.
+inline constexpr char kGnomeEnableQuestion[] =
+    "GNOME Shell extension @UUID@ places the windows of this session, but it is not enabled. Enable it now?";
+// `text` with the uuid of the extension's form that the running Shell loads in place of @UUID@,
+// and `error` in place of @ERROR@.
+inline std::string NamingExtension(const char* text, const std::string& uuid, const std::string& error = {}) {
   std::string named = text;
   for (std::size_t at; (at = named.find("@UUID@")) != std::string::npos;) named.replace(at, 6, uuid);
+  if (const std::size_t at = named.find("@ERROR@"); at != std::string::npos) named.replace(at, 7, error);
   return named;
 }
 inline constexpr char kGnomeExtensionGone[] =

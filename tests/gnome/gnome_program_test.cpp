@@ -270,7 +270,7 @@ TEST_F(ProgramWithoutTheExtension, SaysHowToEnableItAndPlacesX11Windows) {
   } cases[] = {
       {"in the user's directory", GnomeSession::Extension::Installed, false, texts::kGnomeExtensionNotEnabled},
       {"for all users", GnomeSession::Extension::InstalledForAll, false, texts::kGnomeExtensionNotEnabled},
-      {"during the session", GnomeSession::Extension::Absent, true, texts::kGnomeExtensionNotEnabled},
+      {"during the session", GnomeSession::Extension::Absent, true, texts::kGnomeExtensionNeedsLogin},
       {"not installed", GnomeSession::Extension::Absent, false, texts::kGnomeExtensionNotInstalled},
   };
   WriteFile("TARVIK_1.INI", "0420,0320,0500,0110:Fallback x11\r\n");

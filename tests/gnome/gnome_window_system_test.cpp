@@ -2,6 +2,9 @@
 // extension: real Wayland windows and X11 windows, each in a process of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QCoreApplication>
 #include <cstdlib>
 #include <memory>
@@ -520,6 +523,8 @@ TEST_F(WatchOnGnome, CascadeAndNonTargetEntries) {
 }
 
 // Without the extension at work: one line that says how to enable it, and the X11 layer meanwhile.
+// Installed but not enabled, the program may offer to enable it, and GNOME Shell does so when
+// asked.
 TEST(GnomeShellWithoutExtension, SaysHowToEnableItAndPlacesX11Windows) {
   const struct {
     GnomeSession::Extension extension;
@@ -534,16 +539,58 @@ TEST(GnomeShellWithoutExtension, SaysHowToEnableItAndPlacesX11Windows) {
     EXPECT_FALSE(p.windows->ExtensionActive());
     const std::string told = texts::NamingExtension(c.told, session.uuid());
     EXPECT_EQ(p.told, std::vector<std::string>{told});
+    EXPECT_EQ(p.windows->EnableOffered(), c.extension == GnomeSession::Extension::Installed);
     WindowProcess x11(session.display(), "x11 meanwhile");
     ASSERT_TRUE(x11.ok());
     EXPECT_TRUE(p.Until([&] { return p.Find("x11 meanwhile") != 0; }));
     if (c.extension == GnomeSession::Extension::Installed) {
-      // The user enables it as told: the extension places the windows from then on.
-      ASSERT_TRUE(session.SetExtensionEnabled(true));
+      // The user says yes to the offer: the extension places the windows from then on.
+      ASSERT_TRUE(p.windows->EnableExtension());
       EXPECT_TRUE(p.Until(
           [&] { return p.windows->ExtensionActive() && p.Find("x11 meanwhile") >= GnomeWindowSystem::kFirstHandle; }));
       EXPECT_EQ(p.told, (std::vector<std::string>{told, texts::kGnomeExtensionEnabled}));
     }
+  }
+}
+
+// An extension that GNOME Shell refused, as out of date or for an error, is told as such, the
+// error with the Shell's own text; neither is offered to be enabled.
+TEST(GnomeShellWithoutExtension, TellsAnExtensionOutOfDateOrFailedAsSuch) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::string marker;  // what the form carries that makes the Shell refuse it
+    const char* told;
+  } cases[] = {{"out of date", "", texts::kGnomeExtensionOutOfDate},
+               {"failed", "broken on purpose by the test", texts::kGnomeExtensionFailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir copy;
+    fs::copy(TARVIK_GNOME_EXTENSION_DIR, copy.path(), fs::copy_options::recursive);
+    // The form the Shell loads, made to fail or to fit no Shell.
+    const std::string uuid = testing::ExtensionFormFor(copy.path());
+    ASSERT_FALSE(uuid.empty());
+    const std::string form = copy.path() + "/" + uuid;
+    if (c.marker.empty()) {
+      std::ifstream in(form + "/metadata.json");
+      std::string metadata((std::istreambuf_iterator<char>(in)), {});
+      const auto from = metadata.find("\"shell-version\"");
+      metadata = metadata.substr(0, from) + "\"shell-version\": [\"0\"]\n}\n";
+      std::ofstream(form + "/metadata.json") << metadata;
+    } else {
+      std::ofstream(form + "/extension.js", std::ios::app)
+          << "\nthrow new Error('" << c.marker << "');\n";
+    }
+    GnomeSession session(copy.path(), GnomeSession::Extension::EnabledNotWaited);
+    ASSERT_TRUE(session.ok()) << session.error();
+    ASSERT_EQ(session.uuid(), uuid);
+    Program p(session);
+    ASSERT_EQ(p.told.size(), 1u);
+    const std::string& line = p.told[0];
+    const std::string expected = texts::NamingExtension(c.told, uuid, "@ERROR@");
+    EXPECT_EQ(line.substr(0, expected.find("@ERROR@")), expected.substr(0, expected.find("@ERROR@"))) << line;
+    if (!c.marker.empty()) EXPECT_NE(line.find(c.marker), std::string::npos) << line;
+    EXPECT_FALSE(p.windows->EnableOffered());
   }
 }
 

@@ -78,18 +78,24 @@ int ShellMajorVersion() {
   return major;
 }
 
-// Of the extension's forms in `extensionsDir` (a directory per uuid, as the package installs
-// them), the one the Shell loads: the one whose metadata lists the Shell's major version.
-std::string FormFor(const std::string& extensionsDir) {
+}  // namespace
+
+std::string ExtensionFormFor(const std::string& extensionsDir) {
   const std::string wanted = "\"" + std::to_string(ShellMajorVersion()) + "\"";
   std::error_code ec;
+  std::string outOfDate;
   for (const auto& entry : fs::directory_iterator(extensionsDir, ec)) {
-    if (ReadFile(entry.path().string() + "/metadata.json").find(wanted) != std::string::npos) {
-      return entry.path().filename().string();
-    }
+    const std::string metadata = ReadFile(entry.path().string() + "/metadata.json");
+    if (metadata.find(wanted) != std::string::npos) return entry.path().filename().string();
+    // A test's form made out of date on purpose lists no Shell but "0".
+    if (metadata.find("[\"0\"]") != std::string::npos) outOfDate = entry.path().filename().string();
   }
-  return {};
+  return outOfDate;
 }
+
+namespace {
+
+std::string FormFor(const std::string& extensionsDir) { return ExtensionFormFor(extensionsDir); }
 
 }  // namespace
 
@@ -125,7 +131,7 @@ GnomeSession::GnomeSession(const std::string& extensionsDir, Extension extension
     }
   }
   std::vector<std::string> enabled;
-  if (extension == Extension::Enabled) enabled.push_back(uuid_);
+  if (extension == Extension::Enabled || extension == Extension::EnabledNotWaited) enabled.push_back(uuid_);
   for (const std::string& given : alsoEnabled) {
     // A directory of forms stands for the one that fits the Shell.
     const std::string other = fs::exists(given + "/metadata.json") ? given : given + "/" + FormFor(given);

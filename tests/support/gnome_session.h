@@ -17,12 +17,18 @@ namespace tarvik::testing {
 
 class XServer;
 
+// Of the extension's forms in `extensionsDir` (a directory per uuid, as the package installs
+// them), the one the sessions' Shell loads: the one whose metadata lists its major version.
+std::string ExtensionFormFor(const std::string& extensionsDir);
+
 class GnomeSession {
  public:
   // Where the program's extension stands in this session: enabled; installed in the user's
   // extension directory but not enabled; installed for every user, in a system data directory
   // of the session's own (named in XDG_DATA_DIRS), and not enabled; not installed.
-  enum class Extension { Enabled, Installed, InstalledForAll, Absent };
+  // EnabledNotWaited: enabled in the settings, and the Shell is not waited for to take it up (an
+  // extension that fails or does not fit the Shell).
+  enum class Extension { Enabled, Installed, InstalledForAll, Absent, EnabledNotWaited };
 
   // Starts the Shell with the extension's forms from `extensionsDir` (a directory per uuid, both
   // installed as the package installs them; `extension` says where the one the Shell loads

@@ -108,12 +108,17 @@ void GnomeWindowSystem::Start() {
 void GnomeWindowSystem::SayAbsent() {
   if (absenceTold_) return;
   absenceTold_ = true;
-  // Installed is what the Shell knows, or what lies in its directories: an extension installed
-  // after the Shell started is not known to it until the next login, which the message says.
+  // What the Shell says of it, and what lies in its directories: an extension installed after
+  // the Shell started is not known to it until the next login, which the message says.
   const std::string uuid = link_->ExtensionUuid();
-  const bool installed = link_->ExtensionInstalled() == ShellLink::Installed::Yes || ExtensionFilesPresent(uuid);
-  warn_({NoticeTopic::GnomeExtension,
-         texts::NamingExtension(installed ? texts::kGnomeExtensionNotEnabled : texts::kGnomeExtensionNotInstalled, uuid)});
+  const ExtensionAdvice advice = AdviseOnExtension(link_->ExtensionReport(), ExtensionFilesPresent(uuid), uuid);
+  enableOffered_ = advice.enableOffered;
+  warn_({NoticeTopic::GnomeExtension, advice.line});
+}
+
+bool GnomeWindowSystem::EnableExtension() {
+  enableOffered_ = false;
+  return link_->EnableExtension();
 }
 
 bool GnomeWindowSystem::ExtensionActive() const { return link_->Synced(); }

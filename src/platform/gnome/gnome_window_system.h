@@ -54,6 +54,14 @@ class GnomeWindowSystem final : public WindowSystem {
   void Start();
   // The extension places the windows now.
   bool ExtensionActive() const;
+  // The extension is installed and known to GNOME Shell but not enabled: the program may offer
+  // to enable it (once).
+  bool EnableOffered() const { return enableOffered_; }
+  // The uuid of the extension's form that the running Shell loads.
+  std::string ExtensionUuid() const { return link_->ExtensionUuid(); }
+  // Asks GNOME Shell to enable it; false when the Shell refused. It places the windows once it
+  // is on the bus.
+  bool EnableExtension();
   // Called after the extension's reports have changed what the questions answer.
   void SetChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
   // Reports taken so far.
@@ -142,6 +150,7 @@ class GnomeWindowSystem final : public WindowSystem {
   QString heldShell_;
   // False once this layer has ended: a late answer writes nowhere.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool enableOffered_ = false;  // installed and known but not enabled, as last told
 };
 
 }  // namespace tarvik

@@ -294,15 +294,39 @@ std::optional<int> ShellLink::ShellMajorVersion() const {
   return major;
 }
 
-ShellLink::Installed ShellLink::ExtensionInstalled() const {
+ShellExtensionReport ShellLink::ExtensionReport() const {
+  ShellExtensionReport report;
   QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
                                                      QStringLiteral("org.gnome.Shell.Extensions"),
                                                      QStringLiteral("GetExtensionInfo"));
   call.setArguments({QString::fromStdString(ExtensionUuid())});
   const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{sv}")) return Installed::Unknown;
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{sv}")) return report;
   // An extension the Shell does not know is an empty dictionary.
-  return qdbus_cast<QVariantMap>(reply.arguments().at(0)).isEmpty() ? Installed::No : Installed::Yes;
+  const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().at(0));
+  report.known = !info.isEmpty();
+  // The state is a double on the bus; anything else reads as none.
+  bool ok = false;
+  const double state = info.value(QStringLiteral("state")).toDouble(&ok);
+  if (ok && state >= 0 && state <= 1000) report.state = static_cast<int>(state);
+  report.error = info.value(QStringLiteral("error")).toString().toStdString();
+  return report;
+}
+
+ShellLink::Installed ShellLink::ExtensionInstalled() const {
+  const ShellExtensionReport report = ExtensionReport();
+  if (!report.known) return Installed::Unknown;
+  return *report.known ? Installed::Yes : Installed::No;
+}
+
+bool ShellLink::EnableExtension() const {
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                                     QStringLiteral("org.gnome.Shell.Extensions"),
+                                                     QStringLiteral("EnableExtension"));
+  call.setArguments({QString::fromStdString(ExtensionUuid())});
+  const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
+  return reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("b") &&
+         reply.arguments().at(0).toBool();
 }
 
 std::optional<Point> ShellLink::Pointer() {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/window_system.h"
+#include "platform/gnome/extension_advice.h"
 
 namespace tarvik {
 
@@ -120,6 +121,12 @@ class ShellLink : public QObject {
   // Whether GNOME Shell knows the extension (installed, enabled or not); Unknown without a
   // Shell that answers.
   Installed ExtensionInstalled() const;
+  // What GNOME Shell says of the extension's form it loads: whether it knows it, its state and
+  // the text of its error.
+  ShellExtensionReport ExtensionReport() const;
+  // Asks GNOME Shell to enable that form (EnableExtension, which may ask the user itself);
+  // false when the Shell refused or did not answer.
+  bool EnableExtension() const;
 
   // The bus the link is on.
   const QDBusConnection& Bus() const { return bus_; }

@@ -324,6 +324,17 @@ int main(int argc, char** argv) {
     return QRect(primary.left, primary.top, primary.Width(), primary.Height());
   };
   MainController controller(std::move(services), window);
+  // Where GNOME Shell can enable the extension (installed, known, not enabled), the program offers
+  // it once after the start, and asks the Shell on the user's yes.
+  if (gnome && gnome->EnableOffered()) {
+    QTimer::singleShot(0, &window, [&] {
+      if (!gnome->EnableOffered()) return;
+      const Text question = text::FromUtf8(texts::NamingExtension(texts::kGnomeEnableQuestion, gnome->ExtensionUuid()));
+      if (boxes.Show(question, texts::kNoticeGnomeExtensionTitle, MessageStyle::Question) == kAnswerYes) {
+        gnome->EnableExtension();
+      }
+    });
+  }
   noticeController = &controller;
 
   // Ending from outside runs the unload step without questions, at any moment, even while a
