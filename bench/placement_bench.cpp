@@ -390,6 +390,7 @@ class Bench {
     struct Live {
       TestWindow window;
       Clock::time_point closeAt{};
+      int number = 0;
     };
     std::vector<Live> live;
     result.churnPlaced = 0;
@@ -403,7 +404,7 @@ class Bench {
     while (opened < options_.churnWindows || !live.empty()) {
       const auto now = Clock::now();
       if (opened < options_.churnWindows && now >= start + interval * opened) {
-        live.push_back({Spawn(std::string(kTargetTitle) + " churn " + std::to_string(++opened)), Clock::time_point::max()});
+        live.push_back({Spawn(std::string(kTargetTitle) + " churn " + std::to_string(++opened)), Clock::time_point::max(), opened});
       }
       for (auto it = live.begin(); it != live.end();) {
         if (it->closeAt == Clock::time_point::max() && it->window.ReadId()) it->closeAt = now + 1500ms;
@@ -411,6 +412,10 @@ class Bench {
           const Rect frame = x_->FrameRect(it->window.id);
           if (frame == kTarget) ++result.churnPlaced;
           else if (NearTarget(it->window.id, frame)) ++result.churnNear;
+          if (frame != kTarget) {
+            std::fprintf(stderr, "%s: churn window %d (%u) not placed: frame %d,%d,%d,%d\n", name_.c_str(), it->number,
+                         static_cast<unsigned>(it->window.id), frame.left, frame.top, frame.right, frame.bottom);
+          }
           it->window.process.Stop();
           it = live.erase(it);
         } else {

@@ -16,6 +16,8 @@ class ForegroundChange {
   // Whether the foreground window, its title, its class name or its minimised or maximised state
   // differ from what the previous call saw (the first call compares with no window at all).
   bool Check();
+  // The foreground window the last call saw.
+  WindowHandle Window() const { return window_; }
 
  private:
   WindowSystem& windows_;

@@ -37,6 +37,7 @@
 #include "resources/texts.h"
 #include "settings/ini_profile_store.h"
 #include "ui/app/main_controller.h"
+#include "watch/event_burst.h"
 #include "ui/dialogs/twips.h"
 #include "ui/main/program_icon.h"
 
@@ -44,8 +45,6 @@ using namespace tarvik;
 
 namespace {
 
-// How long the events of one burst are let come before they are read.
-constexpr int kEventBurstMs = 8;
 // How long the start waits for KWin to run the program's script.
 constexpr int kKWinStartMs = 2000;
 
@@ -379,76 +378,44 @@ int main(int argc, char** argv) {
   // system call. The controller is told of every event handled since it was last told, wherever
   // it was read, until no more come.
   std::uint64_t eventsTold = 0;
-  WindowHandle toldForeground = 0;  // with quick placement, the foreground window last told of
+  // Whether the controller is told of the events on the layer's connection (see below).
+  const auto controllerFollowsConnection = [&] { return !kwin && !(gnome && gnome->ExtensionActive()); };
   const auto tellEvents = [&] {
     for (;;) {
       windows->BeginTick();
       if (windows->EventsHandled() == eventsTold) break;
       eventsTold = windows->EventsHandled();
       // Through KWin the X server holds only the program's own windows: nothing to look at.
-      if (kwin) continue;
       // While the GNOME Shell extension is there, its reports tell the controller instead.
-      if (gnome && gnome->ExtensionActive()) continue;
+      if (!controllerFollowsConnection()) continue;
       controller.WindowEventsRead();
     }
-    if (controller.State().QuickMove) toldForeground = windows->GetForegroundWindow();
   };
-  // Events come in bursts (a window created, framed, mapped, activated, moved): they are read a
-  // few milliseconds after the first of a burst, all at once, which spares a wake-up for each.
-  QTimer eventBurst;
-  eventBurst.setSingleShot(true);
-  eventBurst.setTimerType(Qt::PreciseTimer);
-  const auto startBurst = [&] {
-    connectionWatch.setEnabled(false);
-    if (!eventBurst.isActive()) eventBurst.start(kEventBurstMs);
-  };
-  // With quick placement a change of the foreground window is read at once, for the cycle it
-  // starts to place a new window before it is seen in its old place; the burst's end tells the
-  // controller of the other events. The first event of a burst is read as it comes; during the
-  // burst the toolkit's own connection, which wakes the program for every change of the root's
-  // properties anyway, tells of a change of the active window.
-  const auto tellIfForegroundChanged = [&] {
-    if (windows->GetForegroundWindow() == toldForeground) return false;
-    eventBurst.stop();
-    connectionWatch.setEnabled(true);
-    tellEvents();
-    return true;
-  };
-  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] {
-    if (controller.State().QuickMove) {
-      windows->ReadEvents();
-      if (tellIfForegroundChanged()) return;
-    }
-    startBurst();
+  QTimer burstTimer;
+  burstTimer.setSingleShot(true);
+  burstTimer.setTimerType(Qt::PreciseTimer);
+  EventBurst burst({
+      .readEvents = [&] { windows->ReadEvents(); },
+      .tell = tellEvents,
+      .quickMove = [&] { return controller.State().QuickMove; },
+      .foreground = [&] { return windows->GetForegroundWindow(); },
+      // Where the controller does not follow the connection, no change of it is to be told at once.
+      .foregroundSeen = [&] {
+        return controllerFollowsConnection() ? controller.ForegroundSeen() : windows->GetForegroundWindow();
+      },
+      .watchConnection = [&](bool on) { connectionWatch.setEnabled(on); },
+      .startTimer = [&](int milliseconds) { burstTimer.start(milliseconds); },
+      .stopTimer = [&] { burstTimer.stop(); },
   });
-  bool foregroundNoticeQueued = false;
+  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] { burst.ConnectionReadable(); });
   ToolkitEventTap foregroundNotices([&](const void* event) {
-    if (!windows->TakeForegroundNotice(event) || !eventBurst.isActive() || foregroundNoticeQueued) return;
-    // Handled once the toolkit is done with its events: what the controller does may run an
-    // event loop of its own.
-    foregroundNoticeQueued = true;
-    QMetaObject::invokeMethod(
-        &eventBurst,
-        [&] {
-          foregroundNoticeQueued = false;
-          if (!controller.State().QuickMove || !eventBurst.isActive()) return;
-          windows->ReadEvents();
-          tellIfForegroundChanged();
-        },
-        Qt::QueuedConnection);
+    if (!windows->TakeForegroundNotice(event) || !burst.ForegroundNotice()) return;
+    QMetaObject::invokeMethod(&burstTimer, [&] { burst.QueuedCheck(); }, Qt::QueuedConnection);
   });
   app.installNativeEventFilter(&foregroundNotices);
-  QObject::connect(&eventBurst, &QTimer::timeout, [&] {
-    // Watched again before the controller is told: what it does may wait in a loop of its own
-    // (a maximised window's restore), during which events must go on being read.
-    connectionWatch.setEnabled(true);
-    windows->ReadEvents();
-    tellEvents();
-  });
-  // Events read during a burst wait for its end.
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
-    if (!eventBurst.isActive()) tellEvents();
-  });
+  QObject::connect(&burstTimer, &QTimer::timeout, [&] { burst.TimerFired(); });
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   [&] { burst.AboutToBlock(); });
   // KWin's reports come by the event loop, a burst of them at once. The load step sees KWin's
   // screen and windows when the script answers within a moment.
   if (kwin) {

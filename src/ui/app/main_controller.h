@@ -106,6 +106,8 @@ class MainController : public QObject,
 
   const Form1Model& Model() const { return form_; }
   const ProgramState& State() const { return state_; }
+  // With quick placement, the foreground window the controller looked at last.
+  WindowHandle ForegroundSeen() const { return foreground_.Window(); }
   const WatchState& Watch() const { return watch_; }
 
  private:
