@@ -64,8 +64,9 @@ Phases PhasesOf(const std::string& name) {
   if (name == "floor") return {false, true, true};  // places nothing: churn counts its CPU only
   if (name == "tarvik-resident") return {false, true, false};
   if (name == "tarvik-quick") return {true, false, true};
-  // Its churn tells what drawing the main window costs the churn of tarvik-quick.
-  if (name == "tarvik-quick-hidden") return {false, true, true};
+  // As the program sits all day; its churn tells what drawing the main window costs the churn of
+  // tarvik-quick.
+  if (name == "tarvik-quick-hidden") return {true, true, true};
   return {true, true, true};
 }
 
@@ -491,6 +492,8 @@ std::string Table(const std::vector<Result>& results) {
         &Result::churnCpuMsPerMinute, find("devilspie2"), &Result::churnCpuMsPerMinute);
   ratio("latency median, QuickMove / devilspie2", find("tarvik-quick"), &Result::latencyMedian, find("devilspie2"),
         &Result::latencyMedian);
+  ratio("latency median, QuickMove, main window hidden / devilspie2", find("tarvik-quick-hidden"),
+        &Result::latencyMedian, find("devilspie2"), &Result::latencyMedian);
   ratio("RSS after churn, program with QuickMove / devilspie2", find("tarvik-quick"), &Result::rssChurn,
         find("devilspie2"), &Result::rssChurn);
   ratio("idle CPU, devilspie2 / floor", find("devilspie2"), &Result::idleCpuMsPerMinute, find("floor"),
