@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -106,6 +108,17 @@ class PrivateBus {
   testing::ChildProcess daemon_;
 };
 
+// What the fake screen shield's GetActive answers.
+std::atomic<bool>& ScreenLocked() {
+  static std::atomic<bool> locked{false};
+  return locked;
+}
+// How often it was asked.
+std::atomic<int>& ScreenLockAsked() {
+  static std::atomic<int> asked{0};
+  return asked;
+}
+
 // GNOME Shell with the extension as the program sees it: one window, minimised, the focus on it
 // and a primary monitor. What it answers is chosen by the test; what it does not answer stays
 // unanswered for as long as it lives.
@@ -128,7 +141,10 @@ class FakeShell : public QDBusVirtualObject {
       message.setDelayedReply(true);
       return true;
     }
-    if (member == QLatin1String("GetWindows")) {
+    if (member == QLatin1String("GetActive")) {
+      connection.send(message.createReply(QVariant(ScreenLocked().load())));
+      ++ScreenLockAsked();
+    } else if (member == QLatin1String("GetWindows")) {
       WindowRecord w{7, 0, QStringLiteral("Busy window"), QStringLiteral("busy.Busy"), 0, Frame{10, 10, 300, 200}, true, false};
       connection.send(message.createReply(QVariant::fromValue(QList<WindowRecord>{w})));
     } else if (member == QLatin1String("GetFocus")) {
@@ -163,6 +179,8 @@ class ShellInThread {
           QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("fake-shell"));
           shell_ = std::make_unique<FakeShell>(answers);
           bus.registerVirtualObject(QStringLiteral("/org/example/Tarvik32/Shell"), shell_.get());
+          saver_ = std::make_unique<FakeShell>(answers);
+          bus.registerVirtualObject(QStringLiteral("/org/gnome/ScreenSaver"), saver_.get());
           for (const QString& name : names) bus.registerService(name);
           ready_ = true;
         },
@@ -173,6 +191,7 @@ class ShellInThread {
         &anchor_,
         [this] {
           shell_.reset();
+          saver_.reset();
           QDBusConnection::disconnectFromBus(QStringLiteral("fake-shell"));
         },
         Qt::BlockingQueuedConnection);
@@ -180,11 +199,22 @@ class ShellInThread {
     thread_.wait();
   }
   bool ready() const { return ready_; }
+  // Runs `what` with the fake's connection, in its thread, and waits for it.
+  void OnBus(const std::function<void(QDBusConnection&)>& what) {
+    QMetaObject::invokeMethod(
+        &anchor_,
+        [&] {
+          QDBusConnection bus(QStringLiteral("fake-shell"));
+          what(bus);
+        },
+        Qt::BlockingQueuedConnection);
+  }
 
  private:
   QThread thread_;
   QObject anchor_;
   std::unique_ptr<FakeShell> shell_;
+  std::unique_ptr<FakeShell> saver_;  // the screen shield's object
   bool ready_ = false;
 };
 
@@ -324,6 +354,68 @@ TEST(ShellOnItsOwnBus, NamesHeldByOthersAreNamedAndNotTrusted) {
     EXPECT_TRUE(p.Told(texts::kGnomeNameTakenBefore + std::string("process ") + std::to_string(squatter.pid())))
         << (p.told.empty() ? "" : p.told.front());
   }
+}
+
+// GNOME Shell 43 disables the extension while the screen is locked and enables it again at the
+// unlock: that is not worth a word to the user. An extension that goes while the screen is not
+// locked, or stays away after the unlock, is told of.
+TEST(ShellOnItsOwnBus, TheLockScreenIsNotWorthAWord) {
+  PrivateBus bus;
+  ShellInThread shell(bus.address(), {},
+                      {QStringLiteral("org.gnome.Shell"), QStringLiteral("org.example.Tarvik32.Shell")});
+  ASSERT_TRUE(shell.ready());
+  Program p(bus);
+  p.windows->Start();
+  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive(); }));
+  const WindowHandle w = p.windows->GetForegroundWindow();
+  ASSERT_NE(w, 0u);
+  const auto extension = [&](bool there) {
+    shell.OnBus([&](QDBusConnection& c) {
+      if (there) {
+        c.registerService(QStringLiteral("org.example.Tarvik32.Shell"));
+      } else {
+        c.unregisterService(QStringLiteral("org.example.Tarvik32.Shell"));
+      }
+    });
+  };
+  const auto unlock = [&] {
+    ScreenLocked() = false;
+    shell.OnBus([](QDBusConnection& c) {
+      QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/gnome/ScreenSaver"),
+                                                        QStringLiteral("org.gnome.ScreenSaver"),
+                                                        QStringLiteral("ActiveChanged"));
+      changed << false;
+      c.send(changed);
+    });
+  };
+
+  // Locked and unlocked, the extension back at once.
+  ScreenLocked() = true;
+  int asked = ScreenLockAsked();
+  extension(false);
+  ASSERT_TRUE(p.Until([&] { return !p.windows->ExtensionActive() && ScreenLockAsked() > asked; }));
+  EXPECT_TRUE(p.windows->IsWindow(w));
+  unlock();
+  extension(true);
+  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive(); }));
+  EXPECT_FALSE(p.Until([&] { return !p.told.empty(); }, 4000ms)) << p.told.front();
+  EXPECT_EQ(p.windows->GetForegroundWindow(), w);
+
+  // Locked, and still away after the unlock: told once it is clear.
+  ScreenLocked() = true;
+  asked = ScreenLockAsked();
+  extension(false);
+  ASSERT_TRUE(p.Until([&] { return !p.windows->ExtensionActive() && ScreenLockAsked() > asked; }));
+  EXPECT_FALSE(p.Until([&] { return !p.told.empty(); }, 1000ms)) << p.told.front();
+  unlock();
+  EXPECT_TRUE(p.Until([&] { return p.Told(texts::kGnomeExtensionGone); }, 6000ms));
+  extension(true);
+  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive(); }));
+  p.told.clear();
+
+  // Gone while the screen is not locked: told at once.
+  extension(false);
+  EXPECT_TRUE(p.Until([&] { return p.Told(texts::kGnomeExtensionGone); }, 2000ms));
 }
 
 }  // namespace

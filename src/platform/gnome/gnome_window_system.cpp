@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "platform/gnome/internal/extension_files.h"
 #include "resources/texts.h"
@@ -23,6 +24,9 @@ constexpr std::size_t kOwnUnreportedLimit = 64;
 // How long ShowWindow(Normal) handles the program's events while the extension restores a
 // window (the extension answers within half a second itself; a Shell under load takes longer).
 constexpr int kRestoreWaitMs = 2000;
+// GNOME Shell disables the extension while the screen is locked and enables it again at the
+// unlock: the absence is told only when the extension is not back this long after the unlock.
+constexpr int kBackAfterUnlockMs = 3000;
 
 std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -45,6 +49,14 @@ GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
     SayAbsent();
   };
   events.unanswered = [this] { SayAbsent(); };
+  events.unlocked = [this] {
+    if (!quietWhileLocked_) return;
+    QTimer::singleShot(kBackAfterUnlockMs, link_.get(), [this] {
+      if (!quietWhileLocked_ || link_->Synced()) return;
+      quietWhileLocked_ = false;
+      SayGone();
+    });
+  };
   events.created = [this](const ShellWindow& w) {
     Created(w);
     Changed();
@@ -146,6 +158,7 @@ void GnomeWindowSystem::Synced(std::vector<ShellWindow> windows, ShellWindowId f
     Forget();
   }
   heldShell_ = link_->ShellOwner();
+  quietWhileLocked_ = false;
   for (const ShellWindow& w : windows) Created(w);
   const auto it = native_.find(focus);
   table_.SetActive(it == native_.end() ? 0 : it->second);
@@ -167,11 +180,26 @@ void GnomeWindowSystem::Lost() {
     heldShell_.clear();
   }
   table_.SetActive(0);
-  if (!absenceTold_) {
-    absenceTold_ = true;
-    warn_({NoticeTopic::GnomeExtension, texts::kGnomeExtensionGone});
+  if (heldShell_.isEmpty()) {
+    SayGone();
+  } else {
+    // The same Shell: gone for the lock screen is not worth a word.
+    link_->AskScreenLocked([this, alive = alive_](bool locked) {
+      if (!*alive || link_->Synced()) return;
+      if (locked) {
+        quietWhileLocked_ = true;
+      } else {
+        SayGone();
+      }
+    });
   }
   Changed();
+}
+
+void GnomeWindowSystem::SayGone() {
+  if (absenceTold_) return;
+  absenceTold_ = true;
+  warn_({NoticeTopic::GnomeExtension, texts::kGnomeExtensionGone});
 }
 
 bool GnomeWindowSystem::ShellStillThere() const {

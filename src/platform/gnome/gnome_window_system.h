@@ -16,7 +16,8 @@
 // is back, the windows are placed through it again. While the same GNOME Shell process runs
 // (the owner of org.gnome.Shell has not changed), its windows keep their handles across the
 // extension's absence: the questions about them answer what was last reported, and the windows
-// that closed meanwhile end when the extension is back. Handles name one window for its whole life:
+// that closed meanwhile end when the extension is back. GNOME Shell disables the extension on
+// the lock screen: that absence is not told unless it lasts beyond the unlock. Handles name one window for its whole life:
 // those of the extension's windows lie above every handle of the X11 layer and are never given
 // again, and a handle of the fallback stays the fallback's.
 #pragma once
@@ -115,6 +116,7 @@ class GnomeWindowSystem final : public WindowSystem {
   void Closed(ShellWindowId id);
   void Forget();
   bool ShellStillThere() const;
+  void SayGone();
   // The window of `h` while the extension is there; nullptr otherwise.
   Table::Entry* Find(WindowHandle h);
   Table::Entry* FindShell(ShellWindowId id);
@@ -148,6 +150,8 @@ class GnomeWindowSystem final : public WindowSystem {
   bool wasSynced_ = false;    // the extension has been there since the program started
   // GNOME Shell's unique bus name whose windows the table holds; empty when it holds none.
   QString heldShell_;
+  // The extension went while the screen was locked: nothing said unless it stays away after.
+  bool quietWhileLocked_ = false;
   // False once this layer has ended: a late answer writes nowhere.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool enableOffered_ = false;  // installed and known but not enabled, as last told

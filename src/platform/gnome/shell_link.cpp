@@ -105,6 +105,9 @@ ShellLink::StartResult ShellLink::Start() {
     bus_.connect(QString::fromLatin1(kServiceName), QString::fromLatin1(kServicePath),
                  QString::fromLatin1(kServiceInterface), QString::fromLatin1(name), this, SLOT(OnSignal(QDBusMessage)));
   }
+  // The screen shield's changes, from whoever sends them: only the Shell's own connection counts.
+  bus_.connect(QString(), QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"),
+               QStringLiteral("ActiveChanged"), this, SLOT(OnScreenShield(QDBusMessage)));
   auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(kServiceName), bus_,
                                           QDBusServiceWatcher::WatchForOwnerChange, this);
   connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &ShellLink::OnServiceOwner);
@@ -292,6 +295,27 @@ std::optional<int> ShellLink::ShellMajorVersion() const {
   const int major = version.section(QLatin1Char('.'), 0, 0).toInt(&ok);
   if (!ok || major <= 0) return std::nullopt;
   return major;
+}
+
+void ShellLink::OnScreenShield(const QDBusMessage& message) {
+  if (shellOwner_.isEmpty() || message.service() != shellOwner_ || message.signature() != QLatin1String("b")) return;
+  if (!message.arguments().at(0).toBool() && events_.unlocked) events_.unlocked();
+}
+
+void ShellLink::AskScreenLocked(std::function<void(bool)> done) {
+  if (shellOwner_.isEmpty()) {
+    QMetaObject::invokeMethod(this, [done] { done(false); }, Qt::QueuedConnection);
+    return;
+  }
+  const QDBusMessage call = QDBusMessage::createMethodCall(shellOwner_, QStringLiteral("/org/gnome/ScreenSaver"),
+                                                           QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("GetActive"));
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusMessage reply = w->reply();
+    done(reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("b") &&
+         reply.arguments().at(0).toBool());
+  });
 }
 
 ShellExtensionReport ShellLink::ExtensionReport() const {

@@ -62,6 +62,8 @@ struct ShellLinkEvents {
   // The extension's name came, but its state could not be had (no answer in time, an error, or
   // answers of another make): it counts as not there.
   std::function<void()> unanswered;
+  // GNOME Shell (the one of the last sync) says its screen shield went down.
+  std::function<void()> unlocked;
 };
 
 class ShellLink : public QObject {
@@ -118,6 +120,10 @@ class ShellLink : public QObject {
   // The uuid of the extension's form that the running Shell loads.
   std::string ExtensionUuid() const { return ExtensionUuidFor(ShellMajorVersion()); }
 
+  // Asks the GNOME Shell of the last sync, at its own connection, whether its screen shield is
+  // up; `done` gets false when it does not say. Called from the event loop.
+  void AskScreenLocked(std::function<void(bool)> done);
+
   // Whether GNOME Shell knows the extension (installed, enabled or not); Unknown without a
   // Shell that answers.
   Installed ExtensionInstalled() const;
@@ -137,6 +143,7 @@ class ShellLink : public QObject {
  private slots:
   void OnSignal(const QDBusMessage& message);
   void OnServiceOwner(const QString& service, const QString& oldOwner, const QString& newOwner);
+  void OnScreenShield(const QDBusMessage& message);
 
  private:
   void Sync(const QString& owner);
