@@ -9,4 +9,9 @@ std::optional<FoundFile> FindShippedFile(Files& files, const ProgramLayout& layo
   return std::nullopt;
 }
 
+std::string ProgramCodePath(const ProgramLayout& layout, const std::string& name) {
+  if (!layout.programFilesDir.empty()) return layout.programFilesDir + name;
+  return layout.shippedFileDirs.empty() ? name : layout.shippedFileDirs.back() + name;
+}
+
 }  // namespace tarvik

@@ -20,7 +20,15 @@ struct ProgramLayout {
   // The user's own place for what cannot be kept where it belongs (a recovery file beside set
   // files that cannot be written there); ends in "/", empty when there is none.
   std::string userStateDir;
+  // The program's own files that run as code (the KWin script): the shipped directory of an
+  // installed program, the program's directory anywhere else; never a directory of the user's.
+  // Ends in "/"; empty: the last of the shipped-file directories.
+  std::string programFilesDir;
 };
+
+// The path of a file of the program's own that runs as code: in `programFilesDir` only, so that
+// a file the user's directories hold (or another program put there) never runs in its place.
+std::string ProgramCodePath(const ProgramLayout& layout, const std::string& name);
 
 // A file found in one of the layout's directories, under its own name there.
 struct FoundFile {

@@ -49,10 +49,11 @@ ProgramLayout DecideProgramLayout(const std::string& programDir, const std::stri
     const std::filesystem::path shipped = dir.parent_path() / "share" / "tarvik32";
     std::error_code error;
     if (std::filesystem::is_directory(shipped, error)) {
-      return ProgramLayout{true, userConfigDir, {userConfigDir, WithTrailingSlash(shipped.string())}};
+      const std::string shippedDir = WithTrailingSlash(shipped.string());
+      return ProgramLayout{true, userConfigDir, {userConfigDir, shippedDir}, {}, shippedDir};
     }
   }
-  return ProgramLayout{false, programDir, {programDir}};
+  return ProgramLayout{false, programDir, {programDir}, {}, programDir};
 }
 
 ProgramLayout CurrentProgramLayout() {

@@ -110,11 +110,33 @@ TEST(ProgramLayout, InstalledOnlyInBinBesideShare) {
     if (c.installed) {
       EXPECT_EQ(layout.userFilesDir, config);
       EXPECT_EQ(layout.shippedFileDirs, (std::vector<std::string>{config, r + "usr/share/tarvik32/"}));
+      EXPECT_EQ(layout.programFilesDir, r + "usr/share/tarvik32/");
     } else {
       EXPECT_EQ(layout.userFilesDir, dir) << c.programDir;
       EXPECT_EQ(layout.shippedFileDirs, std::vector<std::string>{dir}) << c.programDir;
+      EXPECT_EQ(layout.programFilesDir, dir) << c.programDir;
     }
   }
+}
+
+// The KWin script runs inside the compositor: it comes from the program's own directory (the
+// shipped one when installed, beside the binary in a build tree), never from the user's, whatever
+// lies there.
+TEST(ProgramLayout, CodeComesOnlyFromTheProgramsOwnDirectory) {
+  testing::TempDir root;
+  const std::string r = root.path() + "/";
+  const std::string config = r + "home/.config/tarvik/";
+  for (const char* dir : {"usr/bin", "usr/share/tarvik32", "home/.config/tarvik", "build/bin"}) {
+    std::filesystem::create_directories(r + dir);
+  }
+  for (const std::string& dir : {config, r + "usr/share/tarvik32/"}) {
+    std::ofstream(dir + "tarvik32_kwin.js") << "script";
+    std::ofstream(dir + "TARVIK32_KWIN.JS") << "script";
+  }
+  EXPECT_EQ(ProgramCodePath(DecideProgramLayout(r + "usr/bin/", config), "tarvik32_kwin.js"),
+            r + "usr/share/tarvik32/tarvik32_kwin.js");
+  EXPECT_EQ(ProgramCodePath(DecideProgramLayout(r + "build/bin/", config), "tarvik32_kwin.js"),
+            r + "build/bin/tarvik32_kwin.js");
 }
 
 // A shipped file is taken from the user's directory first, then from the shipped directory,

@@ -241,9 +241,8 @@ int main(int argc, char** argv) {
   // which the running instance's window is on: the KWin script and its bus name are the running
   // instance's.
   if (kind == WindowSystemKind::KWin && !anotherInstance) {
-    const auto script = FindShippedFile(files, layout, "tarvik32_kwin.js");
-    kwin = std::make_unique<KWinWindowSystem>(script ? script->Path() : layout.userFilesDir + "tarvik32_kwin.js",
-                                              tell);
+    // Code that runs inside KWin: the program's own file only.
+    kwin = std::make_unique<KWinWindowSystem>(ProgramCodePath(layout, "tarvik32_kwin.js"), tell);
     // Another process holds the program's bus name: nothing goes to KWin, and the X11 layer
     // places XWayland's windows, as in a GNOME session without the extension.
     if (kwin->NameTaken()) kwin.reset();
