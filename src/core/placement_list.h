@@ -30,11 +30,15 @@ struct PlacementList {
   // Lines of the set file beyond the list's capacity, their bytes as read: not used, but written
   // back after the entries, so that a hand-edited file loses nothing.
   std::vector<std::string> UnusedLines;
-  // The bytes of the loaded lines that were not UTF-8, under the entry line (EntryLine) that each
-  // gave. An entry that still makes that line is written back in those bytes, so that a Save does
-  // not lose what the load could not decode. Lines that read alike take their bytes in the order
-  // they were loaded; a UTF-8 line among them has none (nullopt) and stays UTF-8.
+  // The bytes of the loaded lines that their entry would not write back alike (not UTF-8, blanks
+  // around the title, a line too short for a place field and a colon), under the entry line
+  // (EntryLine) that each gave. An entry that still makes that line is written back in those
+  // bytes, so that a Save changes no line the user did not change. Lines that read alike take
+  // their bytes in the order they were loaded; a line among them that its entry writes alike has
+  // none (nullopt).
   std::map<Text, std::vector<std::optional<std::string>>> LinesAsRead;
+  // The byte-order marks in front of the loaded file, written in front again.
+  std::string ByteOrderMarks;
 };
 
 // The four values of a place field, read from positions 1, 6, 11 and 16 (four characters each).

@@ -38,6 +38,9 @@ std::optional<SetFileLimit> LimitOfFile(Files& files, const std::string& path, s
   return limit;
 }
 
+// The bytes an entry line is written in: UTF-8, on one line whatever put a line break into it.
+std::string EntryBytes(const Text& line) { return text::ToUtf8(text::FlattenLineBreaks(line)); }
+
 }  // namespace
 
 SetFileLimit SetFileOverLimit(std::string_view bytes) {
@@ -64,17 +67,22 @@ bool LoadPlacementList(Files& files, const std::string& programDir, const std::s
   list.Rows.clear();
   list.UnusedLines.clear();
   list.LinesAsRead.clear();
+  list.ByteOrderMarks.clear();
   std::optional<std::string> bytes;
   const auto limit = LimitOfFile(files, SetFilePath(files, programDir, setFileName), &bytes);
   if (overLimit) *overLimit = limit.value_or(SetFileLimit::None);
   if (!limit || *limit != SetFileLimit::None) return false;
   std::string_view content = *bytes;
-  // Byte-order marks that editors put in front (some more than once) are no part of the first line.
-  while (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+  // Byte-order marks that editors put in front (some more than once) are no part of the first line;
+  // they go back in front at a save.
+  while (content.starts_with(kUtf8ByteOrderMark)) {
+    content.remove_prefix(kUtf8ByteOrderMark.size());
+    list.ByteOrderMarks += kUtf8ByteOrderMark;
+  }
   // Each line in its own encoding: a line added by an editor of another encoding leaves the others
   // readable. Lines beyond the list's capacity are kept as read, to be written back after the
   // entries.
-  std::vector<std::optional<std::string_view>> notUtf8;  // per entry: its bytes when not UTF-8
+  std::vector<std::optional<std::string_view>> asRead;  // per entry: its bytes when its entry writes others
   text::ForEachLine(content, [&](std::string_view lineBytes) {
     if (list.EntryCount >= kListCapacity) {
       list.UnusedLines.emplace_back(lineBytes);
@@ -82,7 +90,8 @@ bool LoadPlacementList(Files& files, const std::string& programDir, const std::s
     }
     const Text line = text::DecodeLine(lineBytes);
     auto parts = SplitLoadedLine(line);
-    notUtf8.push_back(text::IsValidUtf8(lineBytes) ? std::nullopt : std::optional(lineBytes));
+    const bool writtenAlike = text::IsValidUtf8(lineBytes) && EntryBytes(EntryLine(parts.place, parts.title)) == lineBytes;
+    asRead.push_back(writtenAlike ? std::nullopt : std::optional(lineBytes));
     const auto i = static_cast<std::size_t>(list.EntryCount);
     list.EntryPlace[i] = std::move(parts.place);
     list.EntryTitle[i] = std::move(parts.title);
@@ -90,14 +99,14 @@ bool LoadPlacementList(Files& files, const std::string& programDir, const std::s
     ++list.EntryCount;
     return true;
   });
-  // Every entry that reads like one of those lines takes its place in the order, UTF-8 or not.
-  for (std::size_t i = 0; i < notUtf8.size(); ++i) {
-    if (notUtf8[i]) list.LinesAsRead[EntryLine(list.EntryPlace[i], list.EntryTitle[i])];
+  // Every entry that reads like one of those lines takes its place in the order, kept or not.
+  for (std::size_t i = 0; i < asRead.size(); ++i) {
+    if (asRead[i]) list.LinesAsRead[EntryLine(list.EntryPlace[i], list.EntryTitle[i])];
   }
-  for (std::size_t i = 0; i < notUtf8.size() && !list.LinesAsRead.empty(); ++i) {
-    const auto asRead = list.LinesAsRead.find(EntryLine(list.EntryPlace[i], list.EntryTitle[i]));
-    if (asRead == list.LinesAsRead.end()) continue;
-    asRead->second.push_back(notUtf8[i] ? std::optional<std::string>(*notUtf8[i]) : std::nullopt);
+  for (std::size_t i = 0; i < asRead.size() && !list.LinesAsRead.empty(); ++i) {
+    const auto kept = list.LinesAsRead.find(EntryLine(list.EntryPlace[i], list.EntryTitle[i]));
+    if (kept == list.LinesAsRead.end()) continue;
+    kept->second.push_back(asRead[i] ? std::optional<std::string>(*asRead[i]) : std::nullopt);
   }
   return true;
 }
@@ -113,15 +122,11 @@ std::string SetFileBytes(const PlacementList& list) {
       std::size_t& used = asReadUsed[line];
       asRead = &found->second[std::min(used++, found->second.size() - 1)];
     }
-    if (asRead != nullptr && *asRead) {
-      bytes += **asRead;
-    } else {
-      // An entry is one line, whatever put a line break into it.
-      bytes += text::ToUtf8(text::FlattenLineBreaks(line));
-    }
+    bytes += asRead != nullptr && *asRead ? **asRead : EntryBytes(line);
     bytes += "\r\n";
   }
   for (const std::string& line : list.UnusedLines) bytes += line + "\r\n";
+  if (!bytes.empty()) bytes.insert(0, list.ByteOrderMarks);
   return bytes;
 }
 

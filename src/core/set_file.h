@@ -32,7 +32,7 @@ SetFileLimit SetFileOverLimit(std::string_view bytes);
 // entry (see SplitLoadedLine) and a row holding the line exactly as read, up to 201 lines; the
 // lines after those are kept in UnusedLines. Lines end at CR LF, a lone CR or a lone LF; each line
 // is UTF-8, or code page 932 when it is not valid UTF-8, and a byte-order mark in front of the
-// file is no part of it. The caller disables Delete and the edit field afterwards (nothing is
+// file is no part of it (ByteOrderMarks keeps it). The caller disables Delete and the edit field afterwards (nothing is
 // selected after a load). False when the file could not be read, or is beyond a limit
 // (`overLimit` then says which; a file too large is not read at all); the list is then empty.
 bool LoadPlacementList(Files& files, const std::string& programDir, const std::string& setFileName,
@@ -47,9 +47,10 @@ struct BadLineReport {
 };
 
 // The bytes of the set file for `list`: place field + ":" + title pattern and CR LF per entry,
-// then the unused lines. An entry is written in UTF-8, a line break inside it as a space, unless
-// it is still the entry of a loaded line that was not UTF-8: that line goes back as it was read
-// (see LinesAsRead). An empty list gives no bytes.
+// then the unused lines, after the byte-order marks the loaded file began with. An entry is
+// written in UTF-8, a line break inside it as a space, unless it is still the entry of a loaded
+// line it would not write alike: that line goes back as it was read (see LinesAsRead). An empty
+// list gives no bytes.
 std::string SetFileBytes(const PlacementList& list);
 
 // Writes every entry, well-formed or not, and reports malformed place fields in `report`. The

@@ -117,9 +117,12 @@ TEST_F(SetFileTest, EmptyFileAndRowsKeptAsRead) {
   ASSERT_EQ(list.EntryCount, 1);
   EXPECT_EQ(list.EntryTitle[0], U"Editor");
   EXPECT_EQ(list.Rows[0], U"0000,0000,0000,0000:   Editor  ");
-  // Saved again, the title has lost its blanks.
+  // Saved untouched, the line keeps its blanks; changed, the entry is written as it is now.
   ASSERT_TRUE(Save(list));
-  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:Editor\r\n");
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:   Editor  \r\n");
+  list.EntryTitle[0] = U"Editor ";
+  ASSERT_TRUE(Save(list));
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:Editor \r\n");
 }
 
 TEST_F(SetFileTest, LinesBeyond201AreKeptUnusedAndWrittenBackAfterTheEntries) {
@@ -194,7 +197,7 @@ TEST_F(SetFileTest, LinesOfMixedEncodingsReadEachInTheirOwnAndKeepTheirBytes) {
   EXPECT_EQ(list.EntryTitle[4], U"メモ帳");
 
   ASSERT_TRUE(Save(list));
-  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes.substr(3));  // all but the byte-order mark
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes);  // the byte-order mark too
 
   // A changed entry is the user's text, in UTF-8; the others keep their bytes, also after a row
   // above them was deleted.
@@ -204,7 +207,7 @@ TEST_F(SetFileTest, LinesOfMixedEncodingsReadEachInTheirOwnAndKeepTheirBytes) {
   list.Rows.erase(list.Rows.begin());
   DeriveEntriesFromRows(list);
   ASSERT_TRUE(Save(list));
-  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "0000,0000,0000,0000:ﾒﾓ帳\r\n" + latin1 + "\r\n" + stray + "\r\n" + utf8 +
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), "\xEF\xBB\xBF" "0000,0000,0000,0000:ﾒﾓ帳\r\n" + latin1 + "\r\n" + stray + "\r\n" + utf8 +
                                          "\r\n" + strayToo + "\r\n" + sameInUtf8 + "\r\n");
 
   // Lines beyond the list's capacity are kept as bytes whatever they hold.
@@ -300,15 +303,25 @@ TEST_F(SetFileTest, RoundTripGivesTheSameBytes) {
   ASSERT_TRUE(Save(list));
   EXPECT_EQ(ReadRaw("TARVIK_1.INI"), bytes);
 
-  // Short lines and a byte-order mark: the list loads the same after every save.
-  list = Load("\xEF\xBB\xBF" "0640,0480,0100,0050:Editor\r\n640,480,100:Ab\r\nx\r\n\r\n");
+  // Byte-order marks, short and malformed lines: untouched, each stays as it was, and the list
+  // loads the same after every save.
+  const std::string odd = std::string("\xEF\xBB\xBF\xEF\xBB\xBF" "0640,0480,0100,0050:Editor\r\n640,480,100:Ab\r\nx\r\n\r\n") +
+                          std::string("\0\0\0\r\n", 5) + "0001,0000,0000,0000  Tab\t\r\n";
+  list = Load(odd);
+  ASSERT_EQ(list.EntryCount, 6);
   EXPECT_EQ(list.EntryPlace[0], U"0640,0480,0100,0050");
+  EXPECT_EQ(list.EntryPlace[4], std::u32string(3, U'\0'));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(Save(list));
+    EXPECT_EQ(ReadRaw("TARVIK_1.INI"), odd) << round;
+    list = Load(ReadRaw("TARVIK_1.INI"));
+  }
+  // Only the line the user changed is written anew.
+  list.EntryTitle[1] = U"Abc";
   ASSERT_TRUE(Save(list));
-  const std::string saved = "0640,0480,0100,0050:Editor\r\n640,480,100:Ab\r\nx:\r\n:\r\n";
-  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), saved);
-  list = Load(saved);
-  ASSERT_TRUE(Save(list));
-  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), saved);
+  std::string changed = odd;
+  changed.replace(changed.find("640,480,100:Ab"), 14, "640,480,100:Abc");
+  EXPECT_EQ(ReadRaw("TARVIK_1.INI"), changed);
 
   // A file edited on Linux comes back with CR LF.
   list = Load("0640,0480,0100,0050:Editor\n");

@@ -1,6 +1,6 @@
 // Set file bytes -> placement list -> bytes: loading what was saved gives the same list (but for
 // line breaks inside an entry, which the writer turns into blanks), no loaded text holds a
-// character that the file did not encode, and a line that is not UTF-8 keeps its bytes.
+// character that the file did not encode, and an untouched line keeps its bytes.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +18,16 @@ std::vector<std::string> LinesNotUtf8(std::string_view bytes) {
   std::vector<std::string> lines;
   text::ForEachLine(bytes, [&](std::string_view line) {
     if (!text::IsValidUtf8(line)) lines.emplace_back(line);
+    return true;
+  });
+  return lines;
+}
+
+// Every line of a file's bytes, in their order.
+std::vector<std::string> Lines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  text::ForEachLine(bytes, [&](std::string_view line) {
+    lines.emplace_back(line);
     return true;
   });
   return lines;
@@ -55,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view content = bytes;
   while (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   fuzz::Check(LinesNotUtf8(saved) == LinesNotUtf8(content), "a save keeps every line that is not UTF-8 as it was");
+  if (list.EntryCount > 0) {
+    fuzz::Check(Lines(saved) == Lines(bytes), "a save of an untouched list keeps every line, byte-order marks and all");
+  }
   PlacementList again;
   fuzz::Check(LoadPlacementList(files, "/p/", "TARVIK_1.INI", again), "the saved file loads");
   fuzz::Check(again.EntryCount == list.EntryCount, "saving and loading keeps the number of entries");
