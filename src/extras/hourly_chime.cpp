@@ -51,7 +51,7 @@ void HourlyChime::Announce() {
   const Text announcement = HourAnnouncement(TimeOfDayText(s_.clock.Now()));
   if (!windows.IsWindow(w)) return;
   windows.SetWindowText(w, announcement);
-  showing_ = Showing{w, std::move(saved), start};
+  showing_ = Showing{w, std::move(saved), announcement, start};
   s_.timer.Start(kAnnouncementSeconds * 1000, [this] { Due(); });
 }
 
@@ -77,7 +77,10 @@ void HourlyChime::EndAnnouncement() {
   WindowSystem& windows = s_.windows;
   // What happened to the window meanwhile is taken in before it is asked for.
   windows.BeginTick();
-  if (windows.IsWindow(showing.window)) windows.RestoreTitle(showing.window, *showing.saved);
+  // Only where the announcement still shows: a title the window gave itself since is its own.
+  if (windows.IsWindow(showing.window) && windows.GetWindowText(showing.window) == showing.announcement) {
+    windows.RestoreTitle(showing.window, *showing.saved);
+  }
 }
 
 void ClickJIHO(bool& checkMark, Text& chimeMode, const KeyWriter& writeKey) {

@@ -57,7 +57,8 @@ class HourlyChime {
   // while the program goes on meanwhile (cycles, clicks, dialogs, menus).
   void Step(const Text& chimeMode);
   // The program is ending: an announcement still shown ends now, and its window gets its own
-  // title back before this returns.
+  // title back before this returns. A window that has given itself a new title meanwhile (a
+  // terminal, a browser) keeps that one.
   void EndAnnouncement();
   bool Announcing() const { return showing_.has_value(); }
 
@@ -69,7 +70,8 @@ class HourlyChime {
   struct Showing {
     WindowHandle window = 0;
     std::unique_ptr<WindowSystem::SavedTitle> saved;
-    double start = 0;  // seconds since midnight
+    Text announcement;  // the title shown in its place
+    double start = 0;   // seconds since midnight
   };
 
   ChimeServices s_;

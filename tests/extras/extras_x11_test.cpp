@@ -74,6 +74,26 @@ TEST_F(ExtrasOnX11, TheForegroundWindowShowsTheHourForThreeSecondsThenItsOwnTitl
   EXPECT_TRUE(sound.played.empty());  // no TK_ALARM.WAV in that directory
 }
 
+// A terminal that retitles itself during the three seconds keeps its new title.
+TEST_F(ExtrasOnX11, AWindowThatRetitledItselfDuringTheThreeSecondsKeepsItsNewTitle) {
+  Xterm memo(desktop->server.display(), "Memo");
+  ASSERT_TRUE(memo.ok());
+  ASSERT_TRUE(InFront(memo.window()));
+  HourlyChime chime{ChimeServices{*ws, files, sound, clock, timer}, ProgramLayout{false, dir.path() + "/", {dir.path() + "/"}}};
+  clock.Set({2000, 1, 3, 15, 0, 0});
+  chime.Step(U"ON");
+  ASSERT_TRUE(TitleBecomes(memo.window(), "15 時 00 分 だよ～"));
+  timer.during = [&] {
+    client->SetRawProperty(memo.window(), "WM_NAME", "STRING", "Memo - edited");
+    client->Sync();
+    // The layer hears of it as of any change of a title, by the server's notice.
+    WaitUntil([&] { ws->ReadEvents(); return ws->GetWindowText(ws->HandleOf(memo.window())) == U"Memo - edited"; }, 5s);
+  };
+  timer.RunOut();
+  client->Sync();
+  EXPECT_EQ(client->Property(memo.window(), "WM_NAME"), std::optional<std::string>("Memo - edited"));
+}
+
 TEST_F(ExtrasOnX11, AWindowThatClosesDuringTheThreeSecondsIsLeftAlone) {
   auto memo = std::make_unique<Xterm>(desktop->server.display(), "Closing");
   ASSERT_TRUE(memo->ok());

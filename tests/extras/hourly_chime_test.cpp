@@ -143,15 +143,25 @@ TEST_F(HourlyChimeTest, SoundOnlyWhenTheDirectoryNamesTheFileExactlyInCapitals) 
   }
 }
 
-TEST_F(HourlyChimeTest, TheSavedTitleComesBackWhateverTheWindowDidMeanwhile) {
-  timer.during = [this] {
-    seen.push_back(ws[memo].title);
+// The own title comes back only where the announcement still shows: a window that retitled
+// itself meanwhile (a terminal's prompt, a browser's new page) keeps its new title, also when
+// the program ends during the three seconds.
+TEST_F(HourlyChimeTest, AWindowThatRetitledItselfMeanwhileKeepsItsNewTitle) {
+  for (const bool ending : {false, true}) {
+    SCOPED_TRACE(ending ? "ending" : "timer");
+    ws[memo].title = U"Memo";
+    clock.Set({2000, 1, ending ? 4 : 5, 15, 0, 0});
+    chime.Step(U"ON");
+    EXPECT_EQ(ws[memo].title, kThreePmAnnouncement);
     ws[memo].title = U"Memo - edited";
-  };
-  chime.Step(U"ON");
-  timer.RunOut();
-  EXPECT_EQ(seen.front(), kThreePmAnnouncement);
-  EXPECT_EQ(ws[memo].title, U"Memo");
+    if (ending) {
+      chime.EndAnnouncement();
+    } else {
+      timer.RunOut();
+    }
+    EXPECT_FALSE(chime.Announcing());
+    EXPECT_EQ(ws[memo].title, U"Memo - edited");
+  }
 }
 
 TEST_F(HourlyChimeTest, AWindowClosedDuringTheWaitIsLeftAlone) {
