@@ -62,9 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(SavePlacementList(files, "/p/", "TARVIK_1.INI", list, report), "the list saves");
   const std::string saved = files.content["/p/TARVIK_1.INI"];
   fuzz::Check(text::IsValidUtf8(saved) || !text::IsValidUtf8(bytes), "a UTF-8 set file saves as UTF-8");
-  std::string_view content = bytes;
-  while (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-  fuzz::Check(LinesNotUtf8(saved) == LinesNotUtf8(content), "a save keeps every line that is not UTF-8 as it was");
+  fuzz::Check(LinesNotUtf8(saved) == LinesNotUtf8(bytes), "a save keeps every line that is not UTF-8 as it was");
   if (list.EntryCount > 0) {
     fuzz::Check(Lines(saved) == Lines(bytes), "a save of an untouched list keeps every line, byte-order marks and all");
   }
