@@ -1,17 +1,20 @@
-// Writes the program icon at the sizes a menu and a tray ask for: icon_sizes SOURCE OUTDIR SIZE...
-// gives OUTDIR/SIZExSIZE/apps/tarvik32.png for every SIZE, each scaled from SOURCE.
+// Writes the program icon at the sizes a menu, a panel and an application grid ask for:
+// icon_sizes SOURCE.svg OUTDIR SIZE... gives OUTDIR/SIZExSIZE/apps/tarvik32.png for every SIZE,
+// each drawn from the scalable icon at that size rather than scaled from a picture.
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QString>
+#include <QSvgRenderer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: icon_sizes SOURCE OUTDIR SIZE...\n");
+    std::fprintf(stderr, "usage: icon_sizes SOURCE.svg OUTDIR SIZE...\n");
     return 2;
   }
-  const QImage source(QString::fromLocal8Bit(argv[1]));
-  if (source.isNull()) {
+  QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
+  if (!renderer.isValid()) {
     std::fprintf(stderr, "icon_sizes: cannot read %s\n", argv[1]);
     return 1;
   }
@@ -20,8 +23,12 @@ int main(int argc, char** argv) {
     if (size <= 0) return 2;
     const QString dir = QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[2])).arg(size);
     QDir().mkpath(dir);
-    const QImage scaled = source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (!scaled.save(dir + QStringLiteral("/tarvik32.png"), "PNG")) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    if (!image.save(dir + QStringLiteral("/tarvik32.png"), "PNG")) {
       std::fprintf(stderr, "icon_sizes: cannot write %s\n", qPrintable(dir));
       return 1;
     }

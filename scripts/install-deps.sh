@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are needed (only the missing ones), by group:
-#   scripts/install-deps.sh [build] [test]    (no group: both)
+#   scripts/install-deps.sh [build] [package] [test]    (no group: all)
 #   scripts/install-deps.sh --list GROUP      prints the group's packages, one a line, and installs nothing
-# build  compiling the program and packing its Debian package (scripts/package.sh)
-# test   the tests on top of that: test libraries, fuzzing, X servers, window managers, checkers
+# build    compiling the program
+# package  building its Debian packages in clean roots (scripts/package.sh)
+# test     the tests on top of both: test libraries, fuzzing, X servers, window managers, checkers
 # A new dependency goes into the one list of its group below.
 set -euo pipefail
 
-# Compiling the program, and what the package needs at run time that the build can check
-# (Japanese font, Qt's Japanese texts); CPack's DEB generator uses dpkg-dev and file.
+# Compiling the program, and what it needs at run time that the build can check (Japanese font,
+# Qt's Japanese texts). The list matches Build-Depends in debian/control.
 build_packages=(
   cmake g++ pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-ipafont-gothic
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-randr0-dev
   libxcb-xinerama0-dev libx11-dev libx11-xcb-dev
-  libcanberra-dev libfontconfig-dev
-  dpkg-dev file
+  libcanberra-dev libfontconfig-dev qt6-svg-dev
+)
+
+# scripts/package.sh makes the suites' roots with mmdebstrap and reads debian/ with dpkg-dev's
+# modules; debhelper builds the package directly on this system too (dpkg-buildpackage -b).
+package_packages=(
+  mmdebstrap dpkg-dev debhelper
 )
 
 # The tests: unit tests, fuzz targets, the packaging checks and the X servers, window managers and
@@ -34,20 +40,22 @@ test_packages=(
 if [ "${1:-}" = --list ]; then
   case ${2:-} in
     build) printf '%s\n' "${build_packages[@]}" ;;
+    package) printf '%s\n' "${package_packages[@]}" ;;
     test) printf '%s\n' "${test_packages[@]}" ;;
-    *) echo "usage: scripts/install-deps.sh --list build|test" >&2; exit 2 ;;
+    *) echo "usage: scripts/install-deps.sh --list build|package|test" >&2; exit 2 ;;
   esac
   exit 0
 fi
 
 groups=("$@")
-[ ${#groups[@]} -eq 0 ] && groups=(build test)
+[ ${#groups[@]} -eq 0 ] && groups=(build package test)
 packages=()
 for group in "${groups[@]}"; do
   case $group in
     build) packages+=("${build_packages[@]}") ;;
-    test) packages+=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test]" >&2; exit 2 ;;
+    package) packages+=("${package_packages[@]}") ;;
+    test) packages+=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: scripts/install-deps.sh [build] [package] [test]" >&2; exit 2 ;;
   esac
 done
 
