@@ -68,7 +68,7 @@ case $suite in
   trixie) shell=48 ;;
 esac
 check "$suite: an installed form of the GNOME Shell extension names GNOME Shell $shell" \
-  sh -c "grep -l '\"$shell\"' /usr/share/gnome-shell/extensions/*/metadata.json"
+  sh -c "grep -q '\"$shell\"' /usr/share/gnome-shell/extensions/*/metadata.json"
 
 # The package's own test, as autopkgtest runs it: as a user, with a scratch directory of its own.
 tmp=$(runuser -u "$user" -- mktemp -d)

@@ -7,8 +7,9 @@
 # umask 0002, and the Debian 13 ones with dpkg-buildpackage straight from that copy in a Debian 13
 # root, to see that they come out the same; and once from a copy that does not compile, to see
 # that the script fails and shows the compiler's error.
-# Needs root (the roots are mmdebstrap roots run with chroot); the roots are kept in
-# ${XDG_CACHE_HOME:-$HOME/.cache}/tarvik32-roots/ and made again only when they are out of date.
+# Needs root (the roots are mmdebstrap roots run with chroot). The roots are kept by
+# scripts/debian-root.sh (build-SUITE, pkgtest-SUITE) and made again only when out of date; each
+# use works on a fresh copy.
 set -euo pipefail
 source_dir=$(realpath "$1")
 build_dir=$(realpath -m "$2")
@@ -20,18 +21,27 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
 scratch=$(mktemp -d /tmp/tarvik-package-test.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
+# The roots' mounts belong to in-root.sh's own namespace and end with it.
+trap 'rm -rf --one-file-system "$scratch"' EXIT
 started=$SECONDS
 export TARVIK_JOBS=${TARVIK_JOBS:-2}
-roots="$source_dir/scripts/package-root.sh"
+debian_root="$source_dir/scripts/debian-root.sh"
+in_root="$source_dir/scripts/in-root.sh"
+# What runs in a root gets a clean environment, as a login there would.
+root_env=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8)
+# A clean copy of a kept root, for one use.
+fresh_copy() { cp -a "$1" "$2"; }
 
 # The roots that the packages are tried in: what lintian and the package's test need, made while
 # the packages build.
 mapfile -t test_depends < <(sed -n 's/^Depends: *//p' "$source_dir/debian/tests/control" | tr ',' '\n' |
   sed 's/^ *//; s/ *$//' | grep -vx '@')
 for suite in "${suites[@]}"; do
-  "$roots" make "pkgtest-$suite" "$suite" passwd lintian appstream desktop-file-utils "${test_depends[@]}" \
-    >"$scratch/root-$suite.log" 2>&1 &
+  (
+    at=$SECONDS
+    "$debian_root" "pkgtest-$suite" "$suite" passwd lintian appstream desktop-file-utils "${test_depends[@]}" >"$scratch/root-$suite"
+    echo "package_test: root pkgtest-$suite ready in $((SECONDS - at)) s, $(du -sm "$(cat "$scratch/root-$suite")" | cut -f1) MB"
+  ) >"$scratch/root-$suite.log" 2>&1 &
   echo $! >"$scratch/root-$suite.pid"
 done
 
@@ -42,7 +52,7 @@ for suite in "${suites[@]}"; do
     fail "$suite: scripts/package.sh $suite"
     continue
   fi
-  sed -n 's/^package-root.sh: /  /p' "$scratch/package-$suite.log"
+  sed -n 's/^\(package.sh\|debian-root\): /  /p' "$scratch/package-$suite.log"
   deb=$(ls "$build_dir/$suite"/tarvik32_*.deb)
   dbgsym=$(ls "$build_dir/$suite"/tarvik32-dbgsym_*.deb 2>/dev/null || true)
   pass "$suite: built $(basename "$deb") and $(basename "${dbgsym:-no debug symbols package}") in $((SECONDS - at)) s"
@@ -65,21 +75,21 @@ for suite in "${suites[@]}"; do
 
   at=$SECONDS
   wait "$(cat "$scratch/root-$suite.pid")" || { sed 's/^/  /' "$scratch/root-$suite.log"; fail "$suite: the test root"; continue; }
-  sed -n 's/^package-root.sh: /  /p' "$scratch/root-$suite.log"
-  root="$scratch/root-$suite"
-  "$roots" unpack "$(tail -n1 "$scratch/root-$suite.log")" "$root"
+  sed -n 's/^\(package_test\|debian-root\): /  /p' "$scratch/root-$suite.log"
+  root="$scratch/pkgtest-$suite"
+  fresh_copy "$(cat "$scratch/root-$suite")" "$root"
   mkdir -p "$root/pkgtest/debian"
   cp "$build_dir/$suite"/tarvik32*.deb "$build_dir/$suite"/tarvik32_*.changes "$build_dir/$suite"/tarvik32_*.buildinfo "$root/pkgtest/"
   cp -r "$source_dir/debian/tests" "$root/pkgtest/debian/"
   cp "$source_dir/tests/package/installed_checks.sh" "$root/pkgtest/"
-  if "$roots" run "$root" bash /pkgtest/installed_checks.sh /pkgtest >"$scratch/installed-$suite.log" 2>&1; then
+  if "$in_root" "$root" -- "${root_env[@]}" bash /pkgtest/installed_checks.sh /pkgtest >"$scratch/installed-$suite.log" 2>&1; then
     cat "$scratch/installed-$suite.log"
     pass "$suite: installed and checked in a clean $suite root in $((SECONDS - at)) s"
   else
     cat "$scratch/installed-$suite.log"
     fail "$suite: installed and checked in a clean $suite root"
   fi
-  rm -rf "$root"
+  rm -rf --one-file-system "$root"
 done
 
 # The same source elsewhere, its files new and group-writable as umask 0002 leaves them.
@@ -106,11 +116,12 @@ fi
 # Debian 13's packages as dpkg-buildpackage builds them in a Debian 13 root straight from a source
 # tree, at another path and with umask 0002: the same as the script's.
 root="$scratch/root-direct"
-"$roots" unpack "$("$roots" build trixie)" "$root"
+mapfile -t build_depends < <("$source_dir/scripts/build-depends.sh")
+fresh_copy "$("$debian_root" build-trixie trixie build-essential "${build_depends[@]}")" "$root"
 mkdir -p "$root/srv/another/path"
 tar -C "$copy" -cf - . | tar -C "$root/srv/another/path" -xf -
 at=$SECONDS
-if "$roots" run "$root" sh -c "umask 0002 && cd /srv/another/path && DEB_BUILD_OPTIONS=parallel=$TARVIK_JOBS dpkg-buildpackage -b -us -uc" \
+if "$in_root" "$root" -- "${root_env[@]}" sh -c "umask 0002 && cd /srv/another/path && DEB_BUILD_OPTIONS=parallel=$TARVIK_JOBS dpkg-buildpackage -b -us -uc" \
   >"$scratch/direct.log" 2>&1; then
   for name in $(cd "$build_dir/trixie" && ls tarvik32*.deb); do
     if cmp -s "$build_dir/trixie/$name" "$root/srv/another/$name"; then
@@ -125,7 +136,7 @@ else
   tail -n 30 "$scratch/direct.log" | sed 's/^/  /'
   fail "dpkg-buildpackage -b in a Debian 13 root"
 fi
-rm -rf "$root"
+rm -rf --one-file-system "$root"
 
 # A build that fails shows the compiler's error and says so in its status.
 broken=$(ls "$copy"/src/core/*.cpp | head -n1)
