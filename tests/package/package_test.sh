@@ -11,6 +11,10 @@
 # scripts/debian-root.sh (build-SUITE, pkgtest-SUITE) and made again only when out of date; each
 # use works on a fresh copy.
 set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: the package test makes and enters Debian roots, which needs root"
+  exit 77
+fi
 source_dir=$(realpath "$1")
 build_dir=$(realpath -m "$2")
 suites=(bookworm trixie)
