@@ -79,4 +79,6 @@ else
   sed 's/^/  /' autopkgtest.log
   fail "$suite: debian/tests/starts-on-xvfb"
 fi
+# The root may share the host's /tmp.
+rm -rf "$tmp"
 [ "$failures" -eq 0 ]
