@@ -192,9 +192,9 @@ void ApplyBelow(QWidget& parent, const QString& face, double pointSize, const Fo
   }
 }
 
-// The smallest size the window's captions were fitted to, and the sizes at which its text boxes
-// show their texts whole: below `pointSize` when something does not fit at it.
-// The controls are those the rule gives the font (ApplyBelow's).
+// The smallest size the captions below `parent` were fitted to, and the sizes at which its text
+// boxes show their texts whole: below `pointSize` when something does not fit at it. The controls
+// are those ApplyBelow gives the font.
 double SmallestFittedSize(const QWidget& parent, double pointSize) {
   double smallest = pointSize;
   for (const QObject* child : parent.children()) {
