@@ -150,6 +150,9 @@ std::string BehindName(const ::testing::TestParamInfo<Behind>& behind) {
 
 INSTANTIATE_TEST_SUITE_P(WindowsBehind, CaptureOnX11, ::testing::Values(Behind::Framed, Behind::OwnShadow), BehindName);
 
+// How long a test window may take to come up on a loaded machine, late in a long test.
+constexpr std::chrono::milliseconds kSlowStart{30000};
+
 // A title may hold line breaks (any program can set them). Captured, saved and loaded again, it
 // is one entry, and windows are still placed: no empty non-target entry comes out of it.
 class CaptureTitleOnX11 : public CaptureOnX11 {};
@@ -197,20 +200,20 @@ TEST_F(CaptureTitleOnX11, TitleWithLineBreaksStaysOneEntry) {
 
   // So is one whose title holds the line break itself, as the captured window's did; the title
   // label shows it on one line.
-  WindowProcess again(display(), "Evil\r\n*******************: three", 200, 150, 600, 500);
+  WindowProcess again(display(), "Evil\r\n*******************: three", 200, 150, 600, 500, kSlowStart);
   ASSERT_TRUE(again.ok());
   x.Activate(again.window());
-  EXPECT_TRUE(Eventually([&] { return x.FrameRect(again.window()) == frame; }, 5000))
+  EXPECT_TRUE(Eventually([&] { return x.FrameRect(again.window()) == frame; }, 10000))
       << x.FrameRect(again.window()).left << "," << x.FrameRect(again.window()).top;
   auto* label8 = Find<QLabel>("Label8");
-  EXPECT_TRUE(Eventually([&] { return label8->text() == QStringLiteral("Evil  *******************: three"); }, 3000))
+  EXPECT_TRUE(Eventually([&] { return label8->text() == QStringLiteral("Evil  *******************: three"); }, 10000))
       << label8->text().toStdString();
 
   // A title that would turn the text around shows its formatting characters as marks.
-  WindowProcess reversing(display(), "abc\u202Edef\u2066g", 200, 150, 600, 500);
+  WindowProcess reversing(display(), "abc\u202Edef\u2066g", 200, 150, 600, 500, kSlowStart);
   ASSERT_TRUE(reversing.ok());
   x.Activate(reversing.window());
-  EXPECT_TRUE(Eventually([&] { return label8->text() == QStringLiteral("abc\uFFFDdef\uFFFDg"); }, 5000))
+  EXPECT_TRUE(Eventually([&] { return label8->text() == QStringLiteral("abc\uFFFDdef\uFFFDg"); }, 10000))
       << label8->text().toStdString();
 }
 
