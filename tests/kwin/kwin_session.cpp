@@ -132,22 +132,30 @@ std::string KWinSession::Scripting(const std::string& method, const std::vector<
 }
 
 namespace {
-std::vector<std::string> ProgramScriptNames() {
-  std::vector<std::string> names{"tarvik32"};
-  for (int n = 2; n <= 8; ++n) names.push_back("tarvik32-" + std::to_string(n));
-  return names;
-}
+// The names the program loads its script under, for a shell loop.
+const char kProgramScriptNames[] = "tarvik32 tarvik32-2 tarvik32-3 tarvik32-4 tarvik32-5 tarvik32-6 tarvik32-7 tarvik32-8";
 }  // namespace
 
+// One process asks for every name in turn: a busy machine starts few processes quickly.
 bool KWinSession::ProgramScriptLoaded() const {
-  for (const std::string& name : ProgramScriptNames()) {
-    if (Scripting("isScriptLoaded", {name}) == "boolean true") return true;
-  }
-  return false;
+  const std::string out = dir_.path() + "/loaded.out";
+  std::filesystem::remove(out);
+  ChildProcess ask({"sh", "-c",
+                    std::string("for n in ") + kProgramScriptNames +
+                        "; do dbus-send --session --print-reply=literal --dest=org.kde.KWin /Scripting "
+                        "org.kde.kwin.Scripting.isScriptLoaded string:$n; done"},
+                   env_, {}, out);
+  WaitUntil([&] { return !ask.Running(); }, std::chrono::seconds(60));
+  return ReadAll(out).find("true") != std::string::npos;
 }
 
 void KWinSession::UnloadProgramScript() const {
-  for (const std::string& name : ProgramScriptNames()) Scripting("unloadScript", {name});
+  ChildProcess unload({"sh", "-c",
+                       std::string("for n in ") + kProgramScriptNames +
+                           "; do dbus-send --session --print-reply --dest=org.kde.KWin /Scripting "
+                           "org.kde.kwin.Scripting.unloadScript string:$n; done"},
+                      env_, {}, dir_.path() + "/unload.out");
+  WaitUntil([&] { return !unload.Running(); }, std::chrono::seconds(60));
 }
 
 bool KWinSession::Activate(const std::string& caption) {
