@@ -9,16 +9,19 @@ foreach(generation ${TARVIK_DESKTOP_GENERATIONS})
 endforeach()
 
 # tarvik_add_desktop_test(name LABELS ... TIMEOUT s COMMAND ...): a test against a compositor, run
-# on this machine's and again as name_<generation> on each of TARVIK_DESKTOP_GENERATIONS.
+# on this machine's and again as name_<generation> on each of TARVIK_DESKTOP_GENERATIONS;
+# @GENERATION@ in the command stands for the generation ("host" for this machine's).
 function(tarvik_add_desktop_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LABELS;COMMAND" ${ARGN})
-  add_test(NAME ${name} COMMAND ${T_COMMAND})
+  string(REPLACE "@GENERATION@" host command "${T_COMMAND}")
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} PROCESSORS 2)
   foreach(generation ${TARVIK_DESKTOP_GENERATIONS})
+    string(REPLACE "@GENERATION@" ${generation} command "${T_COMMAND}")
     add_test(NAME ${name}_${generation}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/support/desktop-generation.sh ${generation} --bind ${CMAKE_BINARY_DIR}
                      --bind ${CMAKE_SOURCE_DIR}
-                     -- ${T_COMMAND})
+                     -- ${command})
     set_tests_properties(${name}_${generation} PROPERTIES LABELS "${T_LABELS};${generation}" TIMEOUT ${T_TIMEOUT}
                          PROCESSORS 2 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED desktop_root_${generation})
   endforeach()

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "program_fixture.h"
+#include "support/rects.h"
 
 #include <filesystem>
 
@@ -72,6 +73,32 @@ TEST_F(Program, QuickPlacementWhileResidentPlacesOnEventsAlone) {
   x.SetUtf8Property(late, "_NET_WM_NAME", "Loaded - Tarvik e2e");
   EXPECT_TRUE(WaitUntil([&] { return x.FrameRect(late) == wanted; }, 10000ms, 20ms)) << frameOf(late);
   EXPECT_TRUE(program.Running());
+}
+
+// A window that maximises itself right after it was placed (as some do a moment after they are
+// mapped) is restored and placed again with undo maximise on, though it stays in front.
+TEST_F(Program, AWindowMaximisingItselfRightAfterItWasPlacedIsPlacedAgain) {
+  WriteFile("TARVIK_1.INI", "0640,0400,0100,0080:Tarvik e2e\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nMXReset=ON\n");
+  ChildProcess program = Start();
+  XClient x(desktop.server.display());
+  ASSERT_TRUE(x.ok());
+  ASSERT_NE(WaitForTitle(x, "Tarvik 32"), 0u) << ReadFile("tarvik32.log");
+  WindowSpec spec;
+  spec.title = "Untitled - Tarvik e2e";
+  spec.x = 500;
+  spec.y = 300;
+  const xcb_window_t w = x.Create(spec);
+  ASSERT_TRUE(x.WaitManaged(w));
+  x.Activate(w);
+  const Rect wanted{100, 80, 740, 480};
+  ASSERT_TRUE(WaitUntil([&] { return x.FrameRect(w) == wanted; }, 10000ms, 10ms));
+  x.ChangeNetState(w, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+  ASSERT_TRUE(WaitUntil([&] { return x.HasNetState(w, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 5000ms, 5ms));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !x.HasNetState(w, "_NET_WM_STATE_MAXIMIZED_VERT") && x.FrameRect(w) == wanted; }, 5000ms, 20ms))
+      << testing::Show(x.FrameRect(w));
+  EXPECT_EQ(x.ActiveWindow(), w);
 }
 
 TEST_F(Program, SecondStartBringsTheFirstForwardAndEnds) {

@@ -259,6 +259,24 @@ TEST_F(ProgramOnKWin, ANameTakenBeforeTheStartIsNamedAndX11WindowsArePlaced) {
   EXPECT_EQ(holder.Output().find("call"), std::string::npos) << holder.Output();
 }
 
+// A window that maximises itself right after it was placed is restored and placed again with
+// undo maximise on, though it stays in front.
+TEST_F(ProgramOnKWin, AWindowMaximisingItselfRightAfterItWasPlacedIsPlacedAgain) {
+  WriteFile("TARVIK_1.INI", "0400,0300,0050,0060:Self maximising\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\nMXReset=ON\n");
+  ChildProcess program = Start();
+  ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
+  const Rect wanted{50, 60, 450, 360};
+  ChildProcess window = Window(true, "Self maximising");
+  ASSERT_TRUE(Shown("Self maximising"));
+  ASSERT_TRUE(PlacedAt("Self maximising", wanted)) << Show(LastFrame("Self maximising"));
+  ::kill(window.pid(), SIGUSR1);  // the client asks KWin to maximise it
+  ASSERT_TRUE(WaitUntil([&] { return LastFrame("Self maximising")->Width() > 1000; }, std::chrono::seconds(5), 5ms))
+      << Show(LastFrame("Self maximising"));
+  EXPECT_TRUE(WaitUntil([&] { return LastFrame("Self maximising") == wanted; }, std::chrono::seconds(5), 20ms))
+      << Show(LastFrame("Self maximising"));
+}
+
 // A second start brings the running instance's main window forward and ends, as on X11: the
 // running instance holds KWin's script and its bus name, so the second finds that window through
 // X11, where it is.
