@@ -380,6 +380,14 @@ TEST_F(WatchOnKWin, PlacedAgainAfterARestoreFromIconOnly) {
     ASSERT_TRUE(Pump([&] { return ws->GetWindowRect(w) == user; }));
     window.Signal(c.userAsks);
     ASSERT_TRUE(Pump([&] { return c.userAsks == SIGUSR2 ? ws->IsIconic(w) : ws->IsZoomed(w); }));
+    // While it is minimised the once-a-second look goes on and sees another foreground window (or
+    // none), as the program's own timer would; only then is the restored window new to it.
+    if (c.userAsks == SIGUSR2) {
+      ASSERT_TRUE(Pump([&] {
+        cycle->OnTimer1();
+        return ws->GetForegroundWindow() != w;
+      }));
+    }
     // The tidy-up drops a minimised window's row only with move on return ticked.
     cycle->OnTimer3();
     EXPECT_EQ(state.Moved.MovedCount, c.placedAgain ? 0 : 1);
