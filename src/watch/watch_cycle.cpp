@@ -26,14 +26,22 @@ WatchCycle::WatchCycle(WindowSystem& windows, WatchState& state, WatchControls& 
     : windows_(windows), state_(state), controls_(controls), hooks_(std::move(hooks)) {}
 
 void WatchCycle::OnTimer1() {
-  // A cycle can wait while the message loop runs (a window's restore); a firing meanwhile is
-  // skipped rather than run inside it.
-  if (inCycle_) return;
+  // A cycle can wait while the message loop runs (a window's restore); a firing meanwhile (the
+  // start delay's end, the chime's wake, a new foreground window) is not run inside it but once
+  // after it, so that what it came for is not lost.
+  if (inCycle_) {
+    askedDuringCycle_ = true;
+    return;
+  }
   inCycle_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{inCycle_};
+  askedDuringCycle_ = false;
+  RunCycle();
+  if (!askedDuringCycle_) return;
+  askedDuringCycle_ = false;
   RunCycle();
 }
 

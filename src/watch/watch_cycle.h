@@ -59,8 +59,8 @@ class WatchCycle {
   // The clock that times "right after a placement" (steady_clock's by default).
   void SetClock(std::function<std::chrono::steady_clock::time_point()> now) { now_ = std::move(now); }
 
-  // Timer1: one watch cycle. A firing that comes while an earlier cycle still runs (inside a
-  // wait of the window system) is skipped.
+  // Timer1: one watch cycle. Firings that come while a cycle still runs (inside a wait of the
+  // window system) are not run inside it: one more cycle runs right after it.
   void OnTimer1();
   // Timer2: the start delay has run out; Timer2 stops, so it fires once per start of the delay.
   void OnTimer2();
@@ -85,6 +85,7 @@ class WatchCycle {
   WatchHooks hooks_;
   std::function<std::chrono::steady_clock::time_point()> now_ = [] { return std::chrono::steady_clock::now(); };
   bool inCycle_ = false;
+  bool askedDuringCycle_ = false;
 };
 
 }  // namespace tarvik

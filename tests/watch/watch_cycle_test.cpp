@@ -149,21 +149,78 @@ TEST_P(WatchCycleTest, MaximisedWindowIsSkippedUnlessUndoMaximise) {
   EXPECT_EQ(ws[w].rect, kEditorPlace);
 }
 
-// While the restore is waited for, the program's events go on, Timer1 among them.
-TEST_P(WatchCycleTest, FiringDuringTheWaitForARestoreIsSkipped) {
-  controls.maxResetMode = U"ON";
-  const auto w = Window(U"Editor");
-  ws[w].maximised = true;
-  int firings = 0;
-  ws.waitHandler = [&] {
-    ++firings;
-    cycle.OnTimer1();
+// While the restore is waited for, the program's events go on: what asks for a cycle meanwhile
+// (the start delay's end, the chime's wake, a new foreground window) gets one right after the
+// wait, never one inside it. The wait is the X11 layer's (the window manager's answer comes
+// with the next events) or KWin's (the script's report comes, or the wait runs out).
+TEST_P(WatchCycleTest, ARequestDuringTheWaitForARestoreRunsOneCycleAfterIt) {
+  enum class Request { DelayEnd, Chime, NewForeground };
+  struct Case {
+    const char* name;
+    Request request;
+    bool answered;  // the restore is answered within the wait
   };
-  Cycle(w);
-  EXPECT_EQ(firings, 1);
-  EXPECT_EQ(ws.ticks, CyclesPerChange()) << "no cycle ran inside the first";
-  EXPECT_EQ(ws[w].moves, 1);
-  EXPECT_EQ(ws[w].rect, kEditorPlace);
+  const Case cases[] = {
+      {"delay end, X11", Request::DelayEnd, true},        {"delay end, KWin", Request::DelayEnd, false},
+      {"chime, X11", Request::Chime, true},               {"chime, KWin", Request::Chime, false},
+      {"new foreground, X11", Request::NewForeground, true}, {"new foreground, KWin", Request::NewForeground, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWindowSystem windows;
+    WatchState watch = state;
+    Controls settings;
+    settings.maxResetMode = U"ON";
+    int chimes = 0;
+    WatchCycle watchCycle{windows, watch, settings, {{}, {}, [&] { ++chimes; }}};
+    windows.windowManagerAnswersRestore = c.answered;
+    FakeWindow maximised{.title = U"Editor", .className = U"app.App", .rect = At(0, 0, 300, 200)};
+    maximised.maximised = true;
+    maximised.restoredRect = At(0, 0, 300, 200);
+    const WindowHandle w = windows.Add(maximised);
+    const WindowHandle viewer = windows.Add({.title = U"Viewer", .className = U"app.App", .rect = At(0, 0, 300, 200)});
+    if (c.request == Request::DelayEnd) {
+      // The viewer's start delay began earlier; the editor came to the front with none.
+      settings.checks[4] = true;
+      watch.GateWindow = viewer;
+      watch.DelayGate = U"NG";
+    }
+    windows.foreground = w;
+    int inside = 0;
+    windows.waitHandler = [&] {
+      ++inside;
+      switch (c.request) {
+        case Request::DelayEnd:
+          windows.foreground = viewer;
+          watch.GateWindow = viewer;
+          watchCycle.OnTimer2();
+          break;
+        case Request::Chime:
+          break;
+        case Request::NewForeground:
+          windows.foreground = viewer;
+          break;
+      }
+      const int ticks = windows.ticks;
+      watchCycle.OnTimer1();
+      EXPECT_EQ(windows.ticks, ticks) << "no cycle inside the wait";
+    };
+    if (c.request == Request::DelayEnd) {
+      // Only the editor's cycle waits: the gate lets it through as one that is not new.
+      watch.GateWindow = w;
+      watch.DelayGate = U"OK";
+    }
+    watchCycle.OnTimer1();
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(windows.ticks, 2) << "one cycle after the wait";
+    EXPECT_EQ(windows[w].moves, 1);
+    if (c.request == Request::Chime) {
+      EXPECT_EQ(chimes, 2) << "the chime's step runs in the cycle after the wait";
+    } else {
+      EXPECT_EQ(windows[viewer].moves, 1) << "the window the request was for is placed";
+      EXPECT_EQ(windows[viewer].rect, kViewerPlace);
+    }
+  }
 }
 
 TEST_P(WatchCycleTest, StartDelayGate) {
@@ -342,7 +399,7 @@ TEST_P(WatchCycleTest, NoForegroundWindow) {
   EXPECT_EQ(state.MatchedEntry, kNoEntry);
 }
 
-TEST_P(WatchCycleTest, FiringsDuringTheChimeWaitAreSkipped) {
+TEST_P(WatchCycleTest, FiringsDuringTheChimeWaitRunOneCycleAfterIt) {
   const auto w = Window(U"Editor");
   int clockSteps = 0;
   cycle.SetHooks({{}, [&] { ++clockSteps; },
@@ -353,11 +410,12 @@ TEST_P(WatchCycleTest, FiringsDuringTheChimeWaitAreSkipped) {
                     cycle.OnTimer3();
                   }});
   Cycle(w);
-  EXPECT_EQ(clockSteps, CyclesPerChange());
-  EXPECT_EQ(ws.ticks, 2 * CyclesPerChange());  // each cycle and its tidy-up
+  // Two firings inside the wait make one cycle after it, whose own wait asks for none more.
+  EXPECT_EQ(clockSteps, 2 * CyclesPerChange());
+  EXPECT_EQ(ws.ticks, 4 * CyclesPerChange());  // each cycle and its tidy-up
   EXPECT_EQ(ws[w].rect, kEditorPlace);  // the cycle goes on after the wait
   Cycle(Window(U"other"));
-  EXPECT_EQ(clockSteps, 2 * CyclesPerChange());  // and the next firing runs again
+  EXPECT_EQ(clockSteps, 4 * CyclesPerChange());  // and the next firing runs again
 }
 
 TEST_P(WatchCycleTest, TidyUpOnTimer3) {
