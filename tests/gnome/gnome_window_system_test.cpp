@@ -589,7 +589,9 @@ TEST(GnomeShellWithoutExtension, TellsAnExtensionOutOfDateOrFailedAsSuch) {
     const std::string& line = p.told[0];
     const std::string expected = texts::NamingExtension(c.told, uuid, "@ERROR@");
     EXPECT_EQ(line.substr(0, expected.find("@ERROR@")), expected.substr(0, expected.find("@ERROR@"))) << line;
-    if (!c.marker.empty()) EXPECT_NE(line.find(c.marker), std::string::npos) << line;
+    if (!c.marker.empty()) {
+      EXPECT_NE(line.find(c.marker), std::string::npos) << line;
+    }
     EXPECT_FALSE(p.windows->EnableOffered());
   }
 }
