@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "platform/message_boxes.h"
-#include "platform/posix_files.h"
+#include "ports/message_boxes.h"
+#include "platform/posix/posix_files.h"
 #include "ui/dialogs/form6_document_viewer.h"
 
 namespace {

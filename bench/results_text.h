@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 namespace tarvik::bench {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "core/list_builder.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 namespace tarvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/dialogs/rules/delay_offset_rules.h"
+#include "dialog_rules/delay_offset_rules.h"
 
 #include <gtest/gtest.h>
 

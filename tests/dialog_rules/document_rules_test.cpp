@@ -1,9 +1,9 @@
-#include "ui/dialogs/rules/document_rules.h"
+#include "dialog_rules/document_rules.h"
 
 #include <gtest/gtest.h>
 
 #include "fakes/fake_message_boxes.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "resources/texts.h"
 #include "settings/temp_dir.h"
 

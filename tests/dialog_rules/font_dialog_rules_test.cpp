@@ -1,4 +1,4 @@
-#include "ui/dialogs/rules/font_dialog_rules.h"
+#include "dialog_rules/font_dialog_rules.h"
 
 #include <gtest/gtest.h>
 

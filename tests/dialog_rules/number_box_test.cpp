@@ -1,8 +1,8 @@
-#include "ui/dialogs/rules/number_box.h"
+#include "dialog_rules/number_box.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/dialogs/rules/font_dialog_rules.h"
+#include "dialog_rules/font_dialog_rules.h"
 
 namespace tarvik {
 namespace {

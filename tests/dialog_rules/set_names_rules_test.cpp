@@ -1,4 +1,4 @@
-#include "ui/dialogs/rules/set_names_rules.h"
+#include "dialog_rules/set_names_rules.h"
 
 #include <gtest/gtest.h>
 

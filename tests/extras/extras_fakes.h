@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "ports/clock.h"
 #include "extras/hourly_chime.h"
-#include "platform/program_starter.h"
-#include "platform/desktop_notifier.h"
-#include "platform/sound_player.h"
+#include "ports/program_starter.h"
+#include "ports/desktop_notifier.h"
+#include "ports/sound_player.h"
 
 namespace tarvik::testing {
 

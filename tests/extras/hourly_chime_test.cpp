@@ -8,7 +8,7 @@
 #include "extras/clock_line.h"
 #include "extras_fakes.h"
 #include "fakes/fake_window_system.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "settings/temp_dir.h"
 #include "watch/watch_cycle.h"
 

@@ -4,8 +4,8 @@
 
 #include "extras_fakes.h"
 #include "fakes/fake_window_system.h"
-#include "platform/detached_program_starter.h"
-#include "platform/posix_files.h"
+#include "platform/posix/detached_program_starter.h"
+#include "platform/posix/posix_files.h"
 #include "settings/temp_dir.h"
 
 namespace tarvik {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 namespace tarvik::testing {
 

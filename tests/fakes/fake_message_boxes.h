@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/message_boxes.h"
+#include "ports/message_boxes.h"
 
 namespace tarvik::testing {
 

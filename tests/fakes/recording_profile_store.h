@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "settings/ini_profile_store.h"
 
 namespace tarvik::testing {

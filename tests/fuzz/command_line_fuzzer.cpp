@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "platform/detached_program_starter.h"
+#include "platform/posix/detached_program_starter.h"
 
 using namespace tarvik;
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "core/files.h"
+#include "ports/files.h"
 
 namespace tarvik::fuzz {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <sstream>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 #include "e2e/program_directory.h"
 #include "kwin/kwin_session.h"
 #include "support/x_client.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "main_window_fixture.h"
-#include "ui/main/rules/recovery_file.h"
+#include "main_rules/recovery_file.h"
 
 namespace tarvik::testing {
 namespace {

@@ -16,9 +16,9 @@
 #include "fakes/fake_message_boxes.h"
 #include "fakes/recording_profile_store.h"
 #include "fakes/fake_window_system.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "settings/profile_section.h"
-#include "ui/main/rules/start_up.h"
+#include "main_rules/start_up.h"
 
 namespace tarvik::testing {
 

@@ -1,4 +1,4 @@
-#include "ui/main/rules/notice_board.h"
+#include "main_rules/notice_board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/main/rules/reporting_profile_store.h"
+#include "main_rules/reporting_profile_store.h"
 
 #include <gtest/gtest.h>
 

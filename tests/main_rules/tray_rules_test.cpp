@@ -1,4 +1,4 @@
-#include "ui/main/rules/tray_rules.h"
+#include "main_rules/tray_rules.h"
 
 #include <gtest/gtest.h>
 

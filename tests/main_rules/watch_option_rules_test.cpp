@@ -1,4 +1,4 @@
-#include "ui/main/rules/watch_option_rules.h"
+#include "main_rules/watch_option_rules.h"
 
 #include <gtest/gtest.h>
 

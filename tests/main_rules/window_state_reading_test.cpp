@@ -1,4 +1,4 @@
-#include "ui/main/rules/window_state_reading.h"
+#include "main_rules/window_state_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -143,7 +143,7 @@ fi
 rm -rf --one-file-system "$root"
 
 # A build that fails shows the compiler's error and says so in its status.
-broken=$(ls "$copy"/src/core/*.cpp | head -n1)
+broken=$(ls "$copy"/src/rules/core/*.cpp | head -n1)
 echo '#error the package script shows this error' >>"$broken"
 status=0
 "$copy/scripts/package.sh" bookworm "$scratch/broken" >"$scratch/package-broken.log" 2>&1 || status=$?

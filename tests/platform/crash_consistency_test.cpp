@@ -15,7 +15,7 @@
 #include <random>
 
 #include "core/set_file.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "settings/ini_profile_store.h"
 #include "settings/temp_dir.h"
 

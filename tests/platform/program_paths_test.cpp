@@ -1,4 +1,4 @@
-#include "platform/program_paths.h"
+#include "platform/posix/program_paths.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "support/child_process.h"
 
 namespace tarvik {

@@ -1,4 +1,4 @@
-#include "platform/detached_program_starter.h"
+#include "platform/posix/detached_program_starter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

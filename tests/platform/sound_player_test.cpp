@@ -1,4 +1,4 @@
-#include "platform/canberra_sound_player.h"
+#include "platform/sound/canberra_sound_player.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/start_checks.h"
+#include "platform/posix/start_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "settings/temp_dir.h"
 
 namespace tarvik {

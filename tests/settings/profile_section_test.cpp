@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "settings/desktop_font.h"
 #include "settings/ini_profile_store.h"
 #include "settings/temp_dir.h"

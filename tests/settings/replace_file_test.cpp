@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/set_file.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "settings/ini_profile_store.h"
 #include "settings/temp_dir.h"
 

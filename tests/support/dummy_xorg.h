@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 #include "support/child_process.h"
 #include "support/x_session.h"
 

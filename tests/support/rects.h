@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 namespace tarvik::testing {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 #include "fakes/fake_message_boxes.h"
-#include "platform/posix_files.h"
-#include "platform/qt_tray_icon.h"
+#include "platform/posix/posix_files.h"
+#include "platform/qt/qt_tray_icon.h"
 #include "settings/ini_profile_store.h"
 #include "support/child_process.h"
 #include "ui/app/main_controller.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 typedef struct _XDisplay Display;
 

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "fakes/fake_message_boxes.h"
-#include "platform/qt_japanese.h"
-#include "platform/qt_text.h"
+#include "platform/qt/qt_japanese.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
 #include "ui/dialogs/form4_font_dialog.h"
 #include "ui/dialogs/form5_version_dialog.h"

@@ -14,9 +14,9 @@
 #include "fakes/fake_message_boxes.h"
 #include "fakes/fake_window_system.h"
 #include "fakes/recording_profile_store.h"
-#include "platform/posix_files.h"
-#include "platform/qt_text.h"
-#include "platform/qt_tray_icon.h"
+#include "platform/posix/posix_files.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_icon.h"
 #include "qt_test_app.h"
 #include "ui/app/main_controller.h"
 

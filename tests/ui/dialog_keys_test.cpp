@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fakes/fake_message_boxes.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "qt_test_app.h"
 #include "ui/dialogs/form4_font_dialog.h"
 #include "ui/dialogs/form5_version_dialog.h"

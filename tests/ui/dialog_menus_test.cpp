@@ -11,7 +11,7 @@
 
 #include "controller_fixture.h"
 #include "settings/profile_section.h"
-#include "ui/main/rules/program_state.h"
+#include "main_rules/program_state.h"
 
 namespace tarvik::testing {
 namespace {

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/posix_files.h"
-#include "platform/program_paths.h"
-#include "platform/qt_japanese.h"
-#include "platform/qt_message_boxes.h"
-#include "platform/qt_text.h"
+#include "platform/posix/posix_files.h"
+#include "platform/posix/program_paths.h"
+#include "platform/qt/qt_japanese.h"
+#include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
 #include "ui/dialogs/form4_font_dialog.h"
 #include "ui/dialogs/form5_version_dialog.h"
@@ -22,9 +22,9 @@
 #include "ui/dialogs/form7_delay_dialog.h"
 #include "ui/dialogs/form8_offset_dialog.h"
 #include "ui/dialogs/form9_set_names_dialog.h"
-#include "ui/dialogs/rules/document_rules.h"
+#include "dialog_rules/document_rules.h"
 #include "ui/main/form1_window.h"
-#include "ui/main/rules/program_state.h"
+#include "main_rules/program_state.h"
 
 using namespace tarvik;
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fakes/fake_message_boxes.h"
-#include "platform/posix_files.h"
-#include "platform/qt_text.h"
+#include "platform/posix/posix_files.h"
+#include "platform/qt/qt_text.h"
 #include "qt_test_app.h"
 #include "ui/dialogs/form4_font_dialog.h"
 #include "ui/dialogs/form6_document_viewer.h"

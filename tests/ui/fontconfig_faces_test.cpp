@@ -1,6 +1,6 @@
 // The face for Japanese, asked of the real font system with the fonts the test command installs
 // (DejaVu, which has no Japanese, and IPAGothic, which has).
-#include "platform/fontconfig_faces.h"
+#include "platform/qt/fontconfig_faces.h"
 
 #include <gtest/gtest.h>
 

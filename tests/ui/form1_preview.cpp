@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "platform/qt_japanese.h"
-#include "platform/qt_message_boxes.h"
-#include "platform/qt_text.h"
+#include "platform/qt/qt_japanese.h"
+#include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
 #include "ui/main/form1_window.h"
 

@@ -16,8 +16,8 @@
 #include <QTest>
 #include <string>
 
-#include "platform/qt_japanese.h"
-#include "platform/qt_text.h"
+#include "platform/qt/qt_japanese.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
 #include "ui/main/clock_line_label.h"
 #include "ui/qt_test_app.h"

@@ -14,7 +14,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include "platform/qt_japanese.h"
+#include "platform/qt/qt_japanese.h"
 #include "ui/qt_test_app.h"
 
 namespace tarvik {

@@ -1,4 +1,4 @@
-#include "platform/qt_message_boxes.h"
+#include "platform/qt/qt_message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/qt_japanese.h"
+#include "platform/qt/qt_japanese.h"
 #include "ui/qt_test_app.h"
 
 namespace tarvik {

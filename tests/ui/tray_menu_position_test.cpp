@@ -1,4 +1,4 @@
-#include "platform/qt_tray_icon.h"
+#include "platform/qt/qt_tray_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window_table/window_handles.h"
+#include "platform/window_table/window_handles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window_table/window_table.h"
+#include "platform/window_table/window_table.h"
 
 #include <gtest/gtest.h>
 

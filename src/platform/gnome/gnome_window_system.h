@@ -33,9 +33,9 @@
 #include <QString>
 
 #include "core/notice.h"
-#include "core/window_system.h"
+#include "ports/window_system.h"
 #include "platform/gnome/shell_link.h"
-#include "window_table/window_table.h"
+#include "platform/window_table/window_table.h"
 
 namespace tarvik {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 #include "platform/gnome/extension_advice.h"
 
 namespace tarvik {

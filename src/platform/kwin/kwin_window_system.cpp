@@ -11,7 +11,7 @@
 
 #include "platform/kwin/kwin_script_link.h"
 #include "platform/session_bus/session_bus.h"
-#include "window_table/window_table.h"
+#include "platform/window_table/window_table.h"
 
 namespace tarvik {
 namespace {

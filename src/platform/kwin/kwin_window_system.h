@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/notice.h"
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 namespace tarvik {
 

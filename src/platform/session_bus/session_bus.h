@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop_notifier.h"
+#include "ports/desktop_notifier.h"
 
 namespace tarvik {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 namespace tarvik::x11monitors {
 

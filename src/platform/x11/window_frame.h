@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 namespace tarvik::x11frame {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 namespace tarvik {
 

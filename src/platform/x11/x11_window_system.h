@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 
 namespace tarvik {
 

@@ -17,19 +17,19 @@
 #include <vector>
 #include <unistd.h>
 
-#include "platform/ending_signals.h"
-#include "platform/posix_files.h"
+#include "platform/posix/ending_signals.h"
+#include "platform/posix/posix_files.h"
 #ifdef TARVIK_HAVE_SOUND
-#include "platform/canberra_sound_player.h"
+#include "platform/sound/canberra_sound_player.h"
 #endif
-#include "platform/program_paths.h"
-#include "platform/start_checks.h"
-#include "platform/qt_japanese.h"
-#include "platform/qt_message_boxes.h"
-#include "platform/qt_text.h"
-#include "platform/qt_tray_icon.h"
+#include "platform/posix/program_paths.h"
+#include "platform/posix/start_checks.h"
+#include "platform/qt/qt_japanese.h"
+#include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_icon.h"
 #include "platform/session_bus/session_bus.h"
-#include "platform/fontconfig_faces.h"
+#include "platform/qt/fontconfig_faces.h"
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/kwin/kwin_window_system.h"
 #include "platform/x11/instance_guard.h"

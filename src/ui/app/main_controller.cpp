@@ -12,10 +12,10 @@
 #include <QScreen>
 
 #include "extras/clock_line.h"
-#include "platform/fontconfig_faces.h"
-#include "platform/qt_text.h"
-#include "platform/qt_tray_icon.h"
-#include "platform/qt_window_hints.h"
+#include "platform/qt/fontconfig_faces.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/qt_window_hints.h"
 #include "resources/texts.h"
 #include "settings/profile_section.h"
 #include "watch/watch_pace.h"

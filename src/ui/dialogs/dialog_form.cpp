@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "platform/qt_text.h"
-#include "platform/qt_window_centring.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window_centring.h"
 #include "resources/texts.h"
-#include "ui/dialogs/rules/number_box.h"
+#include "dialog_rules/number_box.h"
 
 namespace tarvik {
 

@@ -5,8 +5,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/fontconfig_faces.h"
-#include "platform/qt_text.h"
+#include "platform/qt/fontconfig_faces.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
 
 namespace tarvik {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui/dialogs/dialog_form.h"
-#include "ui/dialogs/rules/font_dialog_rules.h"
+#include "dialog_rules/font_dialog_rules.h"
 
 class QListWidget;
 

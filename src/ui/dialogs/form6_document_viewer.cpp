@@ -3,9 +3,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/qt_text.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
-#include "ui/dialogs/rules/document_rules.h"
+#include "dialog_rules/document_rules.h"
 
 namespace tarvik {
 

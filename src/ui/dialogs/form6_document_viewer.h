@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "core/files.h"
+#include "ports/files.h"
 #include "core/program_layout.h"
-#include "platform/message_boxes.h"
+#include "ports/message_boxes.h"
 #include "ui/dialogs/dialog_form.h"
 
 class QListWidget;

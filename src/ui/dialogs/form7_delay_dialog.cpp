@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/qt_text.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
 
 namespace tarvik {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ui/dialogs/dialog_form.h"
-#include "ui/dialogs/rules/delay_offset_rules.h"
+#include "dialog_rules/delay_offset_rules.h"
 
 namespace tarvik {
 

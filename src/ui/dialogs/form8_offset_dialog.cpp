@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "platform/qt_text.h"
+#include "platform/qt/qt_text.h"
 #include "resources/texts.h"
 
 namespace tarvik {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "ui/dialogs/dialog_form.h"
-#include "ui/dialogs/rules/set_names_rules.h"
+#include "dialog_rules/set_names_rules.h"
 
 namespace tarvik {
 

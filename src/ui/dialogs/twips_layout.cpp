@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/qt_text.h"
+#include "platform/qt/qt_text.h"
 #include "ui/dialogs/form_font.h"
 
 namespace tarvik {

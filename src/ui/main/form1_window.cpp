@@ -23,8 +23,8 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/qt_text.h"
-#include "platform/qt_window_hints.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window_hints.h"
 #include "resources/texts.h"
 #include "ui/dialogs/form_font.h"
 #include "ui/dialogs/twips_layout.h"

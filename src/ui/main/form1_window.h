@@ -12,8 +12,8 @@
 
 #include "core/text.h"
 #include "ui/dialogs/twips.h"
-#include "ui/main/rules/form1_model.h"
-#include "ui/main/rules/window_state_reading.h"
+#include "main_rules/form1_model.h"
+#include "main_rules/window_state_reading.h"
 
 class QAction;
 class QButtonGroup;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/window_system.h"
+#include "ports/window_system.h"
 #include "platform/x11/internal/x11_connection.h"
 #include "platform/x11/window_frame.h"
 

@@ -17,7 +17,7 @@
 #include "platform/x11/internal/x11_active_notices.h"
 #include "platform/x11/internal/x11_connection.h"
 #include "platform/x11/window_frame.h"
-#include "window_table/window_table.h"
+#include "platform/window_table/window_table.h"
 
 namespace tarvik::x11 {
 

@@ -1,0 +1,21 @@
+#include "ports/files.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarvik {
+
+std::string ResolveInDirectory(Files& files, const std::string& dir, const std::string& name) {
+  if (auto existing = files.FindInDirectory(dir, name)) return dir + *existing;
+  std::string upper = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return dir + upper;
+}
+
+std::string WithTrailingSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace tarvik

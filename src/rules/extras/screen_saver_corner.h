@@ -1,0 +1,47 @@
+// The screen-saver corner: with the cursor on the bottom-left pixel of the screen and no screen
+// saver running, the screen saver named in SYSTEM.INI is started.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ports/files.h"
+#include "ports/window_system.h"
+#include "ports/program_starter.h"
+#include "settings/ini_file_cache.h"
+
+namespace tarvik {
+
+// The switch that starts a screen saver in full-screen mode, after a blank.
+inline constexpr char kScreenSaverSwitch[] = " /S";
+// A SYSTEM.INI value that contains it names no screen saver ("none").
+inline constexpr char kNoScreenSaver[] = "なし";
+
+class ScreenSaverCorner {
+ public:
+  // `windowsDir` ends in "/"; `lastPixelRow` gives the screen's last pixel row at the moment of use.
+  ScreenSaverCorner(WindowSystem& windows, Files& files, ProgramStarter& starter, std::string windowsDir,
+                    std::function<std::int32_t()> lastPixelRow)
+      : windows_(windows),
+        starter_(starter),
+        systemIni_(files, std::move(windowsDir) + "SYSTEM.INI"),
+        lastPixelRow_(std::move(lastPixelRow)) {}
+
+  // The first step of a watch cycle while Check6 is ticked. While the cursor rests in the corner
+  // and no screen saver runs, every call starts it again. SYSTEM.INI is read again only when it
+  // changed.
+  void Step();
+  const IniFileCache& SystemIni() const { return systemIni_; }
+
+ private:
+  WindowSystem& windows_;
+  ProgramStarter& starter_;
+  IniFileCache systemIni_;
+  std::optional<std::string> command_;  // SCRNSAVE.EXE as last looked up
+  std::uint64_t commandGeneration_ = 0;
+  std::function<std::int32_t()> lastPixelRow_;
+};
+
+}  // namespace tarvik
