@@ -522,6 +522,33 @@ TEST_F(WatchOnGnome, CascadeAndNonTargetEntries) {
       << Show(RectOf(kept)) << " from " << Show(before);
 }
 
+// Two monitors side by side: the screen is the first, and a Wayland and an X11 window go
+// pixel-exact onto the second, in the first one's coordinates.
+TEST(GnomeShellTwoMonitors, PlacesWindowsOnTheSecondMonitor) {
+  GnomeSession session(TARVIK_GNOME_EXTENSION_DIR, GnomeSession::Extension::Enabled, 60000ms, {}, 2);
+  ASSERT_TRUE(session.ok()) << session.error();
+  Program p(session);
+  ASSERT_TRUE(p.x11);
+  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive() && p.windows->GetScreenRect().Width() > 0; }));
+  EXPECT_EQ(p.windows->GetScreenRect(), (Rect{0, 0, 1280, 800}));
+  WaylandWindowProcess wayland(session, "second monitor wayland");
+  WindowProcess x11(session.display(), "second monitor x11");
+  ASSERT_TRUE(wayland.ok());
+  ASSERT_TRUE(x11.ok());
+  ASSERT_TRUE(p.Until([&] { return p.Find("second monitor wayland") != 0 && p.Find("second monitor x11") != 0; }));
+  const struct {
+    const char* title;
+    Rect target;
+  } cases[] = {{"second monitor wayland", At(1400, 120, 420, 310)}, {"second monitor x11", At(1300, 500, 300, 250)}};
+  for (const auto& c : cases) {
+    const WindowHandle h = p.Find(c.title);
+    p.windows->SetWindowPos(h, c.target.left, c.target.top, c.target.Width(), c.target.Height());
+    EXPECT_TRUE(p.Until([&] { return p.windows->GetWindowRect(h) == c.target; }))
+        << c.title << " is at " << Show(p.windows->GetWindowRect(h));
+  }
+  EXPECT_EQ(session.ExtensionTrouble(), "");
+}
+
 // Without the extension at work: one line that says how to enable it, and the X11 layer meanwhile.
 // Installed but not enabled, the program may offer to enable it, and GNOME Shell does so when
 // asked.

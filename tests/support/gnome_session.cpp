@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +101,7 @@ std::string FormFor(const std::string& extensionsDir) { return ExtensionFormFor(
 }  // namespace
 
 GnomeSession::GnomeSession(const std::string& extensionsDir, Extension extension, std::chrono::milliseconds timeout,
-                           const std::vector<std::string>& alsoEnabled) {
+                           const std::vector<std::string>& alsoEnabled, int monitors) {
   const std::string root = dir_.path();
   if (root.empty()) {
     Fail("no scratch directory");
@@ -180,12 +181,13 @@ GnomeSession::GnomeSession(const std::string& extensionsDir, Extension extension
   // environment to every helper it starts for the Shell.
   // The session bus listens in the scratch directory, which a root shares with this machine.
   WriteSessionBusConfig(root + "/session-bus.conf", runtime);
+  std::string shellMonitors;
+  for (int i = 0; i < std::max(monitors, 1); ++i) shellMonitors += " --virtual-monitor 1280x800";
   shell_ = ChildProcess(InDesktopSystem({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "DBUS_SESSION_BUS_ADDRESS",
                                          "dbus-run-session", "--config-file=" + root + "/session-bus.conf", "--", "sh",
                                          "-c",
                                          "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.new\" && mv \"$0.new\" \"$0\" && "
-                                         "exec gnome-shell --headless --wayland --wayland-display \"$1\" --virtual-monitor "
-                                         "1280x800",
+                                         "exec gnome-shell --headless --wayland --wayland-display \"$1\"" + shellMonitors,
                                          busFile, wayland_},
                                         {root}),
                         env, {}, root + "/shell.log");

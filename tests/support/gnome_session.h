@@ -35,9 +35,10 @@ class GnomeSession {
   // stands) and waits until it runs: Xwayland up and, when enabled, the extension on the bus.
   // The extensions of `alsoEnabled` (directories named by their uuids, or directories of forms
   // like `extensionsDir`, of which the one that fits is taken) are installed and enabled beside it.
+  // `monitors` virtual monitors of 1280x800 stand side by side, the first one the primary.
   explicit GnomeSession(const std::string& extensionsDir, Extension extension = Extension::Enabled,
                         std::chrono::milliseconds timeout = std::chrono::milliseconds(60000),
-                        const std::vector<std::string>& alsoEnabled = {});
+                        const std::vector<std::string>& alsoEnabled = {}, int monitors = 1);
   GnomeSession(const GnomeSession&) = delete;
   GnomeSession& operator=(const GnomeSession&) = delete;
   ~GnomeSession();
