@@ -152,12 +152,6 @@ TEST_F(ControllerOnKWin, CaptureTakesTheFrameKWinReports) {
   for (const Case& c : {Case{"Untitled - Editor", At(210, 140, 420, 260)},
                         Case{"Notes on the second output", At(1400, 120, 380, 240)}}) {
     SCOPED_TRACE(c.title);
-    // KWin 6 gives the focus to no window when the main window steps aside and the one behind
-    // it is on the other output (KWin 5.27 gives it that window): a capture there finds none.
-    if (c.frame.left >= 1280 && !DesktopRoot().empty()) {
-      std::printf("[ skipped ] KWin 6: capture of a window on the other output than the main window's\n");
-      continue;
-    }
     const WindowHandle behind = Open(c.title);
     ASSERT_NE(behind, 0u);
     ws->SetWindowPos(behind, c.frame.left, c.frame.top, c.frame.Width(), c.frame.Height());

@@ -1,5 +1,7 @@
 #include "platform/kwin/kwin_window_system.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -84,20 +86,36 @@ class KWinWindowSystem::State {
       f.processId = r.pid;
       entry.extra = KWinExtra{r.id, r.x11Id, r.normal};
       table.SetOuter(entry, r.frame);
-      if (r.id == activeId) table.SetActive(it->second);
+      if (r.id == activeId) {
+        table.SetActive(it->second);
+        activeIsOwn = IsOwn(r);
+        if (!activeIsOwn) lastOtherActive = r.id;
+      }
+      if (r.id == ownSteppingAside) BringBackTheOneBefore();
       Changed();
     };
     e.removed = [this](const std::string& id) {
       unconfirmed.erase(id);
       Remove(id);
+      if (id == ownSteppingAside) BringBackTheOneBefore();
       Changed();
     };
     e.activated = [this](const std::string& id) {
       // KWin may activate a new window before it reports it: the window becomes the active
       // one once it is reported.
+      const std::string before = activeId;
+      const bool beforeWasOwn = activeIsOwn;
       activeId = id;
       const auto it = native.find(id);
       table.SetActive(it == native.end() ? 0 : it->second);
+      const auto* entry = it == native.end() ? nullptr : table.FindLive(it->second);
+      activeIsOwn = entry != nullptr && entry->facts.processId == ownPid;
+      ownSteppingAside.clear();
+      if (entry != nullptr && !activeIsOwn) lastOtherActive = id;
+      if (id.empty() && beforeWasOwn) {
+        ownSteppingAside = before;
+        BringBackTheOneBefore();
+      }
       Changed();
     };
     e.primaryOutput = [this](const Rect& r) { primary = r; };
@@ -110,6 +128,29 @@ class KWinWindowSystem::State {
 
   static QStringList CursorRequest(bool on) {
     return {QStringLiteral("cursor"), on ? QStringLiteral("on") : QStringLiteral("off")};
+  }
+
+  bool IsOwn(const KWinWindowReport& r) const { return r.pid == ownPid; }
+
+  // KWin 6 makes no window active when the active one goes and the window in front before it is
+  // on another output (KWin 5.27 and the X11 window managers make that one active). When it is
+  // one of the program's own windows that stepped aside (hidden or minimised, as for a capture),
+  // the window that was in front before it is brought back, as on the other desktops. Only once
+  // the own window is gone or minimised: a window that is merely no longer active (the user
+  // clicked the desktop) leaves the focus where KWin put it.
+  void BringBackTheOneBefore() {
+    if (ownSteppingAside.empty() || !activeId.empty()) return;
+    const auto own = native.find(ownSteppingAside);
+    if (own != native.end()) {
+      const auto* e = table.FindLive(own->second);
+      if (e != nullptr && !e->facts.minimised) return;
+    }
+    ownSteppingAside.clear();
+    const auto other = native.find(lastOtherActive);
+    if (other == native.end()) return;
+    const auto* e = table.FindLive(other->second);
+    if (e == nullptr || e->facts.minimised) return;
+    link.Send({QStringLiteral("activate"), IdText(lastOtherActive)});
   }
 
   void Remove(const std::string& id) {
@@ -128,6 +169,9 @@ class KWinWindowSystem::State {
     table.Entries().clear();
     native.clear();
     activeId.clear();
+    activeIsOwn = false;
+    lastOtherActive.clear();
+    ownSteppingAside.clear();
     table.SetActive(0);
     Changed();
   }
@@ -173,6 +217,10 @@ class KWinWindowSystem::State {
   // Windows known from before the script (re)started that it has not reported again yet.
   std::unordered_set<std::string> unconfirmed;
   std::string activeId;  // KWin's id of its active window, reported or not
+  bool activeIsOwn = false;  // it is one of this process's windows
+  std::string lastOtherActive;  // the last active window not this process's own
+  std::string ownSteppingAside;  // this process's window that was active when KWin named none
+  std::optional<std::uint32_t> ownPid = static_cast<std::uint32_t>(::getpid());
   NativeWindowId nextNative = 1;
   Rect primary;
   // Until KWin reports it, the pointer is taken to be on no screen: a position kept from an
