@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +17,7 @@
 #include "ports/window_system.h"
 #include "e2e/program_directory.h"
 #include "kwin/kwin_session.h"
+#include "support/desktop_root.h"
 #include "support/x_client.h"
 #include "support/wait.h"
 
@@ -88,6 +91,16 @@ class ProgramOnKWin : public ::testing::Test, protected ProgramDirectory {
     env["QT_QPA_PLATFORM"] = "";
     env["XDG_SESSION_TYPE"] = "wayland";
     env["ASAN_OPTIONS"] = "detect_leaks=0";
+    // The program a package installed in the compositor's root, run there, instead of this
+    // build's: it keeps the user's files in its configuration directory, which is this one.
+    if (const char* installed = std::getenv("TARVIK_TEST_INSTALLED_PROGRAM"); installed && *installed) {
+      std::filesystem::create_directories(dir + "config");
+      std::error_code ec;
+      std::filesystem::create_directory_symlink(dir, dir + "config/tarvik", ec);
+      env["XDG_CONFIG_HOME"] = dir + "config";
+      env["XDG_STATE_HOME"] = dir + "state";
+      return ChildProcess(InDesktopSystem({installed}, {}), env, {}, dir + log);
+    }
     return ChildProcess({dir + "tarvik32"}, env, {}, dir + log);
   }
   ChildProcess Window(bool wayland, const std::string& title) {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The Debian packages as a Debian user gets them: package_test.sh SOURCE_DIR BUILD_DIR
+# The Debian packages as a Debian user gets them: package_test.sh SOURCE_DIR BUILD_DIR [KWIN_PROGRAM_TESTS]
 # For Debian 12 (bookworm) and 13 (trixie): builds the suite's packages with scripts/package.sh,
 # installs them into a clean root of that suite and checks them there (installed_checks.sh:
 # lintian, the metadata, the package's own test that starts the installed program on Xvfb).
+# With KWIN_PROGRAM_TESTS (the KWin program test of this build), the Debian 13 package is also
+# installed in the Debian 13 desktop root, and the program it installed places a native Wayland
+# window and an X11 window there, in that root's KWin.
 # Then builds the Debian 12 packages once more from a copy of the source at another path with
 # umask 0002, and the Debian 13 ones with dpkg-buildpackage straight from that copy in a Debian 13
 # root, to see that they come out the same; and once from a copy that does not compile, to see
@@ -17,6 +20,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 source_dir=$(realpath "$1")
 build_dir=$(realpath -m "$2")
+kwin_program_tests=${3:+$(realpath "$3")}
 suites=(bookworm trixie)
 
 failures=0
@@ -94,6 +98,19 @@ for suite in "${suites[@]}"; do
     fail "$suite: installed and checked in a clean $suite root"
   fi
   rm -rf --one-file-system "$root"
+
+  if [ "$suite" = trixie ] && [ -n "$kwin_program_tests" ]; then
+    at=$SECONDS
+    if "$source_dir/tests/support/desktop-generation.sh" trixie --bind "$(dirname "$build_dir")" --bind "$source_dir" \
+        --install "$deb" -- env TARVIK_TEST_INSTALLED_PROGRAM=/usr/bin/tarvik32 "$kwin_program_tests" \
+        --gtest_filter=ProgramOnKWin.PlacesWaylandAndX11WindowsItsSetFileNames >"$scratch/on-kwin.log" 2>&1; then
+      grep -E '^desktop-generation:|^\[ quick placement \]' "$scratch/on-kwin.log" | sed 's/^/  /'
+      pass "$suite: the installed program places a native Wayland and an X11 window in the $suite root's KWin in $((SECONDS - at)) s"
+    else
+      tail -n 40 "$scratch/on-kwin.log" | sed 's/^/  /'
+      fail "$suite: the installed program places a native Wayland and an X11 window in the $suite root's KWin"
+    fi
+  fi
 done
 
 # The same source elsewhere, its files new and group-writable as umask 0002 leaves them.
