@@ -19,7 +19,6 @@
 #include "kwin/kwin_test_window.h"
 #include "platform/kwin/kwin_window_system.h"
 #include "platform/x11/x11_window_system.h"
-#include "support/desktop_root.h"
 #include "support/qt_on_x11.h"
 #include "support/rects.h"
 #include "support/scratch_controller.h"
