@@ -8,15 +8,19 @@ foreach(generation ${TARVIK_DESKTOP_GENERATIONS})
                        LABELS "roots" TIMEOUT 900 SKIP_RETURN_CODE 77)
 endforeach()
 
-# tarvik_add_desktop_test(name LABELS ... TIMEOUT s COMMAND ...): a test against a compositor, run
-# on this machine's and again as name_<generation> on each of TARVIK_DESKTOP_GENERATIONS;
-# @GENERATION@ in the command stands for the generation ("host" for this machine's).
+# tarvik_add_desktop_test(name LABELS ... TIMEOUT s [GENERATIONS ...] COMMAND ...): a test against a
+# compositor, run on this machine's and again as name_<generation> on each of
+# TARVIK_DESKTOP_GENERATIONS (only those of GENERATIONS, when given); @GENERATION@ in the command
+# stands for the generation ("host" for this machine's).
 function(tarvik_add_desktop_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;COMMAND;GENERATIONS" ${ARGN})
   string(REPLACE "@GENERATION@" host command "${T_COMMAND}")
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} PROCESSORS 2)
   foreach(generation ${TARVIK_DESKTOP_GENERATIONS})
+    if(T_GENERATIONS AND NOT generation IN_LIST T_GENERATIONS)
+      continue()
+    endif()
     string(REPLACE "@GENERATION@" ${generation} command "${T_COMMAND}")
     add_test(NAME ${name}_${generation}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/support/desktop-generation.sh ${generation} --bind ${CMAKE_BINARY_DIR}

@@ -42,6 +42,8 @@ inline constexpr char32_t kNoticeGnomeExtensionTitle[] = U"GNOME Shellの拡張�
 inline constexpr char32_t kNoticeBusNameTitle[] = U"ｾｯｼｮﾝﾊﾞｽの名前";
 inline constexpr char32_t kNoticeInstanceGuardTitle[] = U"二重起動の防止";
 inline constexpr char32_t kNoticeUnsavedEditsTitle[] = U"保存されなかった設定";
+inline constexpr char32_t kNoticeSwayTitle[] = U"swayとの接続";
+inline constexpr char32_t kNoticePointerTitle[] = U"ｶｰｿﾙの位置";
 // Laid-out captions of pop(0)..pop(8), shown until set names replace them.
 inline constexpr const char32_t* kPopCaptions[9] = {
     U"設定 １ に 変更",   U"設定 ２    〃", U"設定 ３    〃", U"設定 ４    〃", U"設定 ５    〃",
@@ -264,6 +266,21 @@ inline constexpr char kKWinBusNameTakenBefore[] =
 inline constexpr char kKWinBusNameTakenAfter[] =
     "; the window script is not loaded into KWin, and only X11 windows are placed (XWayland)";
 inline constexpr char kKWinNoScript[] = "the script file is missing";
+// sway, reached through its IPC socket.
+inline constexpr char kSwayNoSocket[] =
+    "tarvik32: sway's IPC socket is not named (SWAYSOCK is not set): only X11 windows are placed (Xwayland)";
+inline constexpr char kSwayUnreachableBefore[] = "tarvik32: sway's IPC socket \"";
+inline constexpr char kSwayUnreachableMiddle[] = "\" cannot be reached (";
+inline constexpr char kSwayUnreachableAfter[] = "): only X11 windows are placed (Xwayland)";
+inline constexpr char kSwayNoTree[] =
+    "tarvik32: sway did not answer with its windows: only X11 windows are placed (Xwayland)";
+inline constexpr char kSwayRefused[] = "tarvik32: sway refused the program's command: ";
+inline constexpr char kSwayCarriesOut[] = "tarvik32: sway carries out the program's commands again";
+inline constexpr char kSwayConnectionLost[] = "tarvik32: the connection to sway ended: no window is placed";
+inline constexpr char kSwayNoOutputBefore[] = "tarvik32: sway has no output \"";
+inline constexpr char kSwayNoOutputAfter[] = "\": the screen is sway's first output, ";
+inline constexpr char kSwayNoPointer[] =
+    "tarvik32: sway does not tell where the pointer is, so the screen-saver corner cannot start the screen saver";
 inline constexpr char kNoJapaneseFontLine[] =
     "tarvik32: no Japanese font is installed, so the program's texts show as empty boxes: install a package "
     "that provides fonts-japanese-gothic, such as fonts-ipafont-gothic";

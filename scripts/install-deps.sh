@@ -34,6 +34,7 @@ test_packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   gnome-shell gjs xwayland libglib2.0-bin qt6-wayland
   kwin-wayland kwin-style-breeze
+  sway
   mmdebstrap
 )
 

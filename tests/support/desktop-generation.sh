@@ -23,14 +23,16 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 done
 [ "${1:-}" = -- ] && shift
 
-# What the compositors of the KWin and GNOME tests need, from the generation's own archive.
+# What the compositors of the KWin and GNOME tests need, from the generation's own archive, and
+# sway, whose tests run on this machine's and unstable's.
 packages=(
   dbus dbus-x11 libglib2.0-bin xwayland xkb-data fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
   kwin-wayland kwin-style-breeze
   gnome-shell
 )
 case $generation in
-  trixie | sid) ;;
+  trixie) ;;
+  sid) packages+=(sway) ;;
   *) echo "desktop-generation: unknown generation $generation" >&2; exit 2 ;;
 esac
 if ! root=$("$here/../../scripts/debian-root.sh" "$generation-desktop" "$generation" "${packages[@]}"); then

@@ -416,12 +416,16 @@ bool GnomeX11Session::RestartShell(std::chrono::milliseconds timeout) {
 }
 
 WaylandWindowProcess::WaylandWindowProcess(const GnomeSession& session, const std::string& title, int width, int height,
-                                           std::chrono::milliseconds timeout) {
+                                           std::chrono::milliseconds timeout)
+    : WaylandWindowProcess(session.ClientEnvironment(), title, width, height, timeout) {}
+
+WaylandWindowProcess::WaylandWindowProcess(const std::map<std::string, std::string>& clientEnv, const std::string& title,
+                                           int width, int height, std::chrono::milliseconds timeout) {
   int fds[2];
   if (::pipe(fds) != 0) return;
   toChild_ = fds[1];
   ::fcntl(toChild_, F_SETFD, FD_CLOEXEC);
-  std::map<std::string, std::string> env = session.ClientEnvironment();
+  std::map<std::string, std::string> env = clientEnv;
   env["TARVIK_COMMAND_FD"] = std::to_string(fds[0]);
   // Qt's Wayland client leaves allocations of libwayland-client behind at exit.
   env["ASAN_OPTIONS"] = "detect_leaks=0";

@@ -131,6 +131,9 @@ class WaylandWindowProcess {
   // Starts the window and waits until it is shown.
   WaylandWindowProcess(const GnomeSession& session, const std::string& title, int width = 300, int height = 200,
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  // The same on any compositor, with the client environment `env` (WAYLAND_DISPLAY among it).
+  WaylandWindowProcess(const std::map<std::string, std::string>& env, const std::string& title, int width = 300,
+                       int height = 200, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   ~WaylandWindowProcess();
   WaylandWindowProcess(const WaylandWindowProcess&) = delete;
   WaylandWindowProcess& operator=(const WaylandWindowProcess&) = delete;

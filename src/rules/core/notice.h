@@ -14,6 +14,8 @@ enum class NoticeTopic {
   BusName,         // the program's name on the session bus
   InstanceGuard,   // the single-instance guard
   UnsavedEdits,    // edits that could not be kept when the program was ended from outside
+  Sway,            // the connection to sway and its answers to the program's commands
+  Pointer,         // the pointer's place, which some window systems do not tell
 };
 
 struct Notice {

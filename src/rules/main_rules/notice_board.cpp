@@ -61,6 +61,10 @@ Text NoticeTitle(NoticeTopic topic) {
       return texts::kNoticeInstanceGuardTitle;
     case NoticeTopic::UnsavedEdits:
       return texts::kNoticeUnsavedEditsTitle;
+    case NoticeTopic::Sway:
+      return texts::kNoticeSwayTitle;
+    case NoticeTopic::Pointer:
+      return texts::kNoticePointerTitle;
   }
   return texts::kNoticeWindowSystemTitle;
 }
