@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,13 +83,38 @@ class RecordingNotifier : public DesktopNotifier {
   std::vector<Text> shown;
 };
 
+// Starts pretend programs, as the real starter would find them: by default one that forks what
+// it starts and exits at once (ended before anyone asks); one that runs until the test ends it
+// (a locker waiting to be unlocked); or nothing at all (a command that cannot start). Records
+// the command lines.
 class RecordingStarter : public ProgramStarter {
  public:
-  bool Start(const std::string& commandLine) override {
+  enum class Program { ForksAndExits, RunsUntilEnded, CannotStart };
+
+  std::unique_ptr<StartedProgram> Start(const std::string& commandLine) override {
     started.push_back(commandLine);
-    return true;
+    if (program == Program::CannotStart) return nullptr;
+    running_ = std::make_shared<bool>(program == Program::RunsUntilEnded);
+    return std::make_unique<Started>(running_);
   }
+  // The program of the last start ends.
+  void EndProgram() {
+    if (running_) *running_ = false;
+  }
+
+  Program program = Program::ForksAndExits;
   std::vector<std::string> started;
+
+ private:
+  class Started : public StartedProgram {
+   public:
+    explicit Started(std::shared_ptr<bool> running) : running_(std::move(running)) {}
+    bool Running() override { return *running_; }
+
+   private:
+    std::shared_ptr<bool> running_;
+  };
+  std::shared_ptr<bool> running_;
 };
 
 }  // namespace tarvik::testing

@@ -163,7 +163,7 @@ TEST_F(ExtrasOnX11, TheTitlePropertiesComeBackExactlyAsTheWindowSetThem) {
 // Counts the starts and starts for real.
 class CountingStarter : public ProgramStarter {
  public:
-  bool Start(const std::string& commandLine) override {
+  std::unique_ptr<StartedProgram> Start(const std::string& commandLine) override {
     ++starts;
     return real.Start(commandLine);
   }

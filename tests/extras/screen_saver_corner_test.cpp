@@ -7,6 +7,7 @@
 #include "platform/posix/detached_program_starter.h"
 #include "platform/posix/posix_files.h"
 #include "settings/temp_dir.h"
+#include "support/wait.h"
 
 namespace tarvik {
 namespace {
@@ -65,14 +66,44 @@ TEST_F(ScreenSaverCornerTest, NoSaverNamedNothingStarts) {
   EXPECT_TRUE(starter.started.empty());
 }
 
-TEST_F(ScreenSaverCornerTest, ARunningSaverHoldsFurtherStartsBackUntilItEnds) {
-  corner.Step();
-  ws.screenSaverRunning = true;
-  corner.Step();
-  corner.Step();
-  ws.screenSaverRunning = false;  // ended by a key press, the cursor still in the corner
-  corner.Step();
-  EXPECT_EQ(starter.started.size(), 2u);
+// Each case is a run of watch cycles, one letter each: "C" the cursor in the corner, "o" away
+// from it, "S" in the corner with a screen saver running; "E" the started program ends before
+// a cycle with the cursor in the corner, "e" before one with the cursor away. `starts` counts
+// the starts after each cycle.
+TEST_F(ScreenSaverCornerTest, AStartHoldsTheNextBackUntilTheProgramEndedAndTheCursorLeftOrASaverEnded) {
+  using Program = RecordingStarter::Program;
+  struct Case {
+    const char* name;
+    Program program;
+    const char* cycles;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {"a locker that runs, the cursor resting", Program::RunsUntilEnded, "CCCCCC", "111111"},
+      {"a locker that forks, the cursor resting", Program::ForksAndExits, "CCCCCC", "111111"},
+      {"the forking one, the cursor away and back", Program::ForksAndExits, "CoCCoC", "112223"},
+      {"a running locker, the cursor away and back", Program::RunsUntilEnded, "CoCoC", "11111"},
+      {"unlocked with the cursor in the corner", Program::RunsUntilEnded, "CCECoC", "111112"},
+      {"unlocked with the cursor away", Program::RunsUntilEnded, "CCeC", "1112"},
+      {"a saver that ended, its program ended too", Program::ForksAndExits, "CSSCC", "11122"},
+      {"a saver that ended, its program running", Program::RunsUntilEnded, "CSCCEC", "111122"},
+      {"a saver seen once the cursor left", Program::ForksAndExits, "CoSC", "1112"},
+      {"nothing could be started", Program::CannotStart, "CCoC", "1223"},
+  };
+  for (const Case& c : cases) {
+    RecordingStarter fresh;
+    fresh.program = c.program;
+    ScreenSaverCorner step{ws, files, fresh, dir.Path(), [] { return kLastRow; }};
+    std::string starts;
+    for (const char* cycle = c.cycles; *cycle != '\0'; ++cycle) {
+      if (*cycle == 'E' || *cycle == 'e') fresh.EndProgram();
+      ws.cursor = *cycle == 'o' || *cycle == 'e' ? Point{300, 300} : Point{0, kLastRow};
+      ws.screenSaverRunning = *cycle == 'S';
+      step.Step();
+      starts += std::to_string(fresh.started.size());
+    }
+    EXPECT_EQ(starts, c.starts) << c.name;
+  }
   // The cursor is asked for first, the running saver second, whatever they say.
   ws.calls.clear();
   ws.cursor = {5, 5};
@@ -89,9 +120,10 @@ TEST_F(ScreenSaverCornerTest, AValueWithQuotesAndBlanksIsStartedAsItsWords) {
             (std::vector<std::string>{"/opt/my savers/saver", "-mode", "a b", "/S"}));
 }
 
-// With the cursor resting in the corner every cycle asks for the saver: SYSTEM.INI is read again
-// only once it has changed.
+// With the cursor resting in the corner and a saver that cannot start, every cycle asks for the
+// saver: SYSTEM.INI is read again only once it has changed.
 TEST_F(ScreenSaverCornerTest, SystemIniIsReadAgainOnlyWhenItChanged) {
+  starter.program = RecordingStarter::Program::CannotStart;
   for (int i = 0; i < 3; ++i) corner.Step();
   EXPECT_EQ(corner.SystemIni().Reads(), 1u);
   SaverIs("/usr/bin/another-saver");
@@ -99,6 +131,63 @@ TEST_F(ScreenSaverCornerTest, SystemIniIsReadAgainOnlyWhenItChanged) {
   EXPECT_EQ(corner.SystemIni().Reads(), 2u);
   EXPECT_EQ(starter.started.back(), "/usr/bin/another-saver /S");
   EXPECT_EQ(starter.started.size(), 4u);
+}
+
+// The real starter, counting what it started.
+class CountingStarter : public ProgramStarter {
+ public:
+  std::unique_ptr<StartedProgram> Start(const std::string& commandLine) override {
+    auto started = real.Start(commandLine);
+    starts += started ? 1 : 0;
+    return started;
+  }
+  DetachedProgramStarter real;
+  int starts = 0;
+};
+
+// Lockers as they are: one that runs until it is unlocked, one that forks the lock and exits at
+// once. The started process notes its start and its end in its log; the lock, in that process or
+// its child, runs until the end file appears and notes that in its own.
+TEST_F(ScreenSaverCornerTest, RealLockersAreStartedOnceWhileTheCursorRestsInTheCorner) {
+  const std::string lock =
+      "echo locked >> \"$0.lock\"; while [ ! -e \"$0.end\" ]; do sleep 0.02; done; echo unlocked >> \"$0.lock\"";
+  const struct {
+    const char* name;
+    std::string body;
+  } lockers[] = {
+      {"keeps-running", "echo start >> \"$0.log\"\n" + lock + "\necho ended >> \"$0.log\"\n"},
+      {"forks", "echo start >> \"$0.log\"\n(" + lock + ") &\necho ended >> \"$0.log\"\n"},
+  };
+  for (const auto& locker : lockers) {
+    SCOPED_TRACE(locker.name);
+    const std::string name = locker.name;
+    dir.Write(name, "#!/bin/sh\n" + locker.body);
+    std::filesystem::permissions(dir.Path() + name, std::filesystem::perms::owner_all);
+    SaverIs(dir.Path() + name);
+    const auto logIs = [&](const std::string& log, const std::string& lockLog) {
+      return testing::WaitUntil([&] { return dir.Read(name + ".log") == log && dir.Read(name + ".lock") == lockLog; });
+    };
+    CountingStarter real;
+    ScreenSaverCorner realCorner{ws, files, real, dir.Path(), [] { return kLastRow; }};
+    ws.cursor = {0, kLastRow};
+    realCorner.Step();
+    // Locked; the forking one's first process has ended, its lock runs on.
+    ASSERT_TRUE(logIs(name == "forks" ? "start\nended\n" : "start\n", "locked\n"));
+    for (int second = 0; second < 5; ++second) realCorner.Step();
+    EXPECT_EQ(real.starts, 1);
+
+    // Unlocked: the cursor has to leave the corner before the next start.
+    dir.Write(name + ".end", "");
+    ASSERT_TRUE(logIs("start\nended\n", "locked\nunlocked\n"));
+    realCorner.Step();
+    EXPECT_EQ(real.starts, 1);
+    ws.cursor = {300, 300};
+    realCorner.Step();
+    ws.cursor = {0, kLastRow};
+    realCorner.Step();
+    EXPECT_EQ(real.starts, 2);
+    EXPECT_TRUE(logIs("start\nended\nstart\nended\n", "locked\nunlocked\nlocked\nunlocked\n"));
+  }
 }
 
 }  // namespace

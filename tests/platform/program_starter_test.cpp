@@ -19,6 +19,7 @@ namespace {
 
 using testing::TempDir;
 using testing::WaitUntil;
+using namespace std::chrono_literals;
 
 TEST(SplitCommandLine, BlanksSeparateQuotesGroup) {
   struct Case {
@@ -44,6 +45,14 @@ std::string ReadAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Runs, and is not a zombie that nobody has reaped yet.
+bool Alive(pid_t pid) {
+  std::istringstream stat(ReadAll("/proc/" + std::to_string(pid) + "/stat"));
+  std::string id, comm, state;
+  stat >> id >> comm >> state;
+  return !state.empty() && state != "Z" && state != "X";
 }
 
 TEST(DetachedProgramStarter, StartsDetachedWithItsWordsAndNoneOfOurFiles) {
@@ -86,11 +95,60 @@ TEST(DetachedProgramStarter, StartsDetachedWithItsWordsAndNoneOfOurFiles) {
 }
 
 TEST(DetachedProgramStarter, NothingToStart) {
+  TempDir dir;
+  // Found, but the system cannot run it.
+  const std::string notAProgram = dir.path() + "/not-a-program";
+  std::ofstream(notAProgram) << "\x7f" << "ELF garbage";
+  ::chmod(notAProgram.c_str(), 0755);
   DetachedProgramStarter starter;
-  EXPECT_FALSE(starter.Start(""));
-  EXPECT_FALSE(starter.Start("   "));
-  EXPECT_FALSE(starter.Start("/nonexistent/saver.scr /S"));
-  EXPECT_FALSE(starter.Start("no-such-program-of-tarvik /S"));
+  for (const std::string& line : {std::string(), std::string("   "), std::string("/nonexistent/saver.scr /S"),
+                                  std::string("no-such-program-of-tarvik /S"), notAProgram + " /S"}) {
+    EXPECT_EQ(starter.Start(line), nullptr) << line;
+  }
+}
+
+// A program that runs until it is told to end, and one that forks a child and exits at once:
+// the started program runs as long as its own process does, whatever it left running.
+TEST(DetachedProgramStarter, TellsWhetherTheStartedProgramStillRuns) {
+  TempDir dir;
+  const std::string end = dir.path() + "/end";
+  const std::string wait = "while [ ! -e " + end + " ]; do sleep 0.02; done";
+  const struct {
+    const char* name;
+    std::string body;
+    bool endsAtOnce;
+  } programs[] = {
+      {"keeps-running", "echo $$ > " + dir.path() + "/pid\n" + wait + "\n", false},
+      {"forks", "sh -c 'echo $$ > " + dir.path() + "/pid; " + wait + "' &\n", true},
+  };
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.name);
+    std::filesystem::remove(end);
+    std::filesystem::remove(dir.path() + "/pid");
+    const std::string script = dir.path() + "/" + p.name;
+    std::ofstream(script) << "#!/bin/sh\n" << p.body;
+    ::chmod(script.c_str(), 0755);
+
+    DetachedProgramStarter starter;
+    const std::unique_ptr<StartedProgram> started = starter.Start(script);
+    ASSERT_NE(started, nullptr);
+    // The process that writes its id is the one left running: the program, or its child.
+    ASSERT_TRUE(WaitUntil([&] { return !ReadAll(dir.path() + "/pid").empty(); }));
+    const pid_t left = static_cast<pid_t>(std::stol(ReadAll(dir.path() + "/pid")));
+    if (p.endsAtOnce) {
+      EXPECT_TRUE(WaitUntil([&] { return !started->Running(); }));
+      EXPECT_TRUE(Alive(left)) << "its child runs on";
+    } else {
+      // Still running a while later, and as long as it is.
+      EXPECT_FALSE(WaitUntil([&] { return !started->Running(); }, 300ms));
+      EXPECT_TRUE(Alive(left));
+    }
+    std::ofstream(end) << "";
+    EXPECT_TRUE(WaitUntil([&] { return !Alive(left); }));
+    EXPECT_FALSE(started->Running());
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "nothing is left for us to reap";
+  }
 }
 
 }  // namespace

@@ -14,10 +14,12 @@ namespace tarvik {
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // Starts the program detached: in a session of its own, with standard input from /dev/null and
-// none of this process's other open files, never waited for and never left as a zombie.
+// none of this process's other open files, never waited for and never left as a zombie. Whether
+// it still runs is told by a process file descriptor taken before the program runs, so that a
+// process id used again by another process is never mistaken for it.
 class DetachedProgramStarter : public ProgramStarter {
  public:
-  bool Start(const std::string& commandLine) override;
+  std::unique_ptr<StartedProgram> Start(const std::string& commandLine) override;
 };
 
 }  // namespace tarvik

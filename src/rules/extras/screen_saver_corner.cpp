@@ -8,7 +8,15 @@ namespace tarvik {
 void ScreenSaverCorner::Step() {
   const Point cursor = windows_.GetCursorPos();
   const bool saverRunning = windows_.IsScreenSaverRunning();
-  if (saverRunning || cursor.x != 0 || cursor.y != lastPixelRow_()) return;
+  const bool inCorner = cursor.x == 0 && cursor.y == lastPixelRow_();
+  if (started_) {
+    if (saverRunning) saverSeen_ = true;
+    if (!started_->Running() && (!inCorner || (saverSeen_ && !saverRunning))) {
+      started_.reset();
+      saverSeen_ = false;
+    }
+  }
+  if (started_ || saverRunning || !inCorner) return;
   // A default of one blank reads back as empty: the reader drops trailing blanks.
   // The value is looked up again only when the file changed: a cycle costs the same whatever its size.
   systemIni_.Refresh();
@@ -18,7 +26,7 @@ void ScreenSaverCorner::Step() {
   }
   const std::string& command = *command_;
   if (command.empty() || command.find(kNoScreenSaver) != std::string::npos) return;
-  starter_.Start(command + kScreenSaverSwitch);
+  started_ = starter_.Start(command + kScreenSaverSwitch);
 }
 
 }  // namespace tarvik

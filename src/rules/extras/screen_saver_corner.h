@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,9 +30,12 @@ class ScreenSaverCorner {
         systemIni_(files, std::move(windowsDir) + "SYSTEM.INI"),
         lastPixelRow_(std::move(lastPixelRow)) {}
 
-  // The first step of a watch cycle while Check6 is ticked. While the cursor rests in the corner
-  // and no screen saver runs, every call starts it again. SYSTEM.INI is read again only when it
-  // changed.
+  // The first step of a watch cycle while Check6 is ticked. A start holds further starts back
+  // until the started program has ended and, besides, the cursor has left the corner or a
+  // running screen saver was seen and has ended: a locker that runs until it is unlocked, or
+  // forks its lock and exits at once, is started once however long the cursor rests there.
+  // When nothing could be started, the next cycle tries again. SYSTEM.INI is read again only
+  // when it changed.
   void Step();
   const IniFileCache& SystemIni() const { return systemIni_; }
 
@@ -42,6 +46,10 @@ class ScreenSaverCorner {
   std::optional<std::string> command_;  // SCRNSAVE.EXE as last looked up
   std::uint64_t commandGeneration_ = 0;
   std::function<std::int32_t()> lastPixelRow_;
+  // The program of the last start while it holds the next one back, and whether a running
+  // screen saver was seen since that start.
+  std::unique_ptr<StartedProgram> started_;
+  bool saverSeen_ = false;
 };
 
 }  // namespace tarvik
