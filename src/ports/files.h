@@ -19,6 +19,9 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// What a replacement that had to find the file unchanged came to.
+enum class ReplaceOutcome { Replaced, Changed, Failed };
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -41,6 +44,12 @@ class Files {
   // directories. Never replaces something that is not a regular file (a directory, a FIFO, a
   // link loop): that is a failure. False when anything failed.
   virtual bool ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  // As ReplaceFile, but only while `path` is as the caller last saw it: the file of the stamp
+  // `expected`, or no file when `expected` is nullopt. It is looked at again right before the new
+  // content is put in place, so that a save another program made in the meantime is never
+  // overwritten: then nothing is replaced and the outcome is Changed.
+  virtual ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, std::string_view bytes,
+                                                const std::optional<FileStamp>& expected);
   // Renames `from` to `to`, never replacing an existing `to`. False when nothing was renamed.
   virtual bool RenameNoReplace(const std::string& from, const std::string& to) = 0;
   // Removes the regular file `path`. False when there was none or it could not be removed.

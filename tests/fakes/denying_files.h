@@ -23,6 +23,11 @@ class DenyingFiles : public PosixFiles {
     if (InUnwritableDir(path)) return false;
     return PosixFiles::ReplaceFile(path, bytes);
   }
+  ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, std::string_view bytes,
+                                        const std::optional<FileStamp>& expected) override {
+    if (InUnwritableDir(path)) return ReplaceOutcome::Failed;
+    return PosixFiles::ReplaceFileIfUnchanged(path, bytes, expected);
+  }
   bool RenameNoReplace(const std::string& from, const std::string& to) override {
     if (InUnwritableDir(from) || InUnwritableDir(to)) return false;
     return PosixFiles::RenameNoReplace(from, to);

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -81,6 +88,89 @@ TEST_F(IniProfileStoreTest, EveryCallSeesWhatAnotherEditorSaved) {
   EXPECT_EQ(Get("Tarvik", "SameWin"), "ON");
   ASSERT_TRUE(store.WriteProfileString("Tarvik", "TimeLag", "OFF"));
   EXPECT_EQ(dir.Read("WIN.INI"), "[Tarvik]\nAllTime=ON\nSameWin=ON\nTimeLag=OFF\n[Mine]\nx=1\n");
+}
+
+// Another program saves the profile while a write of ours is under way: after the program read
+// the file, before its new file is put in place.
+class SavesInBetween : public PosixFiles {
+ public:
+  bool ReplaceFile(const std::string& path, std::string_view bytes) override {
+    if (auto save = std::exchange(inBetween, nullptr)) save();
+    return PosixFiles::ReplaceFile(path, bytes);
+  }
+  ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, std::string_view bytes,
+                                        const std::optional<FileStamp>& expected) override {
+    if (auto save = std::exchange(inBetween, nullptr)) save();
+    return PosixFiles::ReplaceFileIfUnchanged(path, bytes, expected);
+  }
+  std::function<void()> inBetween;
+};
+
+// What the other program changed stays, and the program's own change is made on top of it; where
+// both changed the same key, the program's change, the later one, wins.
+TEST(IniProfileStoreRace, AnotherProgramsSaveBetweenReadAndRenameIsKept) {
+  enum class How { Renamed, InPlace };
+  struct Case {
+    const char* name;
+    const char* before;  // nullptr: no file
+    How how;
+    const char* theirs;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"put in place by a rename", "[Tarvik]\nAllTime=OFF\n[Other]\na=1\n", How::Renamed,
+       "[Tarvik]\nAllTime=OFF\nSameWin=ON\n[Other]\na=2\n", "[Tarvik]\nAllTime=ON\nSameWin=ON\n[Other]\na=2\n"},
+      {"written in place, same size", "[Tarvik]\nAllTime=OFF\n[Other]\na=1\n", How::InPlace,
+       "[Tarvik]\nAllTime=OFF\n[Other]\na=9\n", "[Tarvik]\nAllTime=ON\n[Other]\na=9\n"},
+      {"our key changed too", "[Tarvik]\nAllTime=OFF\n", How::Renamed, "[Tarvik]\nAllTime=NO\nk=v\n",
+       "[Tarvik]\nAllTime=ON\nk=v\n"},
+      {"made where there was none", nullptr, How::Renamed, "[Other]\na=1\n", "[Other]\na=1\n[Tarvik]\nAllTime=ON\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.Path() + "WIN.INI";
+    if (c.before != nullptr) {
+      dir.Write("WIN.INI", c.before);
+      // Saved a while ago, as a profile is.
+      const timespec old[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    }
+    SavesInBetween files;
+    IniProfileStore store(files, path);
+    EXPECT_EQ(store.GetProfileString("Tarvik", "AllTime", "", kProfileBufferSize), c.before ? "OFF" : "");
+    files.inBetween = [&] {
+      if (c.how == How::InPlace) {
+        std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << c.theirs;
+      } else {
+        dir.Write("WIN.INI.theirs", c.theirs);
+        ASSERT_EQ(std::rename((path + ".theirs").c_str(), path.c_str()), 0);
+      }
+    };
+    EXPECT_TRUE(store.WriteProfileString("Tarvik", "AllTime", "ON"));
+    EXPECT_EQ(dir.Read("WIN.INI"), c.after);
+    EXPECT_EQ(store.GetProfileString("Tarvik", "AllTime", "", kProfileBufferSize), "ON");
+  }
+}
+
+// A file that another program saves again before every try is left to it: the write fails (the
+// user is told) and the other program's last save stands.
+TEST(IniProfileStoreRace, AFileThatKeepsChangingIsLeftToItsOtherWriter) {
+  TempDir dir;
+  class SavesEveryTime : public PosixFiles {
+   public:
+    ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, std::string_view bytes,
+                                          const std::optional<FileStamp>& expected) override {
+      std::ofstream(path + ".theirs", std::ios::binary) << "[Other]\nsave=" << ++saves << "\n";
+      std::rename((path + ".theirs").c_str(), path.c_str());
+      return PosixFiles::ReplaceFileIfUnchanged(path, bytes, expected);
+    }
+    int saves = 0;
+  } files;
+  IniProfileStore store(files, dir.Path() + "WIN.INI");
+  EXPECT_FALSE(store.WriteProfileString("Tarvik", "AllTime", "ON"));
+  EXPECT_EQ(files.saves, kWriteAttempts);
+  EXPECT_EQ(dir.Read("WIN.INI"), "[Other]\nsave=" + std::to_string(kWriteAttempts) + "\n");
 }
 
 TEST_F(IniProfileStoreTest, FileNameIsFoundWithoutRegardToLetterCase) {

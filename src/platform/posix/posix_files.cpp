@@ -13,6 +13,11 @@
 #include <cstdio>
 #include <linux/fs.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
 namespace tarvik {
 namespace {
 
@@ -135,7 +140,90 @@ int CreateTemp(const std::string& temp, mode_t mode) {
   return -1;
 }
 
+// A directory's stamp: a name made or removed in it changes its times.
+std::optional<FileStamp> DirectoryStamp(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return FileStamp{static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+                   static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void FlushDirectory(const std::string& dir) {
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// Whether `path` is still as the writer last saw it: the file of that stamp, or (nullopt) none.
+bool StillAsSeen(const std::string& path, const std::optional<FileStamp>& expected) {
+  if (!expected) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return FileStamp{static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+                   static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} == *expected;
+}
+
 }  // namespace
+
+// Makes renames durable on a thread of its own, each directory once however many renames wait
+// for it. What is still waiting when the files object goes is flushed before it has gone.
+class PosixFiles::DirectoryFlusher {
+ public:
+  ~DirectoryFlusher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Flush(const std::string& dir) {
+    // A child forked from this process has no such thread, and the lock may have been held
+    // at the fork: it flushes the directory itself.
+    if (::getpid() != owner_) {
+      FlushDirectory(dir);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.insert(dir);
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+      if (waiting_.empty()) return;
+      std::set<std::string> dirs;
+      dirs.swap(waiting_);
+      lock.unlock();
+      for (const std::string& dir : dirs) FlushDirectory(dir);
+      lock.lock();
+    }
+  }
+
+  const pid_t owner_ = ::getpid();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::set<std::string> waiting_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+PosixFiles::PosixFiles() : flusher_(std::make_unique<DirectoryFlusher>()) {}
+PosixFiles::~PosixFiles() = default;
 
 std::optional<std::string> PosixFiles::FindInDirectory(const std::string& dir, const std::string& name) {
   const std::string exact = dir + name;
@@ -190,37 +278,54 @@ std::optional<std::string> PosixFiles::ReadFile(const std::string& path) {
   return content;
 }
 
-bool PosixFiles::ReplaceFile(const std::string& requested, std::string_view bytes) {
+bool PosixFiles::ReplaceFile(const std::string& path, std::string_view bytes) {
+  return Replace(path, bytes, nullptr) == ReplaceOutcome::Replaced;
+}
+
+ReplaceOutcome PosixFiles::ReplaceFileIfUnchanged(const std::string& path, std::string_view bytes,
+                                                  const std::optional<FileStamp>& expected) {
+  return Replace(path, bytes, &expected);
+}
+
+ReplaceOutcome PosixFiles::Replace(const std::string& requested, std::string_view bytes,
+                                   const std::optional<FileStamp>* expected) {
+  constexpr ReplaceOutcome kFailed = ReplaceOutcome::Failed;
   // A link that leads nowhere is not followed: nothing is made where it points.
-  if (PlaceAt(requested, nullptr) == Place::SomethingElse) return false;
+  if (PlaceAt(requested, nullptr) == Place::SomethingElse) return kFailed;
   // A link to the file stays a link: its target is what is replaced, from beside it.
   const std::string path = FollowLinks(requested);
   const std::string dir = ParentOf(path);
   const std::string name = NameOf(path);
-  if (name.empty() || !MakeDirectories(dir)) return false;
+  if (name.empty() || !MakeDirectories(dir)) return kFailed;
   // Keep the permissions of the file being replaced; a new file gets the usual 0644.
   mode_t mode = 0644;
-  if (PlaceAt(path, &mode) == Place::SomethingElse) return false;
+  if (PlaceAt(path, &mode) == Place::SomethingElse) return kFailed;
 
-  RemoveLeftovers(dir, name);
+  // A killed writer's leftover made the directory change since this process last wrote the file;
+  // without a change there is nothing to look for.
+  const auto mark = marks_.find(path);
+  if (mark == marks_.end() || DirectoryStamp(dir) != mark->second) RemoveLeftovers(dir, name);
   const std::string temp = dir + "/" + TempNameFor(name, ::getpid());
   const int fd = CreateTemp(temp, mode);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (fd < 0) return kFailed;
+  bool ok = WriteAll(fd, bytes) && ::fdatasync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  // Looked at again: something else may have taken the name while the content was written.
-  if (ok) ok = PlaceAt(path, nullptr) != Place::SomethingElse && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  // Looked at again: something else may have taken the name, or saved the file, while the
+  // content was written.
+  ReplaceOutcome outcome = ok ? ReplaceOutcome::Replaced : kFailed;
+  if (ok && expected != nullptr && !StillAsSeen(requested, *expected)) outcome = ReplaceOutcome::Changed;
+  if (outcome == ReplaceOutcome::Replaced &&
+      (PlaceAt(path, nullptr) == Place::SomethingElse || ::rename(temp.c_str(), path.c_str()) != 0)) {
+    outcome = kFailed;
+  }
+  if (outcome != ReplaceOutcome::Replaced) {
     ::unlink(temp.c_str());
-    return false;
+    return outcome;
   }
-  // Make the rename itself durable.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  if (const auto stamp = DirectoryStamp(dir)) marks_[path] = *stamp;
+  // The rename itself is made durable without the caller waiting for it.
+  flusher_->Flush(dir);
+  return ReplaceOutcome::Replaced;
 }
 
 bool PosixFiles::RenameNoReplace(const std::string& from, const std::string& to) {

@@ -32,6 +32,9 @@ class IniFileCache {
   bool TooLarge() const { return tooLarge_; }
   // The bytes as read; nullopt when absent or unreadable.
   const std::optional<std::string>& Bytes() const { return bytes_; }
+  // The stamp the file had when it was last read; nullopt when it is absent or its stamp cannot
+  // be told.
+  const std::optional<FileStamp>& Stamp() const { return stamp_; }
   // The document of the bytes; empty when there are none.
   const IniDocument& Document() const { return document_; }
   // How often the file was read, for tests of what reading costs.

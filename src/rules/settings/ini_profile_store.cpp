@@ -46,18 +46,30 @@ bool IniProfileStore::WriteProfileString(std::string_view section, std::string_v
                                          std::string_view value) {
   if (!IsStorableSectionName(section) || !IsStorableKeyName(key)) return false;
   if (!text::IsValidUtf8(section) || !text::IsValidUtf8(key)) return false;
-  Refresh();
-  // Replacing a file that exists but could not be read (or is too large to be) would lose all of it.
-  if (file_.Unreadable()) return false;
 
   // The line is read back as code page 932 unless it is UTF-8 as a whole.
   std::string line = std::string(StorableValue(value));
   if (!text::IsValidUtf8(line)) line = text::ToUtf8(text::FromUtf8(line));
 
-  IniDocument document = file_.Document();
-  document.Set(section, key, line);
-  if (file_.Exists() && document.Bytes() == *file_.Bytes()) return true;  // nothing to change
-  return files_.ReplaceFile(file_.Path(), document.Bytes());
+  // Another program that saved the file after it was read makes the write start again from its
+  // file: its changes stay, this key is set on top of them. A file that keeps changing under
+  // the write is left to its other writer.
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    Refresh();
+    // Replacing a file that exists but could not be read (or is too large to be) would lose all of it.
+    if (file_.Unreadable()) return false;
+    IniDocument document = file_.Document();
+    document.Set(section, key, line);
+    if (file_.Exists() && document.Bytes() == *file_.Bytes()) return true;  // nothing to change
+    // A file whose stamp cannot be told cannot be checked either.
+    if (file_.Exists() && !file_.Stamp()) return files_.ReplaceFile(file_.Path(), document.Bytes());
+    switch (files_.ReplaceFileIfUnchanged(file_.Path(), document.Bytes(), file_.Stamp())) {
+      case ReplaceOutcome::Replaced: return true;
+      case ReplaceOutcome::Failed: return false;
+      case ReplaceOutcome::Changed: break;
+    }
+  }
+  return false;
 }
 
 std::string GetPrivateProfileString(IniFileCache& file, std::string_view section, std::string_view key,

@@ -13,11 +13,15 @@
 
 namespace tarvik {
 
+// How often a write starts again from a file that another program saved meanwhile.
+inline constexpr int kWriteAttempts = 5;
+
 // The per-user profile's file in the Windows directory.
 inline constexpr char kProfileFileName[] = "WIN.INI";
 
 // Every call looks at the file anew and reads it again when it changed (see IniFileCache), so a
-// write keeps whatever another editor saved in the meantime. A write rewrites only the line of
+// write keeps whatever another editor saved in the meantime, up to the moment the new file is
+// put in place: a save that comes after the file was read makes the write start again from it. A write rewrites only the line of
 // its key (see IniDocument), replaces the whole file
 // in one step and creates the file and its directories on first use. The file's name is found in
 // its directory without regard to letter case.
