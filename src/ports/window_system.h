@@ -3,12 +3,12 @@
 // "not a window", with an empty title and class and a zero rectangle.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "core/int32.h"
 #include "core/text.h"
 
 namespace tarvik {
@@ -31,8 +31,7 @@ struct Rect {
 
  private:
   static std::int32_t Span(std::int32_t from, std::int32_t to) {
-    const std::int64_t span = std::int64_t{to} - from;
-    return static_cast<std::int32_t>(span > INT32_MAX ? INT32_MAX : span < INT32_MIN ? INT32_MIN : span);
+    return ClampToInt32(std::int64_t{to} - from);
   }
 };
 

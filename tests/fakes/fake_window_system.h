@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -120,7 +119,7 @@ class FakeWindowSystem : public WindowSystem {
     calls.push_back("SetWindowPos");
     if (!Has(w)) return;
     auto& win = windows_[w];
-    win.rect = Rect{x, y, Clamped(std::int64_t{x} + width), Clamped(std::int64_t{y} + height)};
+    win.rect = Rect{x, y, ClampToInt32(std::int64_t{x} + width), ClampToInt32(std::int64_t{y} + height)};
     ++win.moves;
   }
   void ShowWindow(WindowHandle w, ShowCommand command) override {
@@ -173,10 +172,6 @@ class FakeWindowSystem : public WindowSystem {
   }
 
  private:
-  static std::int32_t Clamped(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  }
-
   std::map<WindowHandle, FakeWindow> windows_;
   WindowHandle next_ = 0x100;
 };

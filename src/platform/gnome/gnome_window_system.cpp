@@ -1,7 +1,6 @@
 #include "platform/gnome/gnome_window_system.h"
 
 #include <algorithm>
-#include <climits>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -10,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "core/int32.h"
 #include "platform/gnome/internal/extension_files.h"
 #include "resources/texts.h"
 
@@ -27,8 +27,6 @@ constexpr int kRestoreWaitMs = 2000;
 // GNOME Shell disables the extension while the screen is locked and enables it again at the
 // unlock: the absence is told only when the extension is not back this long after the unlock.
 constexpr int kBackAfterUnlockMs = 3000;
-
-std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -355,7 +353,7 @@ Rect GnomeWindowSystem::GetWindowRect(WindowHandle w) {
 
 Rect GnomeWindowSystem::ToScreen(const Rect& r) const {
   const std::int64_t dx = primary_ ? primary_->left : 0, dy = primary_ ? primary_->top : 0;
-  return Rect{Clamp32(r.left - dx), Clamp32(r.top - dy), Clamp32(r.right - dx), Clamp32(r.bottom - dy)};
+  return Rect{ClampToInt32(r.left - dx), ClampToInt32(r.top - dy), ClampToInt32(r.right - dx), ClampToInt32(r.bottom - dy)};
 }
 
 Rect GnomeWindowSystem::GetScreenRect() {
@@ -375,7 +373,7 @@ void GnomeWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_
   const Table::Entry* e = Find(w);
   if (e == nullptr) return;
   const Rect origin = primary_.value_or(Rect{});
-  link_->MoveResizeFrame(e->extra.shellId, Clamp32(std::int64_t{x} + origin.left), Clamp32(std::int64_t{y} + origin.top),
+  link_->MoveResizeFrame(e->extra.shellId, ClampToInt32(std::int64_t{x} + origin.left), ClampToInt32(std::int64_t{y} + origin.top),
                          std::max(width, 0), std::max(height, 0));
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/int32.h"
 #include "platform/session_bus/bus_name_owner.h"
 
 namespace tarvik {
@@ -32,12 +33,7 @@ Rect ReadFrame(const QDBusArgument& arg) {
   arg.beginStructure();
   arg >> x >> y >> width >> height;
   arg.endStructure();
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(v > std::numeric_limits<std::int32_t>::max()   ? std::numeric_limits<std::int32_t>::max()
-                                     : v < std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::min()
-                                                                                    : v);
-  };
-  return Rect{x, y, clamp(std::int64_t{x} + std::max(width, 0)), clamp(std::int64_t{y} + std::max(height, 0))};
+  return Rect{x, y, ClampToInt32(std::int64_t{x} + std::max(width, 0)), ClampToInt32(std::int64_t{y} + std::max(height, 0))};
 }
 
 ShellWindow ReadWindow(const QDBusArgument& arg) {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <utility>
 
+#include "core/int32.h"
 #include "platform/session_bus/bus_name_owner.h"
 #include "resources/texts.h"
 
@@ -62,10 +63,8 @@ std::optional<std::vector<std::int32_t>> Integers(const QString& text, int count
 }
 
 Rect RectOf(const std::vector<std::int32_t>& xywh) {
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  };
-  return Rect{xywh[0], xywh[1], clamp(std::int64_t{xywh[0]} + xywh[2]), clamp(std::int64_t{xywh[1]} + xywh[3])};
+  return Rect{xywh[0], xywh[1], ClampToInt32(std::int64_t{xywh[0]} + xywh[2]),
+              ClampToInt32(std::int64_t{xywh[1]} + xywh[3])};
 }
 
 // KWin's window ids are braced UUIDs; anything else is refused before it names a window.

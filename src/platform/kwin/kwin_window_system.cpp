@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/int32.h"
 #include "platform/kwin/kwin_script_link.h"
 #include "platform/session_bus/session_bus.h"
 #include "platform/window_table/window_table.h"
@@ -32,11 +33,8 @@ using Table = WindowTable<KWinExtra>;
 QString IdText(const std::string& id) { return QString::fromStdString(id); }
 
 Rect Moved(const Rect& r, std::int32_t dx, std::int32_t dy) {
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  };
-  return Rect{clamp(std::int64_t{r.left} + dx), clamp(std::int64_t{r.top} + dy), clamp(std::int64_t{r.right} + dx),
-              clamp(std::int64_t{r.bottom} + dy)};
+  return Rect{ClampToInt32(std::int64_t{r.left} + dx), ClampToInt32(std::int64_t{r.top} + dy),
+              ClampToInt32(std::int64_t{r.right} + dx), ClampToInt32(std::int64_t{r.bottom} + dy)};
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "platform/x11/monitor_layout.h"
 
 #include <algorithm>
-#include <climits>
+
+#include "core/int32.h"
 
 namespace tarvik::x11monitors {
 namespace {
 
 std::int32_t Shifted(std::int32_t v, std::int64_t by) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v + by, INT32_MIN, INT32_MAX));
+  return ClampToInt32(v + by);
 }
 
 bool ShowsSomething(const Rect& r) { return r.Width() > 0 && r.Height() > 0; }
