@@ -208,8 +208,17 @@ void Form1Window::BuildControls() {
   client_->installEventFilter(this);
   setCentralWidget(client_);
   const TwipsLayout form(*client_, twips_);
+  BuildTopLine();
+  BuildEntryEditor(form);
+  BuildSetSelectors(form);
+  BuildExaminedWindowLabels(form);
+  BuildWatchOptions(form);
+  BuildButtons(form);
+  SetFocusOrder();
+}
 
-  // Line5: grey, across the top of the client area.
+// Line5: grey, across the top of the client area.
+void Form1Window::BuildTopLine() {
   auto* line5 = new QWidget(client_);
   line5->setObjectName(QStringLiteral("Line5"));
   line5->setGeometry(0, 0, twips_.ToPixels(5640), 1);
@@ -217,8 +226,9 @@ void Form1Window::BuildControls() {
   QPalette linePalette = line5->palette();
   linePalette.setColor(QPalette::Window, kGrey);
   line5->setPalette(linePalette);
+}
 
-  // Entry editor.
+void Form1Window::BuildEntryEditor(const TwipsLayout& form) {
   form.AddLabel("Label1", texts::kLabel1, 540, 120, 915, 255);
   label4_ = new ClockLineLabel(client_);
   form.Place(*label4_, "Label4", 1680, 120, 3675, 255);
@@ -275,8 +285,10 @@ void Form1Window::BuildControls() {
     if (rendering_ || rowChangedByPress_) return;
     emit list1Clicked(index.row());
   });
+}
 
-  // Set selectors with their digits.
+// Set selectors with their digits.
+void Form1Window::BuildSetSelectors(const TwipsLayout& form) {
   optionGroup_ = new QButtonGroup(this);
   optionGroup_->setExclusive(true);
   for (int k = 0; k < 9; ++k) {
@@ -296,8 +308,10 @@ void Form1Window::BuildControls() {
     const Text digit(1, static_cast<char32_t>(U'1' + k));
     digits_[i] = form.AddSizedLabel(QStringLiteral("Label9_%1").arg(k).toLatin1().constData(), digit, 180, top);
   }
+}
 
-  // Class and title of the window examined last.
+// Class and title of the window examined last.
+void Form1Window::BuildExaminedWindowLabels(const TwipsLayout& form) {
   label3_ = form.AddSizedLabel("Label3", texts::kLabel3, 540, 3420);
   form.AddSizedLabel("Label5", texts::kLabel5, 540, 3660);
   label6_ = form.AddSizedLabel("Label6", U"", 1980, 3420);
@@ -307,8 +321,9 @@ void Form1Window::BuildControls() {
   // Another window's class and title, of any length: they run to the window's edge.
   MarkForeignText(*label6_);
   MarkForeignText(*label8_);
+}
 
-  // Watch options.
+void Form1Window::BuildWatchOptions(const TwipsLayout& form) {
   struct CheckLayout {
     const char32_t* caption;
     int left, top, width;
@@ -332,8 +347,10 @@ void Form1Window::BuildControls() {
     });
     checks_[static_cast<std::size_t>(n - 1)] = box;
   }
+}
 
-  // Buttons, numbered as the rules know them, laid out left to right 1, 3, 5, 2, 4.
+// Buttons, numbered as the rules know them, laid out left to right 1, 3, 5, 2, 4.
+void Form1Window::BuildButtons(const TwipsLayout& form) {
   struct ButtonLayout {
     const char32_t* caption;
     int left, width;
@@ -356,9 +373,11 @@ void Form1Window::BuildControls() {
     });
     commands_[static_cast<std::size_t>(n - 1)] = button;
   }
+}
 
-  // Keyboard focus in reading order: the edit field, the list box, the set selectors, the check
-  // boxes of the left column and then of the right one, the buttons from left to right.
+// Keyboard focus in reading order: the edit field, the list box, the set selectors, the check
+// boxes of the left column and then of the right one, the buttons from left to right.
+void Form1Window::SetFocusOrder() {
   const std::vector<QWidget*> order{
       text1_,       list1_,       options_[0],  options_[1],  options_[2],  options_[3],  options_[4],
       options_[5],  options_[6],  options_[7],  options_[8],  checks_[3],   checks_[4],   checks_[0],

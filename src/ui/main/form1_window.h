@@ -28,6 +28,7 @@ class QRadioButton;
 namespace tarvik {
 
 class ClockLineLabel;
+class TwipsLayout;
 
 // A text of the model as last rendered into a widget: it is converted and set again only once
 // the model's text has changed since, which spares the conversions of every render.
@@ -103,6 +104,13 @@ class Form1Window : public QMainWindow {
 
  private:
   void BuildControls();
+  void BuildTopLine();
+  void BuildEntryEditor(const TwipsLayout& form);
+  void BuildSetSelectors(const TwipsLayout& form);
+  void BuildExaminedWindowLabels(const TwipsLayout& form);
+  void BuildWatchOptions(const TwipsLayout& form);
+  void BuildButtons(const TwipsLayout& form);
+  void SetFocusOrder();
   void BuildMenus();
   QAction* AddItem(QMenu& menu, const char* name, const Text& caption, MenuItem item, int index = 0,
                    bool checkable = false);
