@@ -147,8 +147,8 @@ void Windows::Handle(const xcb_generic_event_t* event) {
   }
 }
 
-void Windows::Refresh(XWindowId geometryOf) {
-  if (x_.Lost()) return;
+// The requests of one refresh: every one is sent before the first reply is read.
+struct Windows::RefreshBatch {
   struct PropertyRequest {
     XWindowId w;
     std::uint32_t what;
@@ -169,11 +169,33 @@ void Windows::Refresh(XWindowId geometryOf) {
   std::optional<xcb_translate_coordinates_cookie_t> translateCookie;
   std::optional<xcb_get_geometry_cookie_t> geometryCookie;
 
+  bool Empty() const {
+    return probes.empty() && properties.empty() && clientIdRequests.empty() && !activeCookie && !clientsCookie &&
+           !translateCookie;
+  }
+};
+
+void Windows::Refresh(XWindowId geometryOf) {
+  if (x_.Lost()) return;
+  RefreshBatch batch;
   // No event is handled before the replies are in: they answer what is stale now.
+  RequestStale(batch, geometryOf);
+  if (batch.Empty()) return;
+
+  x_.CountRoundTrip();
+  const std::uint64_t epoch = table.GeometryEpoch();
+  TakeListReplies(batch);
+  TakeWindowReplies(batch);
+  if (batch.translateCookie) TakeGeometryReply(batch, geometryOf, epoch);
+  x_.CheckLost();
+}
+
+void Windows::RequestStale(RefreshBatch& batch, XWindowId geometryOf) {
   if (table.ActiveStale())
-    activeCookie = xcb_get_property(x_.c, 0, x_.root, x_.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 16);
+    batch.activeCookie = xcb_get_property(x_.c, 0, x_.root, x_.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 16);
   if (table.ManagedStale())
-    clientsCookie = xcb_get_property(x_.c, 0, x_.root, x_.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kMaxClientList);
+    batch.clientsCookie =
+        xcb_get_property(x_.c, 0, x_.root, x_.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kMaxClientList);
   for (auto& [id, t] : table.Entries()) {
     const XWindowId w = Xid(id);
     if (t.existence == Existence::Gone) continue;
@@ -184,12 +206,12 @@ void Windows::Refresh(XWindowId geometryOf) {
         xcb_change_window_attributes(x_.c, w, XCB_CW_EVENT_MASK, &kOwnEventMask);
         t.followed = true;
       }
-      probes.push_back({w, xcb_get_window_attributes(x_.c, w)});
+      batch.probes.push_back({w, xcb_get_window_attributes(x_.c, w)});
     }
     const std::uint32_t stale = t.stale;
     t.stale = 0;
     auto get = [&](std::uint32_t what, xcb_atom_t atom, xcb_atom_t type, std::uint32_t longs) {
-      if (stale & what) properties.push_back({w, what, xcb_get_property(x_.c, 0, w, atom, type, 0, longs)});
+      if (stale & what) batch.properties.push_back({w, what, xcb_get_property(x_.c, 0, w, atom, type, 0, longs)});
     };
     get(kNetState, x_.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, kMaxStateAtoms);
     get(kWmState, x_.wmStateAtom, x_.wmStateAtom, 2);
@@ -202,37 +224,38 @@ void Windows::Refresh(XWindowId geometryOf) {
     get(kSizeHints, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
     if ((stale & kClientPid) && x_.clientIds) {
       xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-      clientIdRequests.push_back({w, xcb_res_query_client_ids(x_.c, 1, &spec)});
+      batch.clientIdRequests.push_back({w, xcb_res_query_client_ids(x_.c, 1, &spec)});
     }
   }
   if (geometryOf != 0) {
     if (table.FindLive(geometryOf)) {
-      translateCookie = xcb_translate_coordinates(x_.c, geometryOf, x_.root, 0, 0);
-      geometryCookie = xcb_get_geometry(x_.c, geometryOf);
+      batch.translateCookie = xcb_translate_coordinates(x_.c, geometryOf, x_.root, 0, 0);
+      batch.geometryCookie = xcb_get_geometry(x_.c, geometryOf);
     }
   }
-  if (probes.empty() && properties.empty() && clientIdRequests.empty() && !activeCookie && !clientsCookie &&
-      !translateCookie)
-    return;
+}
 
-  x_.CountRoundTrip();
-  const std::uint64_t epoch = table.GeometryEpoch();
-  auto failed = [&](XWindowId w, xcb_generic_error_t* error) {
-    if (WindowIsGone(error)) MarkGone(w);
-    std::free(error);
-  };
-  if (activeCookie) {
-    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.c, *activeCookie, nullptr));
+void Windows::DropOnError(XWindowId w, xcb_generic_error_t* error) {
+  if (WindowIsGone(error)) MarkGone(w);
+  std::free(error);
+}
+
+void Windows::TakeListReplies(RefreshBatch& batch) {
+  if (batch.activeCookie) {
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.c, *batch.activeCookie, nullptr));
     const auto values = PropertyCardinals(reply.get());
     // xfwm4 may list more than one window: the first is the active one.
     table.SetActive(values.empty() ? 0 : values[0]);
   }
-  if (clientsCookie) {
-    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.c, *clientsCookie, nullptr));
+  if (batch.clientsCookie) {
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.c, *batch.clientsCookie, nullptr));
     const auto clients = PropertyCardinals(reply.get());
     table.SetManaged({clients.begin(), clients.end()});
   }
-  for (const Probe& probe : probes) {
+}
+
+void Windows::TakeWindowReplies(RefreshBatch& batch) {
+  for (const RefreshBatch::Probe& probe : batch.probes) {
     xcb_generic_error_t* error = nullptr;
     Owned<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(x_.c, probe.cookie, &error));
     Tracked* t = table.Find(probe.w);
@@ -242,20 +265,20 @@ void Windows::Refresh(XWindowId geometryOf) {
       std::free(error);
     }
   }
-  for (const PropertyRequest& request : properties) {
+  for (const RefreshBatch::PropertyRequest& request : batch.properties) {
     xcb_generic_error_t* error = nullptr;
     Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.c, request.cookie, &error));
     if (!reply) {
-      failed(request.w, error);
+      DropOnError(request.w, error);
       continue;
     }
     if (Tracked* t = table.FindLive(request.w)) Store(*t, request.what, reply.get());
   }
-  for (const ClientIdRequest& request : clientIdRequests) {
+  for (const RefreshBatch::ClientIdRequest& request : batch.clientIdRequests) {
     xcb_generic_error_t* error = nullptr;
     Owned<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(x_.c, request.cookie, &error));
     if (!reply) {
-      failed(request.w, error);
+      DropOnError(request.w, error);
       continue;
     }
     Tracked* t = table.FindLive(request.w);
@@ -266,22 +289,22 @@ void Windows::Refresh(XWindowId geometryOf) {
     }
     UpdateProcessId(*t);
   }
-  if (translateCookie) {
-    xcb_generic_error_t* error = nullptr;
-    Owned<xcb_translate_coordinates_reply_t> where(xcb_translate_coordinates_reply(x_.c, *translateCookie, &error));
-    if (!where) failed(geometryOf, error);
-    error = nullptr;
-    Owned<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(x_.c, *geometryCookie, &error));
-    if (!size) failed(geometryOf, error);
-    Tracked* t = table.FindLive(geometryOf);
-    if (where && size && t) {
-      t->extra.geometry = {where->dst_x, where->dst_y, size->width, size->height, size->border_width};
-      // The frame is the one fetched in this batch, or earlier and not changed since (a change
-      // of it starts a new geometry epoch).
-      table.SetOuter(*t, x11frame::VisibleRect(t->extra.geometry, t->extra.frame()), epoch);
-    }
+}
+
+void Windows::TakeGeometryReply(RefreshBatch& batch, XWindowId geometryOf, std::uint64_t epoch) {
+  xcb_generic_error_t* error = nullptr;
+  Owned<xcb_translate_coordinates_reply_t> where(xcb_translate_coordinates_reply(x_.c, *batch.translateCookie, &error));
+  if (!where) DropOnError(geometryOf, error);
+  error = nullptr;
+  Owned<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(x_.c, *batch.geometryCookie, &error));
+  if (!size) DropOnError(geometryOf, error);
+  Tracked* t = table.FindLive(geometryOf);
+  if (where && size && t) {
+    t->extra.geometry = {where->dst_x, where->dst_y, size->width, size->height, size->border_width};
+    // The frame is the one fetched in this batch, or earlier and not changed since (a change
+    // of it starts a new geometry epoch).
+    table.SetOuter(*t, x11frame::VisibleRect(t->extra.geometry, t->extra.frame()), epoch);
   }
-  x_.CheckLost();
 }
 
 Text Windows::DecodeWmName(const xcb_get_property_reply_t* reply) {

@@ -114,6 +114,13 @@ class Windows {
   std::vector<XWindowId> Evict();
 
  private:
+  struct RefreshBatch;
+  void RequestStale(RefreshBatch& batch, XWindowId geometryOf);
+  void TakeListReplies(RefreshBatch& batch);
+  void TakeWindowReplies(RefreshBatch& batch);
+  void TakeGeometryReply(RefreshBatch& batch, XWindowId geometryOf, std::uint64_t epoch);
+  // A request that failed: its window is dropped when the error says it is gone.
+  void DropOnError(XWindowId w, xcb_generic_error_t* error);
   void PropertyChanged(XWindowId w, xcb_atom_t atom, xcb_timestamp_t time);
   void Store(Tracked& t, std::uint32_t what, const xcb_get_property_reply_t* reply);
   Text DecodeWmName(const xcb_get_property_reply_t* reply);
