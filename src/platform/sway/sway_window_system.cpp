@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/int32.h"
 #include "platform/session_bus/session_bus.h"
 #include "platform/sway/internal/sway_ipc.h"
 #include "platform/sway/internal/sway_tree.h"
@@ -26,12 +27,9 @@ struct SwayExtra {
 };
 using Table = WindowTable<SwayExtra>;
 
-std::int32_t Clamp(std::int64_t v) {
-  return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
-
 Rect Moved(const Rect& r, std::int64_t dx, std::int64_t dy) {
-  return Rect{Clamp(r.left + dx), Clamp(r.top + dy), Clamp(r.right + dx), Clamp(r.bottom + dy)};
+  return Rect{ClampToInt32(r.left + dx), ClampToInt32(r.top + dy), ClampToInt32(r.right + dx),
+              ClampToInt32(r.bottom + dy)};
 }
 
 // A command for one window, named by its container number alone.
@@ -313,7 +311,7 @@ bool SwayWindowSystem::PlaceWindow(WindowHandle w, std::int32_t x, std::int32_t 
                                                  std::to_string(height) + ", move absolute position " +
                                                  std::to_string(left) + " " + std::to_string(top));
   if (!state_->Run(command)) return false;
-  const Rect asked{Clamp(left), Clamp(top), Clamp(left + width), Clamp(top + height)};
+  const Rect asked{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + width), ClampToInt32(top + height)};
   const auto* now = state_->Find(w);
   return now != nullptr && now->outer == asked;
 }

@@ -8,6 +8,8 @@
 
 #include <climits>
 
+#include "core/int32.h"
+
 namespace tarvik::sway {
 namespace {
 
@@ -21,19 +23,16 @@ QJsonDocument Parse(std::string_view json) {
 
 std::int32_t Int32(const QJsonValue& v) {
   const qint64 n = v.toInteger();
-  return static_cast<std::int32_t>(n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n);
+  return ClampToInt32(n);
 }
 
 // x, y, width and height; the sum is taken in 64 bits and clamped.
 Rect RectOf(const QJsonObject& r, std::int64_t extraTop = 0) {
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  };
   const std::int64_t x = Int32(r.value(QStringLiteral("x")));
   const std::int64_t y = std::int64_t{Int32(r.value(QStringLiteral("y")))} - extraTop;
   const std::int64_t w = Int32(r.value(QStringLiteral("width")));
   const std::int64_t h = std::int64_t{Int32(r.value(QStringLiteral("height")))} + extraTop;
-  return Rect{clamp(x), clamp(y), clamp(x + w), clamp(y + h)};
+  return Rect{ClampToInt32(x), ClampToInt32(y), ClampToInt32(x + w), ClampToInt32(y + h)};
 }
 
 Text TextOf(const QJsonValue& v) { return v.isString() ? v.toString().toStdU32String() : Text(); }
