@@ -281,6 +281,23 @@ inline constexpr char kSwayNoOutputBefore[] = "tarvik32: sway has no output \"";
 inline constexpr char kSwayNoOutputAfter[] = "\": the screen is sway's first output, ";
 inline constexpr char kSwayNoPointer[] =
     "tarvik32: sway does not tell where the pointer is, so the screen-saver corner cannot start the screen saver";
+// Wayfire: its IPC socket (the plugins ipc and ipc-rules) places the windows.
+inline constexpr char kWayfireNoSocket[] =
+    "tarvik32: WAYFIRE_SOCKET is not set, so Wayfire's plugin ipc is not enabled: add ipc and ipc-rules to "
+    "plugins in [core] of wayfire.ini; until the program is started again with them, only X11 windows are "
+    "placed (XWayland)";
+inline constexpr char kWayfireSocketBefore[] = "tarvik32: cannot reach Wayfire's IPC socket ";
+inline constexpr char kWayfireSocketAfter[] = "; only X11 windows are placed (XWayland)";
+inline constexpr char kWayfireNoRulesPlugin[] =
+    "tarvik32: Wayfire's plugin ipc-rules is not enabled: add it to plugins in [core] of wayfire.ini; until "
+    "the program is started again with it, only X11 windows are placed (XWayland)";
+inline constexpr char kWayfireRefusedBefore[] = "tarvik32: Wayfire refused ";
+inline constexpr char kWayfireGone[] =
+    "tarvik32: the connection to Wayfire's IPC socket ended: no window is placed until the program is started "
+    "again";
+inline constexpr char kWayfireNoActions[] =
+    "tarvik32: Wayfire's plugin wm-actions is not enabled, so windows are not minimised or brought back from "
+    "minimised";
 inline constexpr char kNoJapaneseFontLine[] =
     "tarvik32: no Japanese font is installed, so the program's texts show as empty boxes: install a package "
     "that provides fonts-japanese-gothic, such as fonts-ipafont-gothic";
