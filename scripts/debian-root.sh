@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Makes (or reuses) a disk root of another Debian suite, for running that suite's programs here:
-#   scripts/debian-root.sh [--max-age-days N] NAME SUITE [PACKAGE...]
+#   scripts/debian-root.sh [--max-age-days N] [--reuse-larger] NAME SUITE [PACKAGE...]
 # prints the root's directory and exits 0, or prints apt's error on stderr and exits 1.
 # The roots live outside the clone, under ${XDG_CACHE_HOME:-$HOME/.cache}/tarvik32-roots/, so that
 # they outlive a build directory: NAME/ is the root, NAME.list the suite and packages it was made
 # with. A root is made anew when its list changes or it is older than N days (default 3), since
-# the suite moves on. It is made by mmdebstrap (variant apt) from the Debian mirror apt uses here;
+# the suite moves on; with --reuse-larger, a root made with more packages of the same suite serves
+# too (the desktop roots, which callers of several package lists share). It is made by mmdebstrap (variant apt) from the Debian mirror apt uses here;
 # release files are not held to their expiry date (unstable's often is past it). A failed attempt
 # is remembered for an hour (NAME.failed, apt's error in it), so that the tests needing one root
 # do not try again one after another. Callers running at once wait for each other (NAME.lock).
 set -euo pipefail
 
 max_age_days=3
-if [ "${1:-}" = --max-age-days ]; then
-  max_age_days=$2
-  shift 2
-fi
+reuse_larger=false
+while [ $# -gt 0 ]; do
+  case $1 in
+    --max-age-days) max_age_days=$2; shift 2 ;;
+    --reuse-larger) reuse_larger=true; shift ;;
+    *) break ;;
+  esac
+done
 if [ $# -lt 2 ]; then
-  echo "usage: scripts/debian-root.sh [--max-age-days N] NAME SUITE [PACKAGE...]" >&2
+  echo "usage: scripts/debian-root.sh [--max-age-days N] [--reuse-larger] NAME SUITE [PACKAGE...]" >&2
   exit 2
 fi
 name=$1
@@ -55,13 +60,26 @@ remove_root() {
   rm -rf --one-file-system "$1"
 }
 
+# Whether the root's list holds every package wanted, of the same suite.
+holds_wanted() {
+  local made
+  made=$(cat "$cache/$name.list")
+  [ "$(head -n 1 <<<"$made")" = "$suite" ] || return 1
+  local have=" $(tail -n +2 <<<"$made") " p
+  for p in "$@"; do
+    case $have in *" $p "*) ;; *) return 1 ;; esac
+  done
+}
+
 fresh() {
   [ -d "$root" ] && [ -f "$cache/$name.list" ] || return 1
-  [ "$(cat "$cache/$name.list")" = "$wanted" ] || return 1
+  if [ "$(cat "$cache/$name.list")" != "$wanted" ]; then
+    $reuse_larger && holds_wanted "$@" || return 1
+  fi
   [ -z "$(find "$cache/$name.list" -mtime "+$((max_age_days - 1))" 2>/dev/null)" ]
 }
 
-if fresh; then
+if fresh "$@"; then
   echo "$root"
   exit 0
 fi
