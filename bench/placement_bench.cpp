@@ -7,7 +7,8 @@
 //   placement_bench --program tarvik32 --window bench_window --floor xcb_floor --out results.md
 //                   [--contestants floor,tarvik,tarvik-resident,devilspie2,tarvik-quick,tarvik-quick-hidden]
 //                   [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 300]
-//                   [--plain 20] [--xterms 5] [--late 10] [--background 50]
+//                   [--plain 20] [--xterms 5] [--late 10] [--background 50] [--contestant-core on]
+// With --contestant-core on, each contestant runs on a core of its own (see contestant_core.h).
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "contestant_core.h"
 #include "process_figures.h"
 #include "results_text.h"
 #include "support/child_process.h"
@@ -54,7 +56,12 @@ struct Options {
                                        "tarvik-quick-hidden"};
   int idleSeconds = 60, churnSeconds = 60, churnWindows = 300;
   int plain = 20, xterms = 5, late = 10, background = 50;
+  bool contestantCore = false;
 };
+
+// The core the contestants run on, once main has kept it.
+const ContestantCore* g_core = nullptr;
+std::vector<std::string> Pinned(std::vector<std::string> argv) { return g_core ? g_core->Pinned(std::move(argv)) : argv; }
 
 struct Phases {
   bool placement, idle, churn;
@@ -181,7 +188,7 @@ class Bench {
     const std::string dir = scratch_.path() + "/";
     std::map<std::string, std::string> env{{"DISPLAY", Display()}, {"HOME", dir}, {"XDG_CONFIG_HOME", dir + "config"}};
     if (name_ == "floor") {
-      contestant_ = ChildProcess({options_.floor}, env, {}, dir + "floor.log");
+      contestant_ = ChildProcess(Pinned({options_.floor}), env, {}, dir + "floor.log");
       return WaitUntil([&] { return contestant_.Running() && bench::ProcessCpuMs(contestant_.pid()) >= 0; }, 2000ms) && Settle();
     }
     if (name_ == "devilspie2") {
@@ -190,7 +197,7 @@ class Bench {
           << "if string.find(get_window_name(), \"" << kTargetTitle << "\", 1, true) then\n"
           << "  set_window_geometry(" << kTarget.left << ", " << kTarget.top << ", " << kTarget.Width() << ", "
           << kTarget.Height() << ")\nend\n";
-      contestant_ = ChildProcess({"devilspie2", "--folder", dir + "devilspie2"}, env, {}, dir + "devilspie2.log");
+      contestant_ = ChildProcess(Pinned({"devilspie2", "--folder", dir + "devilspie2"}), env, {}, dir + "devilspie2.log");
       return Settle();
     }
     // The program, from a directory of its own with its set file beside it.
@@ -203,7 +210,7 @@ class Bench {
     env["WINDIR"] = dir + "windows";
     std::vector<std::string> argv{dir + "tarvik32"};
     if (!resident) argv.push_back("/s");
-    contestant_ = ChildProcess(argv, env, {}, dir + "tarvik32.log");
+    contestant_ = ChildProcess(Pinned(argv), env, {}, dir + "tarvik32.log");
     const bool up = WaitUntil(
         [&] { return x_->FindClientByTitle("Tarvik 32") != 0 || x_->FindClientByTitle("Tarvik32") != 0; }, 20000ms, 20ms);
     return up && Settle();
@@ -523,11 +530,14 @@ int main(int argc, char** argv) {
     if (flag == "--xterms") options.xterms = std::stoi(value);
     if (flag == "--late") options.late = std::stoi(value);
     if (flag == "--background") options.background = std::stoi(value);
+    if (flag == "--contestant-core") options.contestantCore = value == "on";
   }
   if (options.program.empty() || options.window.empty() || options.floor.empty()) {
     std::fprintf(stderr, "usage: placement_bench --program P --window W --floor F [--out FILE] ...\n");
     return 2;
   }
+  const ContestantCore core(options.contestantCore);
+  g_core = &core;
   const std::string loadBefore = LoadAverage();
   std::vector<Result> results;
   for (const std::string& name : options.contestants) {
@@ -544,7 +554,8 @@ int main(int argc, char** argv) {
                              << options.late << " late-titled; " << options.background << " other windows open; idle "
                              << options.idleSeconds << " s; churn " << options.churnWindows << " windows in "
                              << options.churnSeconds << " s. Xvfb 1024x768, openbox. Load average "
-                             << loadBefore << " before, " << LoadAverage() << " after.\n\n"
+                             << loadBefore << " before, " << LoadAverage() << " after"
+                             << (core.Describe().empty() ? "" : "; " + core.Describe()) << ".\n\n"
                              << table
                              << "\nPlaced means the outer frame is the target exactly (xterm: within one size step). "
                                 "\"Within decorations\" counts the windows that were moved to the rule's rectangle "

@@ -11,7 +11,7 @@
 //   compositor,tarvik-quick,tarvik-quick-hidden]
 //                           [--plain 20] [--x11 5] [--late 5] [--background 20]
 //                           [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 120]
-//                           [--patience-ms 3000] [--require-placed 0|1] [--trace 0|1]
+//                           [--patience-ms 3000] [--require-placed 0|1] [--trace 0|1] [--contestant-core on]
 //                           [--program P --kwin-script S --wayland-window W --x11-window X
 //                            --kwin-probe K --gnome-extension DIR --gnome-probe DIR]
 // The programs and scripts are the build's own unless named.
@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "contestant_core.h"
 #include "desktop_session.h"
 #include "process_figures.h"
 #include "results_text.h"
@@ -65,6 +66,9 @@ struct Options {
   int patienceMs = 3000;
   // Fails the run unless every window of the placement phase was placed (for a smoke run).
   bool requirePlaced = false;
+  // The program on a core of its own (see contestant_core.h), once main has kept it.
+  bool contestantCore = false;
+  const ContestantCore* core = nullptr;
 };
 
 struct Phases {
@@ -229,7 +233,7 @@ class Bench {
     env["ASAN_OPTIONS"] = "detect_leaks=0";
     std::vector<std::string> argv{dir() + "tarvik32"};
     if (!hidden) argv.push_back("/s");
-    program_ = ChildProcess(argv, env, {}, dir() + "tarvik32.log");
+    program_ = ChildProcess(options_.core ? options_.core->Pinned(argv) : argv, env, {}, dir() + "tarvik32.log");
     const bool up = WaitUntil(
         [&] {
           if (!program_.Running()) return false;
@@ -553,11 +557,15 @@ int main(int argc, char** argv) {
       o.patienceMs = std::stoi(value);
     else if (flag == "--require-placed")
       o.requirePlaced = value == "1";
+    else if (flag == "--contestant-core")
+      o.contestantCore = value == "on";
     else {
       std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 2;
     }
   }
+  const ContestantCore core(o.contestantCore);
+  o.core = &core;
   const std::string loadBefore = LoadAverage();
   std::vector<Result> results;
   for (const std::string& desktop : o.desktops) {
@@ -577,7 +585,8 @@ int main(int argc, char** argv) {
                                       << " other Wayland windows open; idle " << o.idleSeconds << " s; churn "
                                       << o.churnWindows << " Wayland windows in " << o.churnSeconds
                                       << " s. Virtual output 1280x800. Load average " << loadBefore << " before, "
-                                      << LoadAverage() << " after.\n\n"
+                                      << LoadAverage() << " after"
+                                      << (core.Describe().empty() ? "" : "; " + core.Describe()) << ".\n\n"
                                       << table;
   bool complete = results.size() == o.desktops.size() * o.contestants.size();
   for (const Result& r : results) {
