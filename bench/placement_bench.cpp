@@ -10,22 +10,29 @@
 //                   [--plain 20] [--xterms 5] [--late 10] [--background 50] [--contestant-core on]
 // With --contestant-core on, each contestant runs on a core of its own (see contestant_core.h).
 #include <signal.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "contestant_core.h"
 #include "process_figures.h"
@@ -111,6 +118,106 @@ std::map<int, ThreadFigures> PerThread(pid_t pid) {
 
 double RssMb(pid_t pid) { return bench::MemoryOfProcess(pid).rss; }
 
+// The window manager's own steps for a new window, as they happen: when it lists the window
+// (_NET_CLIENT_LIST) and when it makes it the active window (_NET_ACTIVE_WINDOW). A connection
+// of its own, read by a thread that sleeps until the server tells of a change of the root's
+// properties, reads each new value at once; the times are those of the change's arrival. A
+// contestant that places on the listing can act from the first, one that places the new
+// foreground window from the second.
+class RootWatch {
+ public:
+  explicit RootWatch(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    list_ = Intern("_NET_CLIENT_LIST");
+    active_ = Intern("_NET_ACTIVE_WINDOW");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~RootWatch() {
+    if (thread_.joinable()) {
+      // Ends the thread's wait: the connection's socket shut, its read fails.
+      stopping_ = true;
+      ::shutdown(xcb_get_file_descriptor(c_), SHUT_RDWR);
+      thread_.join();
+    }
+    xcb_disconnect(c_);
+  }
+  RootWatch(const RootWatch&) = delete;
+  RootWatch& operator=(const RootWatch&) = delete;
+
+  // When `w` was first listed and first made active at or after `sinceNs` (0 when not yet).
+  std::pair<std::int64_t, std::int64_t> StepsOf(xcb_window_t w, std::int64_t sinceNs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::int64_t listed = 0, active = 0;
+    for (const Step& s : steps_) {
+      if (s.ns < sinceNs || s.window != w) continue;
+      if (s.listed && !listed) listed = s.ns;
+      if (!s.listed && !active) active = s.ns;
+    }
+    return {listed, active};
+  }
+
+ private:
+  struct Step {
+    std::int64_t ns;
+    bool listed;  // listed, or made active
+    xcb_window_t window;
+  };
+
+  xcb_atom_t Intern(const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : 0;
+    std::free(r);
+    return a;
+  }
+
+  std::vector<xcb_window_t> Read(xcb_atom_t property) {
+    std::vector<xcb_window_t> out;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, property, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (r && r->format == 32) {
+      const auto* v = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+      out.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return out;
+  }
+
+  void Run() {
+    std::vector<xcb_window_t> listed;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+      const bool property = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+      const xcb_atom_t atom = property ? reinterpret_cast<xcb_property_notify_event_t*>(e)->atom : 0;
+      std::free(e);
+      if (stopping_) break;
+      if (atom != list_ && atom != active_) continue;
+      const std::int64_t ns = MonotonicNs();
+      const std::vector<xcb_window_t> now = Read(atom);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (atom == active_) {
+        if (!now.empty() && now[0] != 0) steps_.push_back({ns, false, now[0]});
+        continue;
+      }
+      for (const xcb_window_t w : now) {
+        if (std::find(listed.begin(), listed.end(), w) == listed.end()) steps_.push_back({ns, true, w});
+      }
+      listed = now;
+    }
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+  xcb_atom_t list_ = 0, active_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::vector<Step> steps_;
+  std::thread thread_;
+};
+
 struct Result {
   std::string name;
   int plainPlaced = -1, plainOpened = 0;
@@ -120,6 +227,9 @@ struct Result {
   std::map<std::string, int> xtermErrors;
   Latencies latency;
   double latencyMedian = -1;
+  // For the same windows, from their map: when the window manager listed them and made them the
+  // active window.
+  Latencies listed, activated;
   int latePlaced = -1, lateOpened = 0;
   double idleCpuMsPerMinute = -1;
   double idleWakeupsPerMinute = -1;
@@ -330,6 +440,7 @@ class Bench {
   }
 
   void Placement(Result& result) {
+    RootWatch watch(Display());
     result.plainPlaced = 0;
     for (int i = 0; i < options_.plain; ++i) {
       TestWindow w = Spawn(std::string(kTargetTitle) + " plain " + std::to_string(i + 1));
@@ -337,9 +448,15 @@ class Bench {
       if (!WaitUntil([&] { return w.ReadId(); }, 10000ms, 1ms)) continue;
       const Settled settled = FollowFrame(w.id, Clock::now() + 3s);
       if (settled.atNs) result.latency.ms.push_back(static_cast<double>(settled.atNs - w.mappedNs) / 1e6);
+      // Window ids come again once their client has gone: only steps from about the map on count.
+      const auto [listedNs, activeNs] = watch.StepsOf(w.id, w.mappedNs - 20'000'000);
+      if (listedNs) result.listed.ms.push_back(static_cast<double>(listedNs - w.mappedNs) / 1e6);
+      if (activeNs) result.activated.ms.push_back(static_cast<double>(activeNs - w.mappedNs) / 1e6);
       if (std::getenv("TARVIK_BENCH_TIMES"))
-        std::fprintf(stderr, "%s: window %u mapped %lld settled %lld\n", name_.c_str(), w.id, static_cast<long long>(w.mappedNs),
-                     static_cast<long long>(settled.atNs));
+        std::fprintf(stderr, "%s: window %u mapped %lld listed %lld active %lld settled %lld\n", name_.c_str(), w.id,
+                     static_cast<long long>(w.mappedNs), static_cast<long long>(listedNs),
+                     static_cast<long long>(activeNs), static_cast<long long>(settled.atNs));
+
       // The settled frame, a moment later (a second move would show here).
       std::this_thread::sleep_for(300ms);
       const Rect final = x_->FrameRect(w.id);
@@ -484,6 +601,17 @@ std::string Table(const std::vector<Result>& results) {
     std::snprintf(text, sizeof text, "- %s: %.2f\n", what, a->*fa / (b->*fb));
     out << text;
   };
+  out << "\nWhere the latency goes (median ms from the map of the plain windows): the window manager lists the "
+         "window, then makes it the active window; the contestant's move has the frame at the target.\n";
+  for (const Result& r : results) {
+    if (r.latency.ms.empty()) continue;
+    char text[200];
+    std::snprintf(text, sizeof text, "- %s: listed %s, active %s, at the target %s\n", r.name.c_str(),
+                  r.listed.ms.empty() ? "-" : Number(r.listed.Median(), "%.1f").c_str(),
+                  r.activated.ms.empty() ? "-" : Number(r.activated.Median(), "%.1f").c_str(),
+                  Number(r.latency.Median(), "%.1f").c_str());
+    out << text;
+  }
   out << "\nRatios from this run:\n";
   ratio("idle CPU, resident / floor", find("tarvik-resident"), &Result::idleCpuMsPerMinute, find("floor"),
         &Result::idleCpuMsPerMinute);
