@@ -119,11 +119,13 @@ std::map<int, ThreadFigures> PerThread(pid_t pid) {
 double RssMb(pid_t pid) { return bench::MemoryOfProcess(pid).rss; }
 
 // The window manager's own steps for a new window, as they happen: when it lists the window
-// (_NET_CLIENT_LIST) and when it makes it the active window (_NET_ACTIVE_WINDOW). A connection
-// of its own, read by a thread that sleeps until the server tells of a change of the root's
-// properties, reads each new value at once; the times are those of the change's arrival. A
-// contestant that places on the listing can act from the first, one that places the new
-// foreground window from the second.
+// (_NET_CLIENT_LIST) and when it makes it the active window (_NET_ACTIVE_WINDOW), and where its
+// frame stood when the frame was mapped, which on a desktop without a compositor is when the
+// window is first drawn. A connection of its own, read by a thread that sleeps until the server
+// tells of a change of the root's properties or children, reads each new value at once; the
+// times are those of the change's arrival, the frame's place follows the server's own notices in
+// their order. A contestant that places on the listing can act from the first, one that places
+// the new foreground window from the second.
 class RootWatch {
  public:
   explicit RootWatch(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
@@ -131,7 +133,7 @@ class RootWatch {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     list_ = Intern("_NET_CLIENT_LIST");
     active_ = Intern("_NET_ACTIVE_WINDOW");
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c_);
     thread_ = std::thread([this] { Run(); });
@@ -148,23 +150,29 @@ class RootWatch {
   RootWatch(const RootWatch&) = delete;
   RootWatch& operator=(const RootWatch&) = delete;
 
-  // When `w` was first listed and first made active at or after `sinceNs` (0 when not yet).
-  std::pair<std::int64_t, std::int64_t> StepsOf(xcb_window_t w, std::int64_t sinceNs) {
+  struct Steps {
+    std::int64_t listedNs = 0, activeNs = 0;  // 0: not (yet)
+    std::optional<Rect> drawnAt;             // the frame's outer rectangle when it was mapped
+  };
+  // What happened to `w` at or after `sinceNs`, the first time each.
+  Steps StepsOf(xcb_window_t w, std::int64_t sinceNs) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::int64_t listed = 0, active = 0;
+    Steps out;
     for (const Step& s : steps_) {
       if (s.ns < sinceNs || s.window != w) continue;
-      if (s.listed && !listed) listed = s.ns;
-      if (!s.listed && !active) active = s.ns;
+      if (s.kind == Step::kListed && !out.listedNs) out.listedNs = s.ns;
+      if (s.kind == Step::kActive && !out.activeNs) out.activeNs = s.ns;
+      if (s.kind == Step::kDrawn && !out.drawnAt) out.drawnAt = s.frame;
     }
-    return {listed, active};
+    return out;
   }
 
  private:
   struct Step {
     std::int64_t ns;
-    bool listed;  // listed, or made active
+    enum Kind { kListed, kActive, kDrawn } kind;
     xcb_window_t window;
+    Rect frame;  // kDrawn
   };
 
   xcb_atom_t Intern(const char* name) {
@@ -187,11 +195,57 @@ class RootWatch {
     return out;
   }
 
+  // The root's children (the frames, and windows before they are framed) as the server's notices
+  // place them, with the client each frame holds.
+  struct Child {
+    Rect outer;
+    xcb_window_t client = 0;
+  };
+  static Rect Outer(std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h, std::uint16_t border) {
+    return Rect{x, y, x + w + 2 * border, y + h + 2 * border};
+  }
+  // Follows the root's children; false for any other event.
+  bool Follow(const xcb_generic_event_t* e) {
+    switch (e->response_type & 0x7f) {
+      case XCB_CREATE_NOTIFY: {
+        const auto* c = reinterpret_cast<const xcb_create_notify_event_t*>(e);
+        if (c->parent == root_) children_[c->window] = {Outer(c->x, c->y, c->width, c->height, c->border_width), 0};
+        return true;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (auto it = children_.find(c->window); it != children_.end())
+          it->second.outer = Outer(c->x, c->y, c->width, c->height, c->border_width);
+        return true;
+      }
+      case XCB_REPARENT_NOTIFY: {
+        const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+        if (auto it = children_.find(r->parent); it != children_.end()) it->second.client = r->window;
+        return true;
+      }
+      case XCB_MAP_NOTIFY: {
+        const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+        const auto it = children_.find(m->window);
+        if (it != children_.end() && it->second.client != 0) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          steps_.push_back({MonotonicNs(), Step::kDrawn, it->second.client, it->second.outer});
+        }
+        return true;
+      }
+      case XCB_DESTROY_NOTIFY:
+        children_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window);
+        return true;
+      default:
+        return false;
+    }
+  }
+
   void Run() {
     std::vector<xcb_window_t> listed;
     while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
       const bool property = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
       const xcb_atom_t atom = property ? reinterpret_cast<xcb_property_notify_event_t*>(e)->atom : 0;
+      if (!property) Follow(e);
       std::free(e);
       if (stopping_) break;
       if (atom != list_ && atom != active_) continue;
@@ -199,11 +253,11 @@ class RootWatch {
       const std::vector<xcb_window_t> now = Read(atom);
       std::lock_guard<std::mutex> lock(mutex_);
       if (atom == active_) {
-        if (!now.empty() && now[0] != 0) steps_.push_back({ns, false, now[0]});
+        if (!now.empty() && now[0] != 0) steps_.push_back({ns, Step::kActive, now[0], {}});
         continue;
       }
       for (const xcb_window_t w : now) {
-        if (std::find(listed.begin(), listed.end(), w) == listed.end()) steps_.push_back({ns, true, w});
+        if (std::find(listed.begin(), listed.end(), w) == listed.end()) steps_.push_back({ns, Step::kListed, w, {}});
       }
       listed = now;
     }
@@ -215,6 +269,7 @@ class RootWatch {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::vector<Step> steps_;
+  std::map<xcb_window_t, Child> children_;  // the thread's own
   std::thread thread_;
 };
 
@@ -230,6 +285,8 @@ struct Result {
   // For the same windows, from their map: when the window manager listed them and made them the
   // active window.
   Latencies listed, activated;
+  // Plain windows whose frame was at the target when it was first mapped (first drawn).
+  int drawnPlaced = -1, drawnOf = 0;
   int latePlaced = -1, lateOpened = 0;
   double idleCpuMsPerMinute = -1;
   double idleWakeupsPerMinute = -1;
@@ -442,6 +499,7 @@ class Bench {
   void Placement(Result& result) {
     RootWatch watch(Display());
     result.plainPlaced = 0;
+    result.drawnPlaced = 0;
     for (int i = 0; i < options_.plain; ++i) {
       TestWindow w = Spawn(std::string(kTargetTitle) + " plain " + std::to_string(i + 1));
       ++result.plainOpened;
@@ -449,13 +507,19 @@ class Bench {
       const Settled settled = FollowFrame(w.id, Clock::now() + 3s);
       if (settled.atNs) result.latency.ms.push_back(static_cast<double>(settled.atNs - w.mappedNs) / 1e6);
       // Window ids come again once their client has gone: only steps from about the map on count.
-      const auto [listedNs, activeNs] = watch.StepsOf(w.id, w.mappedNs - 20'000'000);
+      const RootWatch::Steps steps = watch.StepsOf(w.id, w.mappedNs - 20'000'000);
+      const std::int64_t listedNs = steps.listedNs, activeNs = steps.activeNs;
+      if (steps.drawnAt) {
+        ++result.drawnOf;
+        if (*steps.drawnAt == kTarget) ++result.drawnPlaced;
+      }
       if (listedNs) result.listed.ms.push_back(static_cast<double>(listedNs - w.mappedNs) / 1e6);
       if (activeNs) result.activated.ms.push_back(static_cast<double>(activeNs - w.mappedNs) / 1e6);
       if (std::getenv("TARVIK_BENCH_TIMES"))
-        std::fprintf(stderr, "%s: window %u mapped %lld listed %lld active %lld settled %lld\n", name_.c_str(), w.id,
-                     static_cast<long long>(w.mappedNs), static_cast<long long>(listedNs),
-                     static_cast<long long>(activeNs), static_cast<long long>(settled.atNs));
+        std::fprintf(stderr, "%s: window %u mapped %lld listed %lld active %lld settled %lld first drawn at %s\n",
+                     name_.c_str(), w.id, static_cast<long long>(w.mappedNs), static_cast<long long>(listedNs),
+                     static_cast<long long>(activeNs), static_cast<long long>(settled.atNs),
+                     steps.drawnAt ? bench::ErrorOf(*steps.drawnAt, Rect{0, 0, 0, 0}).c_str() : "-");
 
       // The settled frame, a moment later (a second move would show here).
       std::this_thread::sleep_for(300ms);
@@ -577,12 +641,13 @@ class Bench {
 std::string Table(const std::vector<Result>& results) {
   std::ostringstream out;
   out << "| contestant | plain placed | plain error (l,t,w,h) | xterm placed | xterm error | latency ms median / p90 / max"
-         " | late title placed | idle CPU ms/min | idle wake-ups/min | churn CPU ms/min | churn placed"
+         " | placed before first drawn | late title placed | idle CPU ms/min | idle wake-ups/min | churn CPU ms/min | churn placed"
          " | RSS MB start / idle / churn | PSS / private MB at end |\n"
-      << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Result& r : results) {
     out << "| " << r.name << " | " << Count(r.plainPlaced, r.plainOpened, r.plainNear) << " | " << Errors(r.plainErrors) << " | "
         << Count(r.xtermPlaced, r.xtermOpened) << " | " << Errors(r.xtermErrors) << " | " << r.latency.Summary() << " | "
+        << Count(r.drawnPlaced, r.drawnOf) << " | "
         << Count(r.latePlaced, r.lateOpened) << " | " << Number(r.idleCpuMsPerMinute, "%.1f") << " | "
         << Number(r.idleWakeupsPerMinute, "%.1f") << " | "
         << Number(r.churnCpuMsPerMinute) << " | " << Count(r.churnPlaced, r.churnOpened, r.churnNear) << " | "
