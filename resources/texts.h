@@ -302,6 +302,11 @@ inline constexpr char kNoJapaneseFontLine[] =
     "tarvik32: no Japanese font is installed, so the program's texts show as empty boxes: install a package "
     "that provides fonts-japanese-gothic, such as fonts-ipafont-gothic";
 inline constexpr char kNoInstanceGuard[] = "tarvik32: running without the single-instance guard: ";
+// The guard's holder was not the program: its mark is not followed, and this start runs as the
+// first instance.
+inline constexpr char kInstanceGuardTakenBefore[] =
+    "tarvik32: the single-instance guard of this display was held by another program, ";
+inline constexpr char kInstanceGuardTakenAfter[] = "; this start took it over and runs as the program's instance";
 
 // GNOME: the program's GNOME Shell extension places the windows. @UUID@ stands for the uuid of
 // the extension's form that the running GNOME Shell loads.

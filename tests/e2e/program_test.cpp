@@ -121,6 +121,35 @@ TEST_F(Program, SecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_TRUE(first.Running());
 }
 
+// A client of another program planted as the guard's holder, its mark naming another program's
+// window in front: the start is not fooled into raising that window and ending, but runs as the
+// first instance and says in its window who held the guard.
+TEST_F(Program, AGuardHolderThatIsNotTheProgramIsTakenOverAndNamed) {
+  WriteFile("TARVIK_1.INI", "");
+  XClient x(desktop.server.display());
+  WindowSpec spec;
+  spec.title = "Another program";
+  const xcb_window_t other = x.Create(spec);
+  ASSERT_TRUE(x.WaitManaged(other));
+  WindowSpec front;
+  front.title = "In front";
+  const xcb_window_t inFront = x.Create(front);
+  ASSERT_TRUE(x.WaitManaged(inFront));
+  x.Activate(inFront);
+  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == inFront; }, 5000ms));
+  ChildProcess squatter({TARVIK_GUARD_SQUATTER, std::to_string(other)}, {{"DISPLAY", desktop.server.display()}}, {},
+                        dir + "squatter.log");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile("squatter.log").find("holding") != std::string::npos; }, 10000ms));
+
+  ChildProcess program = Start();
+  const xcb_window_t main = WaitForTitle(x, "Tarvik 32");
+  ASSERT_NE(main, 0u) << ReadFile("tarvik32.log");
+  const std::string named = "process " + std::to_string(squatter.pid()) + " (" TARVIK_GUARD_SQUATTER ")";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile("tarvik32.log").find(named) != std::string::npos; }, 10000ms))
+      << ReadFile("tarvik32.log");
+  EXPECT_TRUE(program.Running());
+  EXPECT_NE(x.ActiveWindow(), other);
+}
 
 // Installed without its recommended packages, a machine may have no face for Japanese: the
 // program says so, in a message the user can read without one, and on stderr.

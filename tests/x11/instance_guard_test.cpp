@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/wait.h"
 #include "support/x_client.h"
 #include "support/x_session.h"
@@ -113,6 +116,101 @@ TEST(InstanceGuard, MainWindowDestroyedByAnotherClientIsReported) {
     return !destroyed.empty();
   }));
   EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{main}));
+}
+
+// A client of another program planted as the guard's holder on `display`, its mark naming
+// `mark`; its own window's X id once it holds the guard.
+struct Squatter {
+  Squatter(const std::string& display, std::uint32_t mark, bool takeBack = false) {
+    std::vector<std::string> argv{TARVIK_GUARD_SQUATTER, std::to_string(mark)};
+    if (takeBack) argv.push_back("--take-back");
+    process = ChildProcess(argv, {{"DISPLAY", display}}, {}, dir.path() + "/out");
+    WaitUntil([&] { return (window = Window()) != 0 || !process.Running(); }, std::chrono::milliseconds(10000));
+  }
+  std::string Output() const {
+    std::ifstream in(dir.path() + "/out");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  std::uint32_t Window() const {
+    const std::string out = Output();
+    const auto at = out.find("holding ");
+    return at == std::string::npos || out.find('\n', at) == std::string::npos
+               ? 0
+               : static_cast<std::uint32_t>(std::stoul(out.substr(at + 8), nullptr, 16));
+  }
+  int TookBack() const {
+    int n = 0;
+    std::istringstream in(Output());
+    for (std::string line; std::getline(in, line);) n += line == "took back" ? 1 : 0;
+    return n;
+  }
+  TempDir dir;
+  ChildProcess process;
+  std::uint32_t window = 0;
+};
+
+// A holder that is not the program (another executable, which any client can be) is not an
+// instance: its mark names no window to a start, which takes the guard from it and says from
+// whom; a start after that one finds the program's instance and its mark again. A mark of the
+// program that names a window of another process names none either.
+TEST(InstanceGuard, AHolderThatIsNotTheProgramIsNotFollowed) {
+  XServer server;
+  ASSERT_TRUE(server.ok());
+  XClient x(server.display());
+  const xcb_window_t otherProgramsWindow = x.Create(WindowSpec{});
+  x.Sync();
+  Squatter squatter(server.display(), otherProgramsWindow);
+  ASSERT_NE(squatter.window, 0u) << squatter.Output();
+
+  auto first = X11InstanceGuard::Open(server.display().c_str());
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->Held());
+  EXPECT_EQ(first->TakenFrom(), "process " + std::to_string(squatter.process.pid()) + " (" TARVIK_GUARD_SQUATTER ")");
+  EXPECT_NE(first->RunningMainWindow(), otherProgramsWindow);
+
+  const xcb_window_t main = x.Create(WindowSpec{});
+  x.Sync();
+  first->SetMainWindow(main);
+  auto second = X11InstanceGuard::Open(server.display().c_str());
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->Held());
+  EXPECT_EQ(second->TakenFrom(), "");
+  EXPECT_EQ(second->RunningMainWindow(), main);
+  // The program's mark naming the squatter's window (a window of another process).
+  first->SetMainWindow(squatter.window);
+  EXPECT_EQ(second->RunningMainWindow(), 0u);
+}
+
+// A holder that takes the guard back each time it loses it gets it back a few times, and then
+// keeps it: the two do not trade it for ever. Its mark is never followed meanwhile.
+TEST(InstanceGuard, AHolderThatTakesTheGuardBackIsLeftWithItAfterAFewTimes) {
+  XServer server;
+  ASSERT_TRUE(server.ok());
+  XClient x(server.display());
+  const xcb_window_t otherProgramsWindow = x.Create(WindowSpec{});
+  x.Sync();
+  Squatter squatter(server.display(), otherProgramsWindow, true);
+  ASSERT_NE(squatter.window, 0u) << squatter.Output();
+  auto guard = X11InstanceGuard::Open(server.display().c_str());
+  ASSERT_TRUE(guard);
+  std::vector<std::string> told;
+  guard->SetTakenFromImpostorHandler([&](const std::string& holder) { told.push_back(holder); });
+  int tookBack = -1;
+  auto since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] {
+    guard->ReadEvents();
+    if (squatter.TookBack() != tookBack) {
+      tookBack = squatter.TookBack();
+      since = std::chrono::steady_clock::now();
+    }
+    return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1000);
+  }));
+  EXPECT_GE(tookBack, 1);
+  EXPECT_LE(tookBack, 5);
+  EXPECT_FALSE(guard->Held());
+  EXPECT_EQ(told.size(), static_cast<std::size_t>(tookBack - 1));
+  EXPECT_EQ(guard->RunningMainWindow(), 0u);
+  EXPECT_FALSE(guard->AskRunningInstanceToRestore());
 }
 
 }  // namespace

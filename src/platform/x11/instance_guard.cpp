@@ -1,11 +1,24 @@
 #include "platform/x11/instance_guard.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/process_identity.h"
+
 namespace tarvik {
+
+namespace {
+
+// How often one guard takes the selection from holders that are not the program: a client that
+// takes it back at once each time is left holding it after that, instead of the two trading it
+// for ever.
+constexpr int kMaxTakeovers = 3;
+
+}  // namespace
 
 class X11InstanceGuard::State {
  public:
@@ -29,20 +42,58 @@ class X11InstanceGuard::State {
     return owner;
   }
 
+  // The process of the client that made window `w`, as the X-Resource extension tells it; 0 when
+  // the server does not say (no extension, a client from another machine, no such window).
+  std::uint32_t ClientPid(xcb_window_t w) {
+    if (!resources || w == XCB_NONE) return 0;
+    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_query_client_ids_reply_t* reply =
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr);
+    std::uint32_t pid = 0;
+    if (reply != nullptr) {
+      for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem; xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && ids.data->length >= 4)
+          pid = *xcb_res_client_id_value_value(ids.data);
+      }
+    }
+    std::free(reply);
+    return pid;
+  }
+
+  // The process of the guard's holder when it runs this program's own file; 0 otherwise. Only
+  // then are its mark and its restore requests worth anything: any client may take a selection.
+  std::uint32_t ProgramHolding(xcb_window_t owner) {
+    const std::uint32_t pid = ClientPid(owner);
+    return pid != 0 && RunsThisProgram(pid) ? pid : 0;
+  }
+
+  std::string Describe(xcb_window_t owner) {
+    if (const std::uint32_t pid = ClientPid(owner)) return DescribeProcess(pid);
+    char window[32];
+    std::snprintf(window, sizeof window, "0x%x", static_cast<unsigned>(owner));
+    return std::string("an X client that does not say its process (window ") + window + ")";
+  }
+
   void WriteMark() {
     if (!held || mainWindow == XCB_NONE) return;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, mark, XCB_ATOM_WINDOW, 32, 1, &mainWindow);
   }
 
-  // Takes the guard when no instance holds it, else follows the holder's window, whose end
-  // (its connection closing) is a DestroyNotify. The server is grabbed meanwhile, so that of two
-  // instances that start together exactly one takes it.
+  // Takes the guard when no instance holds it, or when its holder is not this program (a start
+  // then goes on as the first one, and `takenFrom` says from whom), else follows the holder's
+  // window, whose end (its connection closing) is a DestroyNotify. The server is grabbed
+  // meanwhile, so that of two instances that start together exactly one takes it.
   void TryTake() {
     for (int attempt = 0; attempt < 3 && !held; ++attempt) {
       xcb_grab_server(c);
       const xcb_window_t owner = SelectionOwner();
       xcb_void_cookie_t follow{};
-      if (owner == XCB_NONE || owner == own) {
+      const bool impostor = owner != XCB_NONE && owner != own && takeovers < kMaxTakeovers && ProgramHolding(owner) == 0;
+      if (impostor) {
+        ++takeovers;
+        takenFrom = Describe(owner);
+      }
+      if (owner == XCB_NONE || owner == own || impostor) {
         xcb_set_selection_owner(c, own, selection, XCB_CURRENT_TIME);
         held = true;
         followed = XCB_NONE;
@@ -84,7 +135,9 @@ class X11InstanceGuard::State {
         const auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(event);
         if (e->selection == selection) {
           held = false;
+          const int before = takeovers;
           TryTake();
+          if (takeovers != before && takenFromImpostor) takenFromImpostor(takenFrom);
         }
         break;
       }
@@ -106,6 +159,10 @@ class X11InstanceGuard::State {
   xcb_window_t followed = XCB_NONE;
   xcb_window_t mainWindow = XCB_NONE;
   bool held = false;
+  bool resources = false;  // the server has X-Resource 1.2, which tells a client's process
+  int takeovers = 0;
+  std::string takenFrom;
+  std::function<void(const std::string&)> takenFromImpostor;
   std::function<void(std::uint32_t)> mainWindowDestroyed;
   std::function<void()> takenOver;
   std::function<void()> restoreRequested;
@@ -128,6 +185,14 @@ std::unique_ptr<X11InstanceGuard> X11InstanceGuard::Open(const char* display) {
   if (state->selection == XCB_ATOM_NONE || state->mark == XCB_ATOM_NONE || state->restore == XCB_ATOM_NONE) {
     return nullptr;
   }
+  const xcb_query_extension_reply_t* res = xcb_get_extension_data(state->c, &xcb_res_id);
+  if (res != nullptr && res->present) {
+    xcb_res_query_version_reply_t* version =
+        xcb_res_query_version_reply(state->c, xcb_res_query_version(state->c, 1, 2), nullptr);
+    state->resources = version != nullptr && (version->server_major > 1 ||
+                                              (version->server_major == 1 && version->server_minor >= 2));
+    std::free(version);
+  }
   // An input-only window that is never mapped: no window manager takes it.
   state->own = xcb_generate_id(state->c);
   const std::uint32_t overrideRedirect = 1;
@@ -146,7 +211,8 @@ std::uint32_t X11InstanceGuard::RunningMainWindow() {
   State& s = *state_;
   if (s.held) return s.mainWindow;
   const xcb_window_t owner = s.SelectionOwner();
-  if (owner == XCB_NONE) return 0;
+  const std::uint32_t pid = s.ProgramHolding(owner);
+  if (pid == 0) return 0;
   xcb_get_property_reply_t* reply =
       xcb_get_property_reply(s.c, xcb_get_property(s.c, 0, owner, s.mark, XCB_ATOM_WINDOW, 0, 1), nullptr);
   std::uint32_t xid = 0;
@@ -154,7 +220,14 @@ std::uint32_t X11InstanceGuard::RunningMainWindow() {
     std::memcpy(&xid, xcb_get_property_value(reply), sizeof xid);
   }
   std::free(reply);
-  return xid;
+  // The mark names a window of the holder's own process, or none.
+  return xid != 0 && s.ClientPid(xid) == pid ? xid : 0;
+}
+
+const std::string& X11InstanceGuard::TakenFrom() const { return state_->takenFrom; }
+
+void X11InstanceGuard::SetTakenFromImpostorHandler(std::function<void(const std::string&)> handler) {
+  state_->takenFromImpostor = std::move(handler);
 }
 
 void X11InstanceGuard::SetMainWindow(std::uint32_t xid) {
@@ -179,7 +252,7 @@ bool X11InstanceGuard::AskRunningInstanceToRestore() {
   State& s = *state_;
   if (s.held) return false;
   const xcb_window_t owner = s.SelectionOwner();
-  if (owner == XCB_NONE) return false;
+  if (owner == XCB_NONE || s.ProgramHolding(owner) == 0) return false;
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;

@@ -7,6 +7,11 @@
 // The owner's window also bears the instance's mark: the X id of its main window, by which a
 // later start finds that window (never by a title or class, which other windows of the program,
 // such as a closed menu's, can bear too).
+//
+// Any client may take a selection and write a mark, so a holder counts as an instance only when
+// the X-Resource extension names its process and that process runs this program's own file; its
+// mark counts only when it names a window of that same process. A holder that is not the
+// program has the guard taken from it: the start goes on as the first instance and says so.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +33,14 @@ class X11InstanceGuard {
   // Whether this instance holds the guard. When it does not, another instance does, and this one
   // takes the guard over as soon as that instance ends (seen by ReadEvents()).
   bool Held() const;
-  // The main window (X id) named by the instance that holds the guard; 0 when it has named none.
+  // Who held the guard when this instance took it because the holder was not the program, in
+  // words ("process 4242 (/usr/bin/python3.11)"); empty when it was not taken so.
+  const std::string& TakenFrom() const;
+  // Called with those words when this instance takes the guard back from such a holder later,
+  // after it had been taken from this one.
+  void SetTakenFromImpostorHandler(std::function<void(const std::string&)> handler);
+  // The main window (X id) named by the instance that holds the guard; 0 when it has named none,
+  // when the holder is not the program, or when the window named is not of the holder's process.
   std::uint32_t RunningMainWindow();
   // Names this instance's main window, for later starts to find while this instance holds the
   // guard (at once, or once it has taken it over). The window is followed from then on: when
@@ -42,7 +54,8 @@ class X11InstanceGuard {
 
   // Asks the instance that holds the guard to restore its main window itself: a hidden window
   // that another client maps is shown behind its toolkit's back, which the toolkit then handles
-  // out of order. True once the request has reached the server.
+  // out of order. True once the request has reached the server; false, and nothing sent, when the
+  // holder is not the program.
   bool AskRunningInstanceToRestore();
   // Called, while this instance holds the guard, when a later start asks it to restore its main
   // window.

@@ -235,6 +235,10 @@ int main(int argc, char** argv) {
   // display goes by.
   std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();
   if (!guard) tell({NoticeTopic::InstanceGuard, texts::kNoInstanceGuard + displayEnv.display});
+  const auto tellGuardTaken = [&](const std::string& holder) {
+    tell({NoticeTopic::InstanceGuard, texts::kInstanceGuardTakenBefore + holder + texts::kInstanceGuardTakenAfter});
+  };
+  if (guard && !guard->TakenFrom().empty()) tellGuardTaken(guard->TakenFrom());
   const bool anotherInstance = guard && !guard->Held();
   std::unique_ptr<KWinWindowSystem> kwin;
   // A second start finds and brings forward the running instance's main window through X11,
@@ -367,6 +371,7 @@ int main(int argc, char** argv) {
       }
     });
     guard->SetRestoreRequestedHandler([&] { controller.RestoreAtAnotherStart(); });
+    guard->SetTakenFromImpostorHandler(tellGuardTaken);
     guardWatch = std::make_unique<QSocketNotifier>(guard->ConnectionFd(), QSocketNotifier::Read);
     QObject::connect(guardWatch.get(), &QSocketNotifier::activated, [&] { guard->ReadEvents(); });
   }
