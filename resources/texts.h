@@ -360,5 +360,10 @@ inline constexpr char kGnomeImpostorBefore[] =
     "tarvik32: the bus name of the GNOME Shell extension, org.example.Tarvik32.Shell, is held by a process that "
     "is not GNOME Shell: ";
 inline constexpr char kGnomeImpostorAfter[] = "; it is not used";
+// The extension serves the program installed beside it (<prefix>/bin/tarvik32 for an extension
+// in <prefix>/share/gnome-shell/extensions/) and turned this one away, in its own words.
+inline constexpr char kGnomeExtensionRefusedBefore[] = "tarvik32: the GNOME Shell extension does not serve this program: ";
+inline constexpr char kGnomeExtensionRefusedAfter[] =
+    "; it serves the program installed beside it; until then only X11 windows are placed (XWayland)";
 
 }  // namespace tarvik::texts

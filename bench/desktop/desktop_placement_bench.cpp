@@ -217,6 +217,7 @@ class Bench {
   bool StartProgram() {
     const bool hidden = name_ == "tarvik-quick-hidden";
     std::filesystem::copy_file(options_.program, dir() + "tarvik32");
+    desktop_->ServeProgram(dir() + "tarvik32");
     std::filesystem::copy_file(options_.kwinScript,
                                dir() + std::filesystem::path(options_.kwinScript).filename().string());
     std::ofstream(dir() + "TARVIK_1.INI", std::ios::binary) << "0400,0300,0200,0150:" << kTargetTitle << "\r\n";

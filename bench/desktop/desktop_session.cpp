@@ -45,6 +45,7 @@ class GnomeDesktop final : public DesktopSession {
   std::string error() const override { return session_.error(); }
   std::map<std::string, std::string> ClientEnvironment() const override { return session_.ClientEnvironment(); }
   bool RealtimeClock() const override { return false; }
+  void ServeProgram(const std::string& path) override { session_.ServeProgram(path); }
   pid_t CompositorPid() const override {
     return FindTaggedProcess("gnome-shell", "TARVIK_GNOME_SESSION", session_.ClientEnvironment().at("TARVIK_GNOME_SESSION"));
   }

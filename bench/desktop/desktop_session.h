@@ -34,6 +34,9 @@ class DesktopSession {
   virtual pid_t CompositorPid() const = 0;
   // Whether the probe's times are on the real-time clock (else the monotonic one).
   virtual bool RealtimeClock() const = 0;
+  // The program file that is to be served (GNOME's extension serves only the program installed
+  // beside it).
+  virtual void ServeProgram(const std::string&) {}
   ProbeLog& probe() { return *probe_; }
 
  protected:

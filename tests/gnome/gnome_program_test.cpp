@@ -77,6 +77,8 @@ class ProgramInSession : protected ProgramDirectory {
     env["QT_QPA_PLATFORM"] = "";
     env["XDG_SESSION_TYPE"] = "wayland";
     env["ASAN_OPTIONS"] = "detect_leaks=0";
+    // The extension serves the program installed beside it: this test's copy from now on.
+    session_->ServeProgram(dir + "tarvik32");
     return ChildProcess({dir + "tarvik32"}, env, {}, dir + "tarvik32.log");
   }
   bool Said(const std::string& line, std::chrono::milliseconds timeout = 20s) {
@@ -86,8 +88,10 @@ class ProgramInSession : protected ProgramDirectory {
     return WaitUntil([&] { return !session_->BusHasName(ShellLink::kProgramName); }, 10s, 20ms);
   }
 
-  // The GNOME layer of the test's own, holding the program's bus name while it lives.
+  // The GNOME layer of the test's own, holding the program's bus name while it lives (the test
+  // then stands for the program the extension serves).
   std::unique_ptr<GnomeWindowSystem> Layer() {
+    session_->ServeProgram({});
     auto gnome = std::make_unique<GnomeWindowSystem>(
         *x11_, [this](std::uint32_t xid) { return x11_->HandleOf(xid); }, [](const Notice&) {},
         session_->busAddress());
@@ -325,6 +329,7 @@ TEST(ProgramOnGnomeX11, TakesTheExtensionUpAgainAfterGnomeShellRestarted) {
   env["QT_QPA_PLATFORM"] = "";
   env["XDG_SESSION_TYPE"] = "x11";
   env["ASAN_OPTIONS"] = "detect_leaks=0";
+  session.ServeProgram(program.dir + "tarvik32");
   ChildProcess running({program.dir + "tarvik32", "--window-system=gnome"}, env, {}, program.dir + "tarvik32.log");
   const auto log = [&] { return program.ReadFile("tarvik32.log"); };
   std::unique_ptr<X11WindowSystem> x11 = X11WindowSystem::Open(session.display().c_str());

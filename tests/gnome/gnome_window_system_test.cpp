@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,6 +34,11 @@ using testing::GnomeSession;
 using testing::WaylandWindowProcess;
 using testing::WindowProcess;
 using namespace std::chrono_literals;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 QCoreApplication& App() {
   static int argc = 1;
@@ -73,6 +81,23 @@ struct Program {
   std::vector<std::string> told;
 };
 
+// The frame of the window titled `title` once the Shell has placed it: reported, and the same
+// for half a second.
+Rect SettledFrame(Program& p, const std::string& title) {
+  Rect last;
+  auto since = std::chrono::steady_clock::now();
+  p.Until([&] {
+    const WindowHandle w = p.Find(title);
+    const Rect now = w != 0 ? p.windows->GetWindowRect(w) : Rect{};
+    if (now != last) {
+      last = now;
+      since = std::chrono::steady_clock::now();
+    }
+    return now.Width() > 0 && std::chrono::steady_clock::now() - since >= 500ms;
+  });
+  return last;
+}
+
 class GnomeShellTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { session_ = new GnomeSession(TARVIK_GNOME_EXTENSION_DIR); }
@@ -95,13 +120,15 @@ class GnomeShellTest : public ::testing::Test {
 
 GnomeSession* GnomeShellTest::session_ = nullptr;
 
+// The session bus carries none of the window service: every one of its calls there is unknown
+// to whoever makes it, and the one call there is, Connect, is refused to a process that does not
+// own the program's name.
 TEST_F(GnomeShellTest, AnswersNoCallerButTheProgram) {
   WaylandWindowProcess window(*session_, "refused caller target");
   ASSERT_TRUE(window.ok());
   Program& p = *program_;
   ASSERT_TRUE(p.Until([&] { return p.Find("refused caller target") != 0; }));
   const Rect before = p.windows->GetWindowRect(p.Find("refused caller target"));
-  // Every method, called by a process of the session that does not own the program's name.
   const std::string call = "--dest org.example.Tarvik32.Shell --object-path /org/example/Tarvik32/Shell --method "
                            "org.example.Tarvik32.Shell.";
   for (const std::string method : {"GetWindows", "GetFocus", "MoveResizeFrame 1 0 0 10 10", "Activate 1", "Restore 1",
@@ -109,13 +136,140 @@ TEST_F(GnomeShellTest, AnswersNoCallerButTheProgram) {
     bool ok = true;
     const std::string out = session_->Gdbus(call + method, &ok);
     EXPECT_FALSE(ok) << method << ": " << out;
-    EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << method << ": " << out;
+    EXPECT_NE(out.find("org.freedesktop.DBus.Error.UnknownMethod"), std::string::npos) << method << ": " << out;
   }
-  // Not even with a window id it knows: nothing moves.
   bool ok = true;
-  const std::string windows = session_->Gdbus(call + "GetWindows", &ok);
-  EXPECT_FALSE(ok);
+  const std::string out = session_->Gdbus(call + "Handshake.Connect", &ok);
+  EXPECT_FALSE(ok) << out;
+  EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
   EXPECT_EQ(p.windows->GetWindowRect(p.Find("refused caller target")), before);
+}
+
+// Another process that owns the program's name after the program ended, instead of it, or
+// before it started (the program then runs without its name) runs another file than the
+// program: the extension gives it no connection, so it gets no window list, moves nothing, and
+// no title reaches it, not even of a window that retitles itself meanwhile.
+TEST_F(GnomeShellTest, AProcessOwningTheProgramsNameGetsNothing) {
+  WaylandWindowProcess window(*session_, "Squatted target");
+  ASSERT_TRUE(window.ok());
+  const Rect before = SettledFrame(*program_, "Squatted target");
+  std::string title;
+  for (const std::string when : {"after", "instead", "before"}) {
+    SCOPED_TRACE(when);
+    program_.reset();
+    ASSERT_TRUE(testing::WaitUntil([&] { return !session_->BusHasName("org.example.Tarvik32"); }, 10000ms));
+    testing::TempDir dir;
+    testing::ChildProcess squatter({TARVIK_BUS_NAME_HOLDER, "org.example.Tarvik32", "--ask-shell"},
+                                   {{"DBUS_SESSION_BUS_ADDRESS", session_->busAddress()}}, {}, dir.path() + "/out");
+    const auto output = [&] { return ReadAll(dir.path() + "/out"); };
+    ASSERT_TRUE(testing::WaitUntil([&] { return output().find("holding") != std::string::npos; }, 10000ms)) << output();
+    // Started after the squatter, the program goes without its name.
+    std::unique_ptr<Program> nameless;
+    if (when == "before") nameless = std::make_unique<Program>(*session_);
+    ASSERT_TRUE(testing::WaitUntil([&] { return output().find("done") != std::string::npos; }, 10000ms)) << output();
+    EXPECT_NE(output().find("connect\torg.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << output();
+    title = "Squatted target " + when;
+    ASSERT_TRUE(window.Command("title " + title));
+    if (nameless) {
+      EXPECT_FALSE(nameless->Until([&] { return nameless->windows->ExtensionActive(); }, 1000ms));
+    }
+    squatter.Stop();
+    nameless.reset();
+    EXPECT_EQ(output().find("signal"), std::string::npos) << output();
+    EXPECT_EQ(output().find("windows\tok"), std::string::npos) << output();
+  }
+  // The program, started afresh, hears of the last title; nothing moved the window meanwhile.
+  program_ = std::make_unique<Program>(*session_);
+  ASSERT_TRUE(program_->Until([&] { return program_->windows->ExtensionActive() && program_->Find(title) != 0; }));
+  EXPECT_EQ(program_->windows->GetWindowRect(program_->Find(title)), before);
+}
+
+// A program of another file than the one installed beside the extension, though it owns the
+// program's name and speaks the program's part, is turned away: it says so in the extension's
+// words and places X11 windows only.
+TEST_F(GnomeShellTest, AProgramOfAnotherFileIsTurnedAway) {
+  program_.reset();
+  ASSERT_TRUE(testing::WaitUntil([&] { return !session_->BusHasName("org.example.Tarvik32"); }, 10000ms));
+  struct Serve {
+    GnomeSession& session;
+    ~Serve() { session.ServeProgram({}); }
+  } serve{*session_};
+  session_->ServeProgram("/bin/true");
+  Program other(*session_);
+  ASSERT_TRUE(other.Until([&] { return !other.told.empty(); })) << "nothing told";
+  EXPECT_EQ(other.told[0].rfind(texts::kGnomeExtensionRefusedBefore, 0), 0u) << other.told[0];
+  EXPECT_NE(other.told[0].find("/bin/tarvik32 may connect"), std::string::npos) << other.told[0];
+  EXPECT_FALSE(other.windows->ExtensionActive());
+  EXPECT_EQ(other.told.size(), 1u);
+}
+
+// The socket the extension hands the program takes no connection but the program's: a process
+// that read its address off the bus and connects first is turned away, and the program's own
+// connection still comes through afterwards.
+TEST_F(GnomeShellTest, TheProgramsSocketTakesNoOtherProcess) {
+  WaylandWindowProcess window(*session_, "Socket target");
+  ASSERT_TRUE(window.ok());
+  const Rect before = SettledFrame(*program_, "Socket target");
+  program_.reset();
+  ASSERT_TRUE(testing::WaitUntil([&] { return !session_->BusHasName("org.example.Tarvik32"); }, 10000ms));
+  // The program's handshake, made by hand so that the other process can connect first.
+  App();
+  QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(session_->busAddress()),
+                                                      QStringLiteral("handshake-by-hand"));
+  ASSERT_TRUE(bus.registerService(QStringLiteral("org.example.Tarvik32")));
+  const QDBusMessage connect = bus.call(
+      QDBusMessage::createMethodCall(QStringLiteral("org.example.Tarvik32.Shell"), QStringLiteral("/org/example/Tarvik32/Shell"),
+                                     QStringLiteral("org.example.Tarvik32.Shell.Handshake"), QStringLiteral("Connect")),
+      QDBus::Block, 5000);
+  ASSERT_EQ(connect.type(), QDBusMessage::ReplyMessage) << connect.errorMessage().toStdString();
+  const QString address = connect.arguments().at(0).toString();
+  {
+    testing::TempDir dir;
+    testing::ChildProcess other({TARVIK_BUS_NAME_HOLDER, "--peer", address.toStdString()}, {}, {}, dir.path() + "/out");
+    const auto output = [&] { return ReadAll(dir.path() + "/out"); };
+    ASSERT_TRUE(testing::WaitUntil([&] { return output().find("done") != std::string::npos; }, 15000ms)) << output();
+    EXPECT_EQ(output().find("windows\tok"), std::string::npos) << output();
+    EXPECT_EQ(output().find("move\tok"), std::string::npos) << output();
+  }
+  {
+    QDBusConnection peer = QDBusConnection::connectToPeer(address, QStringLiteral("program-peer"));
+    ASSERT_TRUE(peer.isConnected());
+    const QDBusMessage windows = peer.call(
+        QDBusMessage::createMethodCall(QString(), QStringLiteral("/org/example/Tarvik32/Shell"),
+                                       QStringLiteral("org.example.Tarvik32.Shell"), QStringLiteral("GetWindows")),
+        QDBus::Block, 5000);
+    EXPECT_EQ(windows.type(), QDBusMessage::ReplyMessage) << windows.errorMessage().toStdString();
+  }
+  QDBusConnection::disconnectFromPeer(QStringLiteral("program-peer"));
+  bus.unregisterService(QStringLiteral("org.example.Tarvik32"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("handshake-by-hand"));
+  program_ = std::make_unique<Program>(*session_);
+  ASSERT_TRUE(program_->Until([&] { return program_->windows->ExtensionActive() && program_->Find("Socket target") != 0; }));
+  EXPECT_EQ(program_->windows->GetWindowRect(program_->Find("Socket target")), before);
+}
+
+// What a monitor of the session bus sees while the program works: the handshake, and no title
+// of any window, not of those there at the start, new ones, or a retitled one.
+TEST_F(GnomeShellTest, AMonitorOfTheSessionBusSeesNoTitle) {
+  WaylandWindowProcess first(*session_, "Monitored early 4711");
+  ASSERT_TRUE(first.ok());
+  program_.reset();
+  ASSERT_TRUE(testing::WaitUntil([&] { return !session_->BusHasName("org.example.Tarvik32"); }, 10000ms));
+  testing::TempDir dir;
+  testing::ChildProcess monitor({"dbus-monitor", "--address", session_->busAddress()}, {}, {}, dir.path() + "/monitor");
+  const auto seen = [&] { return ReadAll(dir.path() + "/monitor"); };
+  ASSERT_TRUE(testing::WaitUntil([&] { return seen().find("NameAcquired") != std::string::npos; }, 10000ms)) << seen();
+  program_ = std::make_unique<Program>(*session_);
+  Program& p = *program_;
+  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive() && p.Find("Monitored early 4711") != 0; }));
+  WaylandWindowProcess second(*session_, "Monitored late 4712");
+  ASSERT_TRUE(second.ok());
+  ASSERT_TRUE(p.Until([&] { return p.Find("Monitored late 4712") != 0; }));
+  ASSERT_TRUE(second.Command("title Monitored retitled 4713"));
+  ASSERT_TRUE(p.Until([&] { return p.Find("Monitored retitled 4713") != 0; }));
+  EXPECT_NE(seen().find("member=Connect"), std::string::npos) << seen();
+  EXPECT_EQ(seen().find("Monitored"), std::string::npos) << seen();
+  EXPECT_EQ(seen().find("4712"), std::string::npos);
 }
 
 TEST_F(GnomeShellTest, ReportsWaylandAndX11Windows) {

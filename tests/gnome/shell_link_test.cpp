@@ -1,7 +1,8 @@
 // The GNOME layer against other clients on a bus of its own: a GNOME Shell that is busy (it
 // answers late or never) must not hold the program's thread, and names of the program's held by
 // other processes are named to the user and not trusted. The fake Shell is a second connection
-// to the bus that answers from a thread of its own, as another process would.
+// to the bus that answers from a thread of its own, as another process would, and hands the
+// program a socket of its own to talk over, as the extension does.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusServer>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QThread>
@@ -129,7 +131,8 @@ class FakeShell : public QDBusVirtualObject {
     bool pointer = true;     // GetPointer
     bool restore = true;     // Restore
   };
-  explicit FakeShell(Answers answers) : answers_(answers) {}
+  explicit FakeShell(Answers answers, std::function<QString()> address = {})
+      : answers_(answers), address_(std::move(address)) {}
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
@@ -141,7 +144,9 @@ class FakeShell : public QDBusVirtualObject {
       message.setDelayedReply(true);
       return true;
     }
-    if (member == QLatin1String("GetActive")) {
+    if (member == QLatin1String("Connect")) {
+      connection.send(message.createReply(QVariant(address_())));
+    } else if (member == QLatin1String("GetActive")) {
       connection.send(message.createReply(QVariant(ScreenLocked().load())));
       ++ScreenLockAsked();
     } else if (member == QLatin1String("GetWindows")) {
@@ -164,6 +169,7 @@ class FakeShell : public QDBusVirtualObject {
 
  private:
   Answers answers_;
+  std::function<QString()> address_;
 };
 
 // The fake Shell on a connection and in a thread of its own, owning `names`.
@@ -177,8 +183,15 @@ class ShellInThread {
         &anchor_,
         [=, this] {
           QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("fake-shell"));
+          // The program's own socket: the window service is served on the connections it takes.
+          server_ = std::make_unique<QDBusServer>(QStringLiteral("unix:path=") + QString::fromStdString(dir_.path()) +
+                                                  QStringLiteral("/shell-socket"));
           shell_ = std::make_unique<FakeShell>(answers);
-          bus.registerVirtualObject(QStringLiteral("/org/example/Tarvik32/Shell"), shell_.get());
+          QObject::connect(server_.get(), &QDBusServer::newConnection, &anchor_, [this](const QDBusConnection& c) {
+            QDBusConnection(c).registerVirtualObject(QStringLiteral("/org/example/Tarvik32/Shell"), shell_.get());
+          });
+          handshake_ = std::make_unique<FakeShell>(answers, [this] { return server_->address(); });
+          bus.registerVirtualObject(QStringLiteral("/org/example/Tarvik32/Shell"), handshake_.get());
           saver_ = std::make_unique<FakeShell>(answers);
           bus.registerVirtualObject(QStringLiteral("/org/gnome/ScreenSaver"), saver_.get());
           for (const QString& name : names) bus.registerService(name);
@@ -190,7 +203,9 @@ class ShellInThread {
     QMetaObject::invokeMethod(
         &anchor_,
         [this] {
+          server_.reset();
           shell_.reset();
+          handshake_.reset();
           saver_.reset();
           QDBusConnection::disconnectFromBus(QStringLiteral("fake-shell"));
         },
@@ -211,9 +226,12 @@ class ShellInThread {
   }
 
  private:
+  testing::TempDir dir_;
   QThread thread_;
   QObject anchor_;
-  std::unique_ptr<FakeShell> shell_;
+  std::unique_ptr<QDBusServer> server_;
+  std::unique_ptr<FakeShell> handshake_;  // on the bus
+  std::unique_ptr<FakeShell> shell_;      // on the program's socket
   std::unique_ptr<FakeShell> saver_;  // the screen shield's object
   bool ready_ = false;
 };

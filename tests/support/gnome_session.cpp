@@ -79,6 +79,18 @@ int ShellMajorVersion() {
   return major;
 }
 
+// Makes <prefix>/bin/tarvik32 a link to `program` (this test's executable when empty): the
+// program the extension in <prefix>/.../gnome-shell/extensions/ serves.
+void InstallProgramLink(const std::string& prefix, std::string program) {
+  std::error_code ec;
+  if (program.empty()) program = fs::read_symlink("/proc/self/exe", ec).string();
+  fs::create_directories(prefix + "/bin", ec);
+  const std::string link = prefix + "/bin/tarvik32";
+  fs::remove(link + ".new", ec);
+  fs::create_symlink(program, link + ".new", ec);
+  fs::rename(link + ".new", link, ec);
+}
+
 }  // namespace
 
 std::string ExtensionFormFor(const std::string& extensionsDir) {
@@ -122,6 +134,7 @@ GnomeSession::GnomeSession(const std::string& extensionsDir, Extension extension
     fs::create_directories(d, ec);
   }
   fs::permissions(runtime, fs::perms::owner_all, ec);
+  InstallProgramLink(root, {});
   // Both forms, as the package installs them.
   if (extension != Extension::Absent) {
     fs::copy(extensionsDir, (extension == Extension::InstalledForAll ? systemData : data) + "/gnome-shell/extensions",
@@ -282,6 +295,10 @@ std::string GnomeSession::ExtensionTrouble() const {
   return trouble;
 }
 
+void GnomeSession::ServeProgram(const std::string& path) const { InstallProgramLink(dir_.path(), path); }
+
+void GnomeX11Session::ServeProgram(const std::string& path) const { InstallProgramLink(dir_.path(), path); }
+
 bool GnomeSession::InstallExtension() {
   std::error_code ec;
   fs::copy(extensionsDir_, dir_.path() + "/data/gnome-shell/extensions", fs::copy_options::recursive, ec);
@@ -312,6 +329,7 @@ GnomeX11Session::GnomeX11Session(const std::string& extensionsDir, std::chrono::
     fs::create_directories(d, ec);
   }
   fs::permissions(runtime, fs::perms::owner_all, ec);
+  InstallProgramLink(root, {});
   fs::copy(extensionsDir, data + "/gnome-shell/extensions", fs::copy_options::recursive, ec);
   if (ec || uuid.empty()) {
     Fail("cannot install the extension from " + extensionsDir);

@@ -62,6 +62,12 @@ class GnomeSession {
   bool InstallExtension();
   // The uuid of the extension's form this session's Shell loads.
   const std::string& uuid() const { return uuid_; }
+  // The extension serves the program installed beside it, <prefix>/bin/tarvik32 for an
+  // extension in <prefix>/share/gnome-shell/extensions/, and this session's data directories
+  // lie in one scratch prefix: the program there is this test's executable itself (which then
+  // stands for the program), or `path` from now on, as a package installed beside the
+  // extension would be.
+  void ServeProgram(const std::string& path) const;
   // Whether `name` is owned on the session bus.
   bool BusHasName(const std::string& name) const;
   // The lines of the Shell's log that name the extension's files: the stack of an error or a
@@ -95,6 +101,8 @@ class GnomeX11Session {
  public:
   explicit GnomeX11Session(const std::string& extensionsDir,
                            std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
+  // As GnomeSession::ServeProgram.
+  void ServeProgram(const std::string& path) const;
   GnomeX11Session(const GnomeX11Session&) = delete;
   GnomeX11Session& operator=(const GnomeX11Session&) = delete;
   ~GnomeX11Session();

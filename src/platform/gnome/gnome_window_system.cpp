@@ -47,6 +47,11 @@ GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
     SayAbsent();
   };
   events.unanswered = [this] { SayAbsent(); };
+  events.refused = [this](const std::string& why) {
+    if (absenceTold_) return;
+    absenceTold_ = true;
+    warn_({NoticeTopic::GnomeExtension, texts::kGnomeExtensionRefusedBefore + why + texts::kGnomeExtensionRefusedAfter});
+  };
   events.unlocked = [this] {
     if (!quietWhileLocked_) return;
     QTimer::singleShot(kBackAfterUnlockMs, link_.get(), [this] {

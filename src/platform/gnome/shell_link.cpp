@@ -64,6 +64,12 @@ ShellWindowId IdAt(const QDBusMessage& message, int index) { return message.argu
 
 namespace {
 
+// A name of its own for each connection to the extension's socket, among Qt's connections.
+QString PeerName() {
+  static int peers = 0;
+  return QStringLiteral("tarvik-shell-peer-%1").arg(++peers);
+}
+
 QString ConnectionNameFor(const std::string& busAddress) {
   static int links = 0;
   return busAddress.empty() ? QString() : QStringLiteral("tarvik-shell-link-%1").arg(++links);
@@ -79,9 +85,11 @@ QDBusConnection BusFor(const std::string& busAddress, const QString& name) {
 ShellLink::ShellLink(ShellLinkEvents events, const std::string& busAddress)
     : events_(std::move(events)),
       connectionName_(ConnectionNameFor(busAddress)),
-      bus_(BusFor(busAddress, connectionName_)) {}
+      bus_(BusFor(busAddress, connectionName_)),
+      peer_(QString()) {}
 
 ShellLink::~ShellLink() {
+  ClosePeer();
   if (bus_.isConnected()) bus_.unregisterService(QString::fromLatin1(kProgramName));
   if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
 }
@@ -96,10 +104,6 @@ ShellLink::StartResult ShellLink::Start() {
   if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
     nameHolder_ = DescribeNameOwner(bus_, QString::fromLatin1(kProgramName));
     return StartResult::NameTaken;
-  }
-  for (const char* name : kSignals) {
-    bus_.connect(QString::fromLatin1(kServiceName), QString::fromLatin1(kServicePath),
-                 QString::fromLatin1(kServiceInterface), QString::fromLatin1(name), this, SLOT(OnSignal(QDBusMessage)));
   }
   // The screen shield's changes, from whoever sends them: only the Shell's own connection counts.
   bus_.connect(QString(), QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"),
@@ -118,19 +122,20 @@ void ShellLink::OnServiceOwner(const QString&, const QString& oldOwner, const QS
 }
 
 QDBusPendingCall ShellLink::CallAsync(const char* method, const QList<QVariant>& args) const {
-  QDBusMessage call = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
+  QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
                                                      QString::fromLatin1(kServiceInterface), QString::fromLatin1(method));
   call.setArguments(args);
-  return bus_.asyncCall(call, kCallTimeoutMs);
+  return peer_.asyncCall(call, kCallTimeoutMs);
 }
 
-// Asks for the whole state, without waiting. The extension's signals that come meanwhile are
-// handled after it, in their order; each carries a value, not a difference, so the state they
-// leave is the extension's.
+// Asks the extension for a connection of the program's own, then for the whole state over it,
+// without waiting. The extension's signals that come meanwhile are handled after it, in their
+// order; each carries a value, not a difference, so the state they leave is the extension's.
 void ShellLink::Sync(const QString& owner) {
   const int generation = ++generation_;
   owner_.clear();
   syncing_ = false;
+  ClosePeer();
   // The bus daemon's word on who GNOME Shell is: an extension's name held by any other
   // connection is not the extension.
   const QDBusReply<QString> shell = bus_.interface()->serviceOwner(kShellName);
@@ -148,6 +153,47 @@ void ShellLink::Sync(const QString& owner) {
   focusReply_.reset();
   primaryReply_.reset();
   held_.clear();
+  QDBusMessage handshake = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
+                                                        QString::fromLatin1(kHandshakeInterface), QStringLiteral("Connect"));
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(handshake, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    if (generation != generation_) return;
+    const QDBusMessage reply = w->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("s")) {
+      OpenPeer(reply.arguments().at(0).toString(), generation);
+      return;
+    }
+    owner_.clear();
+    syncing_ = false;
+    if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied")) {
+      // The extension's words, from GNOME Shell's own connection, shown as plain text.
+      if (events_.refused) events_.refused(reply.errorMessage().left(500).toStdString());
+    } else if (events_.unanswered) {
+      events_.unanswered();
+    }
+  });
+}
+
+// Connects to the socket the extension handed over, and asks for the state over that connection.
+void ShellLink::OpenPeer(const QString& address, int generation) {
+  // Only a socket in the file system, as the extension makes them: no other transport is taken
+  // from an answer.
+  if (address.startsWith(QLatin1String("unix:path="))) {
+    peerName_ = PeerName();
+    peer_ = QDBusConnection::connectToPeer(address, peerName_);
+  }
+  if (!peer_.isConnected()) {
+    ClosePeer();
+    owner_.clear();
+    syncing_ = false;
+    if (events_.unanswered) events_.unanswered();
+    return;
+  }
+  for (const char* name : kSignals) {
+    peer_.connect(QString(), QString::fromLatin1(kServicePath), QString::fromLatin1(kServiceInterface),
+                  QString::fromLatin1(name), this, SLOT(OnSignal(QDBusMessage)));
+  }
   const auto ask = [&](const char* method, std::optional<QDBusMessage>& into) {
     auto* watcher = new QDBusPendingCallWatcher(CallAsync(method, {}), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, &into](QDBusPendingCallWatcher* w) {
@@ -174,6 +220,7 @@ void ShellLink::Synced(int generation) {
     // It refused us, did not answer in time or is of another make: as good as not there.
     owner_.clear();
     held_.clear();
+    ClosePeer();
     if (events_.unanswered) events_.unanswered();
     return;
   }
@@ -202,11 +249,24 @@ void ShellLink::Lose() {
   held_.clear();
   pointer_.reset();
   pointerAsked_ = false;
+  ClosePeer();
   if (was && events_.lost) events_.lost();
 }
 
+void ShellLink::ClosePeer() {
+  if (peerName_.isEmpty()) return;
+  for (const char* name : kSignals) {
+    peer_.disconnect(QString(), QString::fromLatin1(kServicePath), QString::fromLatin1(kServiceInterface),
+                     QString::fromLatin1(name), this, SLOT(OnSignal(QDBusMessage)));
+  }
+  peer_ = QDBusConnection(QString());
+  QDBusConnection::disconnectFromPeer(peerName_);
+  peerName_.clear();
+}
+
 void ShellLink::OnSignal(const QDBusMessage& message) {
-  if (owner_.isEmpty() || message.service() != owner_) return;
+  // Signals come over the program's own connection to the extension alone.
+  if (owner_.isEmpty()) return;
   if (syncing_) {
     // Enough for any burst while the Shell answers; beyond it the extension is not sane.
     if (held_.size() < 100000) held_.push_back(message);
@@ -241,18 +301,18 @@ void ShellLink::Handle(const QDBusMessage& message) {
 void ShellLink::MoveResizeFrame(ShellWindowId id, std::int32_t x, std::int32_t y, std::int32_t width,
                                 std::int32_t height) {
   if (!synced_) return;
-  QDBusMessage call = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
+  QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
                                                      QString::fromLatin1(kServiceInterface), QStringLiteral("MoveResizeFrame"));
   call.setArguments({QVariant::fromValue(qulonglong{id}), x, y, width, height});
-  bus_.send(call);
+  peer_.send(call);
 }
 
 void ShellLink::Activate(ShellWindowId id) {
   if (!synced_) return;
-  QDBusMessage call = QDBusMessage::createMethodCall(owner_, QString::fromLatin1(kServicePath),
+  QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
                                                      QString::fromLatin1(kServiceInterface), QStringLiteral("Activate"));
   call.setArguments({QVariant::fromValue(qulonglong{id})});
-  bus_.send(call);
+  peer_.send(call);
 }
 
 void ShellLink::Restore(ShellWindowId id, std::function<void(std::optional<Rect>)> done) {

@@ -1,11 +1,13 @@
 // The program's end of its GNOME Shell extension: owns the program's name on the session bus,
 // follows the extension's name, takes its signals and makes its calls.
 //
-// The extension answers only the owner of the program's name and sends its signals to that
-// owner alone; the link, for its part, takes the extension's name for the extension only when
-// GNOME Shell's own connection (the owner of org.gnome.Shell) holds it, takes signals only from
-// that connection and checks every message's signature before it reads it. Window data are
-// outside input: they reach the program only as typed D-Bus arguments.
+// On the session bus the extension answers one call, Connect, and that only for the owner of the
+// program's name that runs the program's own file; its answer is the address of a socket of its
+// own, over which the link and the extension then talk peer to peer: the windows' data never
+// cross the session bus, where any process of the session could watch them. The link, for its
+// part, takes the extension's name for the extension only when GNOME Shell's own connection (the
+// owner of org.gnome.Shell) holds it, and checks every message's signature before it reads it.
+// Window data are outside input: they reach the program only as typed D-Bus arguments.
 //
 // No call waits on the program's thread: a Shell that is busy or hangs leaves the program's
 // windows answering. The sync, the pointer and the restore are asked without blocking; the
@@ -62,6 +64,9 @@ struct ShellLinkEvents {
   // The extension's name came, but its state could not be had (no answer in time, an error, or
   // answers of another make): it counts as not there.
   std::function<void()> unanswered;
+  // The extension turned this program away, in its own words (it serves the program installed
+  // beside it, and this is another file): it counts as not there.
+  std::function<void(const std::string& why)> refused;
   // GNOME Shell (the one of the last sync) says its screen shield went down.
   std::function<void()> unlocked;
 };
@@ -74,6 +79,8 @@ class ShellLink : public QObject {
   static constexpr const char* kServiceName = "org.example.Tarvik32.Shell";
   static constexpr const char* kServicePath = "/org/example/Tarvik32/Shell";
   static constexpr const char* kServiceInterface = "org.example.Tarvik32.Shell";
+  // The extension's one interface on the session bus: Connect() -> (s address).
+  static constexpr const char* kHandshakeInterface = "org.example.Tarvik32.Shell.Handshake";
   // The extension's two forms, each under a uuid of its own (both are installed): GNOME Shell
   // 43 and 44 load the first, 45 and later the second.
   static constexpr const char* kLegacyExtensionUuid = "tarvik32@example.org";
@@ -147,8 +154,10 @@ class ShellLink : public QObject {
 
  private:
   void Sync(const QString& owner);
+  void OpenPeer(const QString& address, int generation);
   void Synced(int generation);
   void Lose();
+  void ClosePeer();
   void Handle(const QDBusMessage& message);
   QDBusPendingCall CallAsync(const char* method, const QList<QVariant>& args) const;
 
@@ -156,6 +165,9 @@ class ShellLink : public QObject {
   QString connectionName_;  // a connection of its own (a bus address given), else empty
   QDBusConnection bus_;
   QString owner_;  // the extension's unique name, empty while it is not there
+  // The connection of the program's own to the extension, and its name among Qt's connections.
+  QString peerName_;
+  QDBusConnection peer_;
   QString shellOwner_;
   std::string nameHolder_;
   bool synced_ = false;

@@ -1,16 +1,12 @@
 // The Shell side of the program's GNOME backend: it reports the windows GNOME Shell manages to the
-// program and carries out the program's requests, over the session bus. It serves no one else:
-// a call is answered only when its sender owns the program's bus name, and the signals go to that
-// owner alone, so the privilege of moving windows and the windows' titles reach no other process.
+// program and carries out the program's requests. It serves no one else: its calls and signals
+// travel over the program's own connection alone, which the program channel (program_channel.js)
+// opens for the program and for no other process, so the privilege of moving windows and the
+// windows' titles reach no other process, nor a monitor of the session bus.
 //
 // This text is shared by both forms of the extension; each form puts its own imports of Gio, GLib
-// and Meta before it and its own entry point after it.
+// and Meta and the program channel before it and its own entry point after it.
 
-const SERVICE_NAME = 'org.example.Tarvik32.Shell';
-const SERVICE_PATH = '/org/example/Tarvik32/Shell';
-const SERVICE_INTERFACE = 'org.example.Tarvik32.Shell';
-const PROGRAM_NAME = 'org.example.Tarvik32';
-const ACCESS_DENIED = 'org.freedesktop.DBus.Error.AccessDenied';
 // How long a restore waits for the window to report its restored size.
 const RESTORE_WAIT_MS = 500;
 // How long after it is shown a window may still drop a new size, and when a move is looked at again.
@@ -104,11 +100,12 @@ function sameFrame(a, b) {
 }
 
 class WindowService {
-    constructor() {
+    // `extensionDir`: the extension's directory, beside which the program it serves is installed.
+    constructor(extensionDir) {
+        this._extensionDir = extensionDir;
         this._bus = null;
+        this._channel = null;
         this._exported = null;
-        this._program = null;
-        this._programWatch = 0;
         this._nameOwner = 0;
         // Meta.Window -> what is followed of it: its id, whether the program has heard of it, the
         // frame last reported, and the signal connections.
@@ -121,8 +118,16 @@ class WindowService {
 
     start() {
         this._bus = Gio.DBus.session;
-        this._exported = Gio.DBusExportedObject.wrapJSObject(SERVICE_XML, this);
-        this._exported.export(this._bus, SERVICE_PATH);
+        this._channel = new ProgramChannel(this._bus, this._extensionDir,
+            connection => {
+                this._exported = Gio.DBusExportedObject.wrapJSObject(SERVICE_XML, this);
+                this._exported.export(connection, SERVICE_PATH);
+            },
+            () => {
+                this._exported?.unexport();
+                this._exported = null;
+            });
+        this._channel.start();
 
         for (const actor of global.get_window_actors())
             this._follow(actor.get_meta_window(), true);
@@ -134,24 +139,15 @@ class WindowService {
         this._monitorSignal = this._monitors.connect('monitors-changed',
             () => this._emit('MonitorsChanged', '((iiii))', [this._primary()]));
 
-        this._programWatch = Gio.bus_watch_name_on_connection(this._bus, PROGRAM_NAME,
-            Gio.BusNameWatcherFlags.NONE,
-            (_c, _n, owner) => {
-                this._program = owner;
-            },
-            () => {
-                this._program = null;
-            });
-        // The name last: once the program sees it, every call is answered.
+        // The name last: once the program sees it, it may connect.
         this._nameOwner = Gio.bus_own_name_on_connection(this._bus, SERVICE_NAME,
             Gio.BusNameOwnerFlags.NONE, null, null);
     }
 
     stop() {
         Gio.bus_unown_name(this._nameOwner);
-        Gio.bus_unwatch_name(this._programWatch);
-        this._exported.unexport();
-        this._exported = null;
+        this._channel.stop();
+        this._channel = null;
         for (const restore of this._pendingRestores)
             restore.finish();
         for (const id of this._displaySignals)
@@ -160,7 +156,6 @@ class WindowService {
         for (const [window, entry] of this._windows)
             this._unfollow(window, entry);
         this._windows.clear();
-        this._program = null;
         this._bus = null;
     }
 
@@ -262,47 +257,23 @@ class WindowService {
     }
 
     // Answers `invocation` with what `handler` returns, or, with `deferred`, hands the handler a
-    // function that answers later; a sender that does not own the program's name gets an error.
+    // function that answers later; a call that does not come over the program's own connection
+    // gets an error.
     _serve(invocation, handler, deferred = false) {
-        const answer = () => {
-            if (this._exported === null)
-                return;
-            if (deferred)
-                handler(value => invocation.return_value(value));
-            else
-                invocation.return_value(handler());
-        };
-        const sender = invocation.get_sender();
-        if (sender !== null && sender === this._program) {
-            answer();
+        if (this._exported === null || !this._channel.isProgram(invocation.get_connection())) {
+            invocation.return_dbus_error(ACCESS_DENIED, 'Only the program may use this service');
             return;
         }
-        // The watch may not have heard of a new owner yet: the bus has the last word.
-        this._bus.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
-            'GetNameOwner', new GLib.Variant('(s)', [PROGRAM_NAME]), new GLib.VariantType('(s)'),
-            Gio.DBusCallFlags.NONE, -1, null, (bus, result) => {
-                let owner = null;
-                try {
-                    [owner] = bus.call_finish(result).deepUnpack();
-                } catch (e) {
-                    owner = null;
-                }
-                if (sender !== null && owner === sender) {
-                    this._program = owner;
-                    answer();
-                } else {
-                    invocation.return_dbus_error(ACCESS_DENIED,
-                        `Only the owner of ${PROGRAM_NAME} may use this service`);
-                }
-            });
+        if (deferred)
+            handler(value => invocation.return_value(value));
+        else
+            invocation.return_value(handler());
     }
 
     // Signals go to the program alone, and only while it is there.
     _emit(name, signature, values) {
-        if (this._program === null || this._bus === null)
-            return;
-        this._bus.emit_signal(this._program, SERVICE_PATH, SERVICE_INTERFACE, name,
-            new GLib.Variant(signature, values));
+        if (this._channel !== null)
+            this._channel.emit(name, signature, values);
     }
 
     _primary() {
