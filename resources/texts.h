@@ -216,14 +216,17 @@ inline constexpr char32_t kDefaultFontFace[] = U"ＭＳ ゴシック";
 // What the program prints on the terminal (UTF-8): the usage of --help, the version of
 // --version, and the one-line reasons it cannot start or runs without a guard.
 inline constexpr char kVersionLine[] = "Tarvik 32 Ver 2.5\n";
-inline constexpr char kUsage[] =
+// The usage: the names of the ways of placing windows go between kUsageBefore and kUsageAfter.
+inline constexpr char kUsageBefore[] =
     "使い方: tarvik32 [/f=N] [/s]\n"
     "Usage: tarvik32 [/f=N] [/s]\n"
     "  /f=N       設定 N (1～9) で起動し、次回の起動もその設定で行う\n"
     "             start with settings set N (1 to 9) and keep it for later starts\n"
     "  /s         起動時ｱｲｺﾝ化 が有効でも、通常の状態で起動する\n"
     "             start in the normal state even when minimise at start is on\n"
-    "  --window-system=x11|kwin|gnome\n"
+    "  --window-system=";
+inline constexpr char kUsageAfter[] =
+    "\n"
     "             ウィンドウを配置する仕組みを選ぶ (既定は自動)\n"
     "             choose how windows are placed (chosen by the session when absent)\n"
     "  --help     この説明を表示して終了する / print this help and exit\n"
@@ -233,13 +236,12 @@ inline constexpr char kUsageProfile[] = "WIN.INI [Tarvik]: ";
 inline constexpr char kUsageShippedFiles[] = "説明書・時報 / documents, chime: ";
 inline constexpr char kUsageRecoveryFallback[] =
     "保存されなかった設定の予備の置き場所 / unsaved edits where the set files' directory cannot take them: ";
-inline constexpr char kUsageNeedsX11[] =
-    "ウィンドウの配置には X11 (EWMH) か KWin か GNOME Shell が必要です。\n"
-    "Windows are placed through one of these:\n"
-    "  X11 with an EWMH window manager,\n"
-    "  KWin (KDE Plasma on Wayland),\n"
-    "  GNOME Shell with the program's extension (GNOME on Wayland).\n"
-    "The program's own windows need an X11 display (XWayland under Wayland).\n";
+// What places windows: the short titles of the ways, joined by kUsageNeedsOr, then each way's
+// description on a line of its own.
+inline constexpr char kUsageNeedsBefore[] = "ウィンドウの配置には ";
+inline constexpr char kUsageNeedsOr[] = " か ";
+inline constexpr char kUsageNeedsAfter[] = " が必要です。\nWindows are placed through one of these:\n";
+inline constexpr char kUsageOwnWindows[] = "The program's own windows need an X11 display (XWayland under Wayland).\n";
 inline constexpr char kWaylandWithoutX11[] =
     "tarvik32: this Wayland session has no X11 display (XWayland): other programs' windows can only be placed on X11";
 inline constexpr char kNoDisplay[] = "tarvik32: no X display (DISPLAY is not set): the program needs an X11 session";
@@ -252,7 +254,8 @@ inline constexpr char kDisplayNotOpenedBefore[] = "tarvik32: cannot open the X d
 inline constexpr char kDisplayNotOpenedAfter[] = "\": the program needs a running X11 session";
 inline constexpr char kWaylandOnX11[] = "tarvik32: Wayland session: running on X11 (XWayland); only X11 windows can be placed";
 inline constexpr char kUnknownWindowSystemBefore[] = "tarvik32: unknown window system \"";
-inline constexpr char kUnknownWindowSystemAfter[] = "\" (--window-system=x11|kwin|gnome)";
+inline constexpr char kUnknownWindowSystemMiddle[] = "\" (--window-system=";
+inline constexpr char kUnknownWindowSystemAfter[] = ")";
 inline constexpr char kKWinScriptNotRunning[] =
     "tarvik32: the window script does not run in KWin, so no window is placed until it does: ";
 inline constexpr char kKWinScriptRunning[] = "tarvik32: the window script runs in KWin again: windows are placed";

@@ -3,7 +3,9 @@
 // "not a window", with an empty title and class and a zero rectangle.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -64,13 +66,15 @@ class WindowSystem {
   virtual Rect GetWindowRect(WindowHandle w) = 0;
   // Owning process; nullopt when unknown. An unknown process equals no other.
   virtual std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) = 0;
-  // Moves and sizes the outer rectangle in one step; the stacking order is kept.
-  virtual void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+  // Moves and sizes the outer rectangle in one step; the stacking order is kept. False when the
+  // move was not carried out: `w` is no window, or the window system keeps the window where it
+  // is (a tiling compositor keeps a window in its tile).
+  virtual bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                             std::int32_t height) = 0;
   // Normal restores a minimised, hidden or maximised window. A maximised window is restored by
   // the window manager in its own time: the call returns once that is done (or after a short
   // bound), so that GetWindowRect then answers the restored rectangle. The program's events may
-  // be handled while it waits.
+  // be handled while it waits (see SetWaitHandler).
   virtual void ShowWindow(WindowHandle w, ShowCommand command) = 0;
   // Exact search among top-level windows; an absent criterion matches every window.
   virtual WindowHandle FindWindow(const std::optional<Text>& className,
@@ -99,7 +103,8 @@ class WindowSystem {
   // Whether SetWindowText reaches other programs' windows: a Wayland compositor lets no program
   // change another's title.
   virtual bool CanSetWindowText() const { return true; }
-  virtual Point GetCursorPos() = 0;
+  // The pointer; nullopt while the window system does not say where it is.
+  virtual std::optional<Point> GetCursorPos() = 0;
   // Whether GetCursorPos() is going to be asked. A layer that reads the pointer when asked needs
   // nothing; one that is told of the pointer's moves has them reported only while it is needed.
   virtual void FollowCursor(bool /*needed*/) {}
@@ -111,11 +116,41 @@ class WindowSystem {
   // A screen saver is running (a window of the screen-saver class or the server's own saver).
   virtual bool IsScreenSaverRunning() = 0;
 
+  // The handle of an X11 window by its X id (the program's own windows are X11 windows in every
+  // session, on XWayland under Wayland); 0 while the window system does not know it.
+  virtual WindowHandle HandleOfX11Window(std::uint32_t xid) = 0;
+  // Called from the event loop, never from within a call to the layer, when what the questions
+  // answer may have changed: a program that places windows as they change looks at them then.
+  virtual void SetChangeHandler(std::function<void()> handler) = 0;
+  // The layer knows the windows and the screen: a layer that hears of them from its window
+  // system (a compositor's script) is ready once that has reported them.
+  virtual bool Ready() const { return true; }
+  // Ends what the layer runs inside its window system (a compositor's script), for a program
+  // that ends without its destructors; nothing is placed afterwards.
+  virtual void Stop() {}
+
+  // Called between the looks of a layer that waits for its window system (a maximised window's
+  // restore), so that the program handles its own events meanwhile and its windows keep being
+  // drawn. It may call the layer again.
+  void SetWaitHandler(std::function<void()> handler) { waitHandler_ = std::move(handler); }
+
  protected:
+  // The one way a layer waits for its window system: until `done()` or `bound`, the wait handler
+  // runs between the looks, then `pause` (the layer's own wait for an answer, at most the time it
+  // is given); without a pause a look comes again at once. False when the bound ran out.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
+                 const std::function<void(std::chrono::milliseconds)>& pause = {});
+  // A wait is under way further up the stack.
+  bool Waiting() const { return waiting_ > 0; }
+
   struct TextTitle : SavedTitle {
     explicit TextTitle(Text t) : text(std::move(t)) {}
     Text text;
   };
+
+ private:
+  std::function<void()> waitHandler_;
+  int waiting_ = 0;
 };
 
 // Two windows belong to one process only when both processes are known and equal.

@@ -63,7 +63,7 @@ class CaptureOnX11 : public ::testing::TestWithParam<Behind>, protected ScratchC
     windows = X11WindowSystem::Open(display().c_str());
     ASSERT_TRUE(windows);
     ASSERT_TRUE(StartController(
-        *windows, [this](QWidget& w) { return windows->HandleOf(static_cast<std::uint32_t>(w.winId())); },
+        *windows, [this](QWidget& w) { return windows->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); },
         "0100,0100,0100,0100:Old\r\n"));
   }
   void TearDown() override { StopController(); }

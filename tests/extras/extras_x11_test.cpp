@@ -87,7 +87,7 @@ TEST_F(ExtrasOnX11, AWindowThatRetitledItselfDuringTheThreeSecondsKeepsItsNewTit
     client->SetRawProperty(memo.window(), "WM_NAME", "STRING", "Memo - edited");
     client->Sync();
     // The layer hears of it as of any change of a title, by the server's notice.
-    WaitUntil([&] { ws->ReadEvents(); return ws->GetWindowText(ws->HandleOf(memo.window())) == U"Memo - edited"; }, 5s);
+    WaitUntil([&] { ws->ReadEvents(); return ws->GetWindowText(ws->HandleOfX11Window(memo.window())) == U"Memo - edited"; }, 5s);
   };
   timer.RunOut();
   client->Sync();

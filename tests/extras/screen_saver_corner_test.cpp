@@ -20,7 +20,7 @@ class ScreenSaverCornerTest : public ::testing::Test {
  protected:
   ScreenSaverCornerTest() {
     SaverIs("/usr/bin/saver");
-    ws.cursor = {0, kLastRow};
+    ws.cursor = Point{0, kLastRow};
   }
   // The file and section names are found in any letter case.
   void SystemIni(const std::string& content) { dir.Write("system.ini", content); }
@@ -35,20 +35,20 @@ class ScreenSaverCornerTest : public ::testing::Test {
 
 TEST_F(ScreenSaverCornerTest, OnlyTheBottomLeftPixelStartsTheSaver) {
   struct Case {
-    Point cursor;
+    std::optional<Point> cursor;  // nullopt: the window system does not say where the pointer is
     bool starts;
   };
   const Case cases[] = {
-      {{0, kLastRow}, true}, {{1, kLastRow}, false}, {{0, kLastRow - 1}, false},
-      {{0, kLastRow + 1}, false}, {{-1, kLastRow}, false}, {{0, 0}, false},
+      {Point{0, kLastRow}, true},  {Point{1, kLastRow}, false}, {Point{0, kLastRow - 1}, false},
+      {Point{0, kLastRow + 1}, false}, {Point{-1, kLastRow}, false}, {Point{0, 0}, false}, {std::nullopt, false},
   };
   for (const Case& c : cases) {
     starter.started.clear();
     ws.cursor = c.cursor;
     corner.Step();
-    EXPECT_EQ(starter.started.size(), c.starts ? 1u : 0u) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_EQ(starter.started.size(), c.starts ? 1u : 0u) << (c.cursor ? c.cursor->x : -99) << "," << (c.cursor ? c.cursor->y : -99);
   }
-  ws.cursor = {0, kLastRow};
+  ws.cursor = Point{0, kLastRow};
   corner.Step();
   EXPECT_EQ(starter.started, std::vector<std::string>{"/usr/bin/saver /S"});
 }
@@ -106,7 +106,7 @@ TEST_F(ScreenSaverCornerTest, AStartHoldsTheNextBackUntilTheProgramEndedAndTheCu
   }
   // The cursor is asked for first, the running saver second, whatever they say.
   ws.calls.clear();
-  ws.cursor = {5, 5};
+  ws.cursor = Point{5, 5};
   corner.Step();
   EXPECT_EQ(ws.calls, (std::vector<std::string>{"GetCursorPos", "IsScreenSaverRunning"}));
 }

@@ -45,7 +45,7 @@ class FakeWindowSystem : public WindowSystem {
   bool Has(WindowHandle h) const { return windows_.count(h) != 0; }
 
   WindowHandle foreground = 0;
-  Point cursor;
+  std::optional<Point> cursor = Point{};
   // The primary monitor, in the interface's coordinates (its top-left is (0,0)).
   Rect screen{0, 0, 1024, 768};
   bool screenSaverRunning = false;
@@ -114,13 +114,14 @@ class FakeWindowSystem : public WindowSystem {
     calls.push_back("GetWindowProcessId");
     return Has(w) ? windows_[w].process : std::nullopt;
   }
-  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+  bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override {
     calls.push_back("SetWindowPos");
-    if (!Has(w)) return;
+    if (!Has(w)) return false;
     auto& win = windows_[w];
     win.rect = Rect{x, y, ClampToInt32(std::int64_t{x} + width), ClampToInt32(std::int64_t{y} + height)};
     ++win.moves;
+    return true;
   }
   void ShowWindow(WindowHandle w, ShowCommand command) override {
     calls.push_back(command == ShowCommand::Normal ? "ShowWindow(Normal)" : "ShowWindow(Hide)");
@@ -160,7 +161,7 @@ class FakeWindowSystem : public WindowSystem {
     if (Has(w)) windows_[w].title = title;
   }
   bool CanSetWindowText() const override { return titlesSettable; }
-  Point GetCursorPos() override {
+  std::optional<Point> GetCursorPos() override {
     calls.push_back("GetCursorPos");
     return cursor;
   }
@@ -170,6 +171,10 @@ class FakeWindowSystem : public WindowSystem {
     calls.push_back("IsScreenSaverRunning");
     return screenSaverRunning;
   }
+  // The fake's handles are its X ids.
+  WindowHandle HandleOfX11Window(std::uint32_t xid) override { return Has(xid) ? xid : 0; }
+  void SetChangeHandler(std::function<void()> handler) override { changeHandler = std::move(handler); }
+  std::function<void()> changeHandler;
 
  private:
   std::map<WindowHandle, FakeWindow> windows_;

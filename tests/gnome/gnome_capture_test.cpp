@@ -58,7 +58,7 @@ class CaptureOnGnome : public ::testing::Test, protected ScratchController {
     x11 = X11WindowSystem::Open(session().display().c_str());
     ASSERT_TRUE(x11);
     gnome = std::make_unique<GnomeWindowSystem>(
-        *x11, [this](std::uint32_t xid) { return x11->HandleOf(xid); }, [](const Notice&) {},
+        *x11, [](const Notice&) {},
         session().busAddress());
     gnome->Start();
     ASSERT_TRUE(WaitUntil(
@@ -68,7 +68,7 @@ class CaptureOnGnome : public ::testing::Test, protected ScratchController {
         },
         std::chrono::seconds(10)));
     ASSERT_TRUE(StartController(
-        *gnome, [this](QWidget& w) { return gnome->HandleOf(static_cast<std::uint32_t>(w.winId())); },
+        *gnome, [this](QWidget& w) { return gnome->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); },
         "0100,0100,0100,0100:Old\r\n"));
   }
   void TearDown() override {
@@ -108,7 +108,7 @@ class CaptureOnGnome : public ::testing::Test, protected ScratchController {
 TEST_F(CaptureOnGnome, TakesTheFrameAndTitleOfTheWaylandWindowBehind) {
   WindowHandle main = 0;
   ASSERT_TRUE(Eventually([&] {
-    main = gnome->HandleOf(static_cast<std::uint32_t>(window->winId()));
+    main = gnome->HandleOfX11Window(static_cast<std::uint32_t>(window->winId()));
     return main >= GnomeWindowSystem::kFirstHandle && gnome->GetWindowRect(main).Width() > 0;
   }));
 
@@ -132,7 +132,7 @@ TEST_F(CaptureOnGnome, TakesTheFrameAndTitleOfTheWaylandWindowBehind) {
   EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : text::ToUtf8(boxes.shown[0].text));
   // The main window is back in front (a window of its own for the Shell, once mapped again).
   EXPECT_TRUE(Eventually([&] {
-    const WindowHandle now = gnome->HandleOf(static_cast<std::uint32_t>(window->winId()));
+    const WindowHandle now = gnome->HandleOfX11Window(static_cast<std::uint32_t>(window->winId()));
     return now >= GnomeWindowSystem::kFirstHandle && gnome->GetForegroundWindow() == now;
   })) << "in front: "
       << text::ToUtf8(gnome->GetWindowText(gnome->GetForegroundWindow()));

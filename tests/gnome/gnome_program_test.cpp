@@ -93,7 +93,7 @@ class ProgramInSession : protected ProgramDirectory {
   std::unique_ptr<GnomeWindowSystem> Layer() {
     session_->ServeProgram({});
     auto gnome = std::make_unique<GnomeWindowSystem>(
-        *x11_, [this](std::uint32_t xid) { return x11_->HandleOf(xid); }, [](const Notice&) {},
+        *x11_, [](const Notice&) {},
         session_->busAddress());
     gnome->Start();
     EXPECT_TRUE(Until([&] { return gnome->ExtensionActive(); }));
@@ -145,7 +145,7 @@ class ProgramInSession : protected ProgramDirectory {
   }
   // The outer frame of an X11 window as the X11 layer reads it (the window manager's frame
   // extents around the client).
-  Rect X11Frame(xcb_window_t window) { return x11_->GetWindowRect(x11_->HandleOf(window)); }
+  Rect X11Frame(xcb_window_t window) { return x11_->GetWindowRect(x11_->HandleOfX11Window(window)); }
   // The frames of the windows titled `titles`, as the Shell reports them, once the program has
   // ended; empty for a window not found.
   std::vector<Rect> ShellFrames(const std::vector<std::string>& titles) {
@@ -347,7 +347,7 @@ TEST(ProgramOnGnomeX11, TakesTheExtensionUpAgainAfterGnomeShellRestarted) {
             next = std::chrono::steady_clock::now() + 1s;
           }
           x11->BeginTick();
-          return x11->GetWindowRect(x11->HandleOf(window.window())) == wanted;
+          return x11->GetWindowRect(x11->HandleOfX11Window(window.window())) == wanted;
         },
         20s, 20ms);
   };

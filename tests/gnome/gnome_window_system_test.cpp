@@ -58,8 +58,7 @@ struct Program {
     x11 = X11WindowSystem::Open(session.display().c_str());
     if (!x11) return;
     windows = std::make_unique<GnomeWindowSystem>(
-        *x11, [this](std::uint32_t xid) { return x11->HandleOf(xid); },
-        [this](const Notice& n) { told.push_back(n.line); }, session.busAddress());
+        *x11, [this](const Notice& n) { told.push_back(n.line); }, session.busAddress());
     windows->Start();
   }
   // Handles the bus's messages and the X server's events until `done` holds.
@@ -293,7 +292,7 @@ TEST_F(GnomeShellTest, ReportsWaylandAndX11Windows) {
   EXPECT_TRUE(p.Until([&] { return p.windows->GetWindowRect(w).Width() >= 320; }));
   EXPECT_GE(p.windows->GetWindowRect(w).Height(), 240);
   // The X11 window is known by its X id too, as the program's own windows are.
-  EXPECT_EQ(p.windows->HandleOf(x11.window()), x);
+  EXPECT_EQ(p.windows->HandleOfX11Window(x11.window()), x);
   EXPECT_EQ(p.windows->GetScreenRect(), (Rect{0, 0, 1280, 800}));
 }
 

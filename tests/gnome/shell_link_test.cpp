@@ -262,8 +262,7 @@ struct Program {
   explicit Program(const PrivateBus& bus) {
     App();
     windows = std::make_unique<GnomeWindowSystem>(
-        fallback, [](std::uint32_t) { return WindowHandle{0}; }, [this](const Notice& n) { told.push_back(n.line); },
-        bus.address());
+        fallback, [this](const Notice& n) { told.push_back(n.line); }, bus.address());
   }
   template <class Predicate>
   bool Until(Predicate done, std::chrono::milliseconds timeout = 10s) {

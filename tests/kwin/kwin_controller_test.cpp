@@ -54,8 +54,10 @@ class ControllerOnKWin : public ::testing::Test, protected ScratchController {
   void SetUp() override {
     ASSERT_TRUE(KWinTwoOutputs::session && KWinTwoOutputs::session->ok());
     ASSERT_TRUE(KWinTwoOutputs::app);
-    ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT,
-                                            [this](const Notice& n) { warnings.push_back(n.line); });
+    // The program's own windows are found through the X11 layer, as the program does.
+    x11 = X11WindowSystem::Open(nullptr);
+    ws = std::make_unique<KWinWindowSystem>(
+        TARVIK_KWIN_SCRIPT, [this](const Notice& n) { warnings.push_back(n.line); }, x11.get());
     ASSERT_TRUE(Eventually([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
   }
   void TearDown() override {
@@ -76,17 +78,7 @@ class ControllerOnKWin : public ::testing::Test, protected ScratchController {
   }
   // The handle of one of the controller's windows, as the program finds it: by its X id, or on
   // KWin 6, which gives none, by what the X11 layer reads of the window.
-  WindowHandle Own(QWidget& w) {
-    const auto xid = static_cast<std::uint32_t>(w.winId());
-    if (!x11) x11 = X11WindowSystem::Open(nullptr);
-    const WindowHandle h = x11 ? x11->HandleOf(xid) : 0;
-    std::optional<KWinWindowSystem::X11WindowFacts> facts;
-    if (h != 0) {
-      facts = KWinWindowSystem::X11WindowFacts{x11->GetWindowProcessId(h), x11->GetClassName(h), x11->GetWindowText(h),
-                                               x11->GetWindowRect(h)};
-    }
-    return ws->HandleOfX11Window(xid, facts);
-  }
+  WindowHandle Own(QWidget& w) { return ws->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); }
   // The main window's handle: KWin takes a shown window on anew, under a handle of its own.
   WindowHandle Main() { return Own(*window); }
   WindowHandle Find(const std::string& title) { return ws->FindWindow(std::nullopt, text::FromUtf8(title)); }
@@ -107,8 +99,8 @@ class ControllerOnKWin : public ::testing::Test, protected ScratchController {
   }
 
   std::vector<std::string> warnings;
-  std::unique_ptr<KWinWindowSystem> ws;
   std::unique_ptr<X11WindowSystem> x11;
+  std::unique_ptr<KWinWindowSystem> ws;
   std::vector<std::unique_ptr<KWinTestWindow>> windows;
 };
 

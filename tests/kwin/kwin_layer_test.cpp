@@ -130,21 +130,20 @@ TEST_F(KWinLayer, WindowsAsKWinReportsThem) {
 }
 
 // The pointer is known only while it is followed: before, and again after the following stops,
-// it is on no screen, so that a position from an earlier following is never taken for the
-// pointer's.
+// it is unknown, so that a position from an earlier following is never taken for the pointer's.
 TEST_F(KWinLayer, CursorOnlyWhileFollowed) {
   const auto onScreen = [&] {
-    const Point p = ws->GetCursorPos();
-    return p.x >= 0 && p.y >= 0 && p.x < 1280 && p.y < 800;
+    const std::optional<Point> p = ws->GetCursorPos();
+    return p && p->x >= 0 && p->y >= 0 && p->x < 1280 && p->y < 800;
   };
   Pump([] { return false; }, std::chrono::milliseconds(300));
-  EXPECT_FALSE(onScreen()) << ws->GetCursorPos().x;
+  EXPECT_EQ(ws->GetCursorPos(), std::nullopt);
   ws->FollowCursor(true);
   EXPECT_TRUE(Pump(onScreen));
   ws->FollowCursor(false);
   EXPECT_FALSE(onScreen());
   Pump([] { return false; }, std::chrono::milliseconds(300));
-  EXPECT_FALSE(onScreen()) << "no report once the following stopped";
+  EXPECT_EQ(ws->GetCursorPos(), std::nullopt) << "no report once the following stopped";
   ws->FollowCursor(true);
   EXPECT_TRUE(Pump(onScreen)) << "reported again at once, though it has not moved";
 }

@@ -91,7 +91,7 @@ TEST_F(Extras, ClockChimeAndCornerRideOnTheWatchCycle) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return Find<ClockLineLabel>("Label4")->Line() > QStringLiteral("              2000-01-03  03:00:03 pm"); }, 4000));
 
-  windows.cursor = {0, controller->State().ScreenHeight - 1};
+  windows.cursor = Point{0, controller->State().ScreenHeight - 1};
   EXPECT_TRUE(QTest::qWaitFor([&] { return !recordingStarter.started.empty(); }, 3000));
   EXPECT_EQ(recordingStarter.started.front(), "/usr/bin/saver /S");
   EXPECT_EQ(recordingSound.played.size(), 1u);

@@ -45,7 +45,7 @@ TEST(X11Connection, LostServerIsReportedOnceAndEveryQueryReadsEmpty) {
   EXPECT_EQ(ws->GetWindowText(w), Text());
   EXPECT_EQ(ws->GetWindowRect(w), Rect{});
   EXPECT_EQ(ws->FindWindow(std::nullopt, std::nullopt), 0u);
-  EXPECT_EQ(ws->GetCursorPos(), Point{});
+  EXPECT_EQ(ws->GetCursorPos(), std::nullopt);
   EXPECT_FALSE(ws->IsScreenSaverRunning());
   ws->SetWindowPos(w, 0, 0, 10, 10);
   ws->SetWindowText(w, U"x");

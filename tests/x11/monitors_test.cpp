@@ -62,7 +62,7 @@ TEST_P(Monitors, RectanglesAndPointsAreThePrimarys) {
 
   const xcb_window_t w = client->Create(WindowSpec{});
   ASSERT_TRUE(client->WaitManaged(w));
-  const WindowHandle h = ws->HandleOf(w);
+  const WindowHandle h = ws->HandleOfX11Window(w);
   ws->BeginTick();
   // An entry's place, the other monitor (negative, or beyond the primary's width) and back.
   const Rect onOther = layout() == TwoMonitors::PrimaryRight ? Rect{-1180, 50, -780, 350} : Rect{1100, -200, 1500, 100};
@@ -84,7 +84,7 @@ class MonitorChanges : public Monitors {};
 TEST_P(MonitorChanges, ApplyFromTheNextTick) {
   const xcb_window_t w = client->Create(WindowSpec{});
   ASSERT_TRUE(client->WaitManaged(w));
-  const WindowHandle h = ws->HandleOf(w);
+  const WindowHandle h = ws->HandleOfX11Window(w);
   ws->BeginTick();
   ASSERT_EQ(ws->GetScreenRect(), (Rect{0, 0, 1024, 768}));
 

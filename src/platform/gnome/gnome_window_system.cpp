@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -23,20 +22,19 @@ constexpr std::size_t kTableLimit = 4096;
 constexpr std::size_t kOwnUnreportedLimit = 64;
 // How long ShowWindow(Normal) handles the program's events while the extension restores a
 // window (the extension answers within half a second itself; a Shell under load takes longer).
-constexpr int kRestoreWaitMs = 2000;
+constexpr std::chrono::milliseconds kRestoreWait{2000};
 // GNOME Shell disables the extension while the screen is locked and enables it again at the
 // unlock: the absence is told only when the extension is not back this long after the unlock.
 constexpr int kBackAfterUnlockMs = 3000;
 
 }  // namespace
 
-GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
-                                     std::function<WindowHandle(std::uint32_t xid)> fallbackHandleOf,
-                                     NoticeSink warn, const std::string& busAddress)
-    : fallback_(fallback),
-      fallbackHandleOf_(std::move(fallbackHandleOf)),
-      warn_(std::move(warn)),
-      table_(0, kTableLimit, kFirstHandle) {
+GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback, NoticeSink warn, const std::string& busAddress)
+    : fallback_(fallback), warn_(std::move(warn)), table_(0, kTableLimit, kFirstHandle) {
+  // While the extension is there, its reports tell of the changes instead.
+  fallback_.SetChangeHandler([this] {
+    if (!link_->Synced() && changed_) changed_();
+  });
   ShellLinkEvents events;
   events.synced = [this](std::vector<ShellWindow> windows, ShellWindowId focus, Rect primary) {
     Synced(std::move(windows), focus, primary);
@@ -99,7 +97,10 @@ GnomeWindowSystem::GnomeWindowSystem(WindowSystem& fallback,
   link_ = std::make_unique<ShellLink>(std::move(events), busAddress);
 }
 
-GnomeWindowSystem::~GnomeWindowSystem() { *alive_ = false; }
+GnomeWindowSystem::~GnomeWindowSystem() {
+  *alive_ = false;
+  fallback_.SetChangeHandler({});
+}
 
 void GnomeWindowSystem::Start() {
   starting_ = true;
@@ -281,7 +282,7 @@ GnomeWindowSystem::Table::Entry* GnomeWindowSystem::FindShell(ShellWindowId id) 
 
 bool GnomeWindowSystem::ForFallback(WindowHandle h) const { return h < kFirstHandle; }
 
-WindowHandle GnomeWindowSystem::HandleOf(std::uint32_t xid) {
+WindowHandle GnomeWindowSystem::HandleOfX11Window(std::uint32_t xid) {
   if (link_->Synced() && xid != 0) {
     for (const NativeWindowId id : table_.Managed()) {
       const Table::Entry* e = table_.Find(id);
@@ -289,7 +290,7 @@ WindowHandle GnomeWindowSystem::HandleOf(std::uint32_t xid) {
     }
   }
   // Not (yet) shown through the extension: the fallback knows every X11 window.
-  const WindowHandle h = fallbackHandleOf_(xid);
+  const WindowHandle h = fallback_.HandleOfX11Window(xid);
   if (link_->Synced() && h != 0) {
     // The program has few windows of its own; anything beyond that is let go.
     if (ownUnreported_.size() >= kOwnUnreportedLimit) ownUnreported_.clear();
@@ -335,7 +336,7 @@ Text GnomeWindowSystem::GetClassName(WindowHandle w) {
   // GNOME Shell 51 gives an Xwayland window's class without its instance: the X11 layer reads
   // both from the window itself.
   if (e->extra.xid != 0 && e->facts.className.find(U'.') == Text::npos) {
-    const WindowHandle x11 = fallbackHandleOf_(e->extra.xid);
+    const WindowHandle x11 = fallback_.HandleOfX11Window(e->extra.xid);
     if (x11 != 0) {
       Text both = fallback_.GetClassName(x11);
       if (!both.empty()) return both;
@@ -372,14 +373,15 @@ std::optional<std::uint32_t> GnomeWindowSystem::GetWindowProcessId(WindowHandle 
   return e != nullptr ? e->facts.processId : std::nullopt;
 }
 
-void GnomeWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+bool GnomeWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                      std::int32_t height) {
   if (ForFallback(w)) return fallback_.SetWindowPos(w, x, y, width, height);
   const Table::Entry* e = Find(w);
-  if (e == nullptr) return;
+  if (e == nullptr) return false;
   const Rect origin = primary_.value_or(Rect{});
   link_->MoveResizeFrame(e->extra.shellId, ClampToInt32(std::int64_t{x} + origin.left), ClampToInt32(std::int64_t{y} + origin.top),
                          std::max(width, 0), std::max(height, 0));
+  return true;
 }
 
 void GnomeWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
@@ -388,7 +390,7 @@ void GnomeWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
   if (e == nullptr) return;
   if (command == ShowCommand::Hide) {
     // Only the program's own windows are hidden, and they are X11 windows.
-    if (e->extra.xid != 0) fallback_.ShowWindow(fallbackHandleOf_(e->extra.xid), command);
+    if (e->extra.xid != 0) fallback_.ShowWindow(fallback_.HandleOfX11Window(e->extra.xid), command);
     return;
   }
   if (!link_->Synced()) return;
@@ -407,12 +409,10 @@ void GnomeWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
     again->facts.minimised = false;
     again->facts.maximisedVert = again->facts.maximisedHorz = false;
   });
-  const std::shared_ptr<bool> alive = alive_;
-  QElapsedTimer clock;
-  clock.start();
-  while (!*answered && *alive && clock.elapsed() < kRestoreWaitMs) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
+  WaitUntil([&, alive = alive_] { return *answered || !*alive; }, kRestoreWait, [](std::chrono::milliseconds upTo) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                    static_cast<int>(upTo.count()));
+  });
 }
 
 
@@ -435,7 +435,7 @@ void GnomeWindowSystem::SetForegroundWindow(WindowHandle w) {
     // the extension when it is, or at once when it already has been meanwhile.
     const auto own = ownUnreported_.find(w);
     if (link_->Synced() && own != ownUnreported_.end()) {
-      const WindowHandle reported = HandleOf(own->second);
+      const WindowHandle reported = HandleOfX11Window(own->second);
       if (reported >= kFirstHandle) return SetForegroundWindow(reported);
       activateWhenReported_ = own->second;
     }
@@ -449,23 +449,23 @@ void GnomeWindowSystem::SetForegroundWindow(WindowHandle w) {
 void GnomeWindowSystem::SetWindowText(WindowHandle w, const Text& title) {
   if (ForFallback(w)) return fallback_.SetWindowText(w, title);
   const Table::Entry* e = Find(w);
-  if (e != nullptr && e->extra.xid != 0) fallback_.SetWindowText(fallbackHandleOf_(e->extra.xid), title);
+  if (e != nullptr && e->extra.xid != 0) fallback_.SetWindowText(fallback_.HandleOfX11Window(e->extra.xid), title);
 }
 
 std::unique_ptr<WindowSystem::SavedTitle> GnomeWindowSystem::SaveTitle(WindowHandle w) {
   if (ForFallback(w)) return fallback_.SaveTitle(w);
   const Table::Entry* e = Find(w);
   if (e == nullptr || e->extra.xid == 0) return nullptr;
-  return fallback_.SaveTitle(fallbackHandleOf_(e->extra.xid));
+  return fallback_.SaveTitle(fallback_.HandleOfX11Window(e->extra.xid));
 }
 
 void GnomeWindowSystem::RestoreTitle(WindowHandle w, const SavedTitle& saved) {
   if (ForFallback(w)) return fallback_.RestoreTitle(w, saved);
   const Table::Entry* e = Find(w);
-  if (e != nullptr && e->extra.xid != 0) fallback_.RestoreTitle(fallbackHandleOf_(e->extra.xid), saved);
+  if (e != nullptr && e->extra.xid != 0) fallback_.RestoreTitle(fallback_.HandleOfX11Window(e->extra.xid), saved);
 }
 
-Point GnomeWindowSystem::GetCursorPos() {
+std::optional<Point> GnomeWindowSystem::GetCursorPos() {
   if (!link_->Synced()) return fallback_.GetCursorPos();
   if (const std::optional<Point> p = link_->Pointer()) {
     const Rect at = ToScreen(Rect{p->x, p->y, p->x, p->y});

@@ -41,11 +41,10 @@ namespace tarvik {
 
 class GnomeWindowSystem final : public WindowSystem {
  public:
-  // `fallback` answers while the extension is not there; `fallbackHandleOf` gives the fallback's
-  // handle of an X11 window by its X id. `warn` takes the one-line messages for the user. The
+  // `fallback` (the X11 layer on XWayland) answers while the extension is not there, and its
+  // changes are this layer's then. `warn` takes the one-line messages for the user. The
   // extension is reached on the session bus, or on the bus at `busAddress` when it is given.
-  GnomeWindowSystem(WindowSystem& fallback, std::function<WindowHandle(std::uint32_t xid)> fallbackHandleOf,
-                    NoticeSink warn, const std::string& busAddress = {});
+  GnomeWindowSystem(WindowSystem& fallback, NoticeSink warn, const std::string& busAddress = {});
   ~GnomeWindowSystem() override;
   GnomeWindowSystem(const GnomeWindowSystem&) = delete;
   GnomeWindowSystem& operator=(const GnomeWindowSystem&) = delete;
@@ -63,12 +62,13 @@ class GnomeWindowSystem final : public WindowSystem {
   // Asks GNOME Shell to enable it; false when the Shell refused. It places the windows once it
   // is on the bus.
   bool EnableExtension();
-  // Called after the extension's reports have changed what the questions answer.
-  void SetChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+  // Called after the extension's reports have changed what the questions answer, and after the
+  // fallback's changes while the extension is not there.
+  void SetChangeHandler(std::function<void()> handler) override { changed_ = std::move(handler); }
   // Reports taken so far.
   std::uint64_t EventsHandled() const;
-  // The handle of one of the program's own windows, from its X id.
-  WindowHandle HandleOf(std::uint32_t xid);
+  // The extension's handle of an X11 window once it has reported it, the fallback's before.
+  WindowHandle HandleOfX11Window(std::uint32_t xid) override;
   // The primary monitor as GNOME Shell reports it; nullopt while the extension is not there.
   std::optional<Rect> PrimaryMonitor() const;
 
@@ -81,7 +81,8 @@ class GnomeWindowSystem final : public WindowSystem {
   Text GetWindowText(WindowHandle w) override;
   Rect GetWindowRect(WindowHandle w) override;
   std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
-  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+  // True once sent to the extension.
+  bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
   void ShowWindow(WindowHandle w, ShowCommand command) override;
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
@@ -94,7 +95,7 @@ class GnomeWindowSystem final : public WindowSystem {
   // window's cannot be changed, so there is nothing to keep (nullptr).
   std::unique_ptr<SavedTitle> SaveTitle(WindowHandle w) override;
   void RestoreTitle(WindowHandle w, const SavedTitle& saved) override;
-  Point GetCursorPos() override;
+  std::optional<Point> GetCursorPos() override;
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
 
@@ -129,7 +130,6 @@ class GnomeWindowSystem final : public WindowSystem {
   void SayAbsent();
 
   WindowSystem& fallback_;
-  std::function<WindowHandle(std::uint32_t)> fallbackHandleOf_;
   NoticeSink warn_;
   std::function<void()> changed_;
   std::unique_ptr<ShellLink> link_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <unordered_map>
@@ -20,7 +19,7 @@ namespace tarvik {
 namespace {
 
 // How long ShowWindow(Normal) waits for KWin to report a restored window.
-constexpr int kRestoreWaitMs = 500;
+constexpr std::chrono::milliseconds kRestoreWait{500};
 
 // Beside the facts: KWin's own id of the window, its X id (XWayland) and whether it is a normal window.
 struct KWinExtra {
@@ -32,6 +31,14 @@ using Table = WindowTable<KWinExtra>;
 
 QString IdText(const std::string& id) { return QString::fromStdString(id); }
 
+// What the X11 layer reads of an XWayland window itself.
+struct X11WindowFacts {
+  std::optional<std::uint32_t> pid;
+  Text className;
+  Text title;
+  Rect outer;
+};
+
 Rect Moved(const Rect& r, std::int32_t dx, std::int32_t dy) {
   return Rect{ClampToInt32(std::int64_t{r.left} + dx), ClampToInt32(std::int64_t{r.top} + dy),
               ClampToInt32(std::int64_t{r.right} + dx), ClampToInt32(std::int64_t{r.bottom} + dy)};
@@ -41,8 +48,8 @@ Rect Moved(const Rect& r, std::int32_t dx, std::int32_t dy) {
 
 class KWinWindowSystem::State {
  public:
-  State(const std::string& scriptPath, NoticeSink warn)
-      : link(QString::fromStdString(scriptPath), Events(std::move(warn))) {
+  State(KWinWindowSystem& owner, const std::string& scriptPath, NoticeSink warn, WindowSystem* ownWindows)
+      : layer(owner), x11(ownWindows), link(QString::fromStdString(scriptPath), Events(std::move(warn))) {
     link.Start();
   }
 
@@ -182,7 +189,7 @@ class KWinWindowSystem::State {
   }
 
   void Notify() {
-    if (waiting > 0) return;  // told once the wait is over
+    if (layer.Waiting()) return;  // told once the wait is over
     notifyQueued = false;
     if (onChange) onChange();
   }
@@ -192,22 +199,16 @@ class KWinWindowSystem::State {
     return id ? table.FindLive(*id) : nullptr;
   }
 
-  // Handles the program's events (the script's reports among them) until `done` or the bound.
-  template <class Done>
-  void WaitFor(Done done) {
-    ++waiting;
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < kRestoreWaitMs) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    --waiting;
+  // After a wait: what came meanwhile is told now.
+  void Waited() {
     if (notifyQueued) QTimer::singleShot(0, &link, [this] { Notify(); });
   }
 
   // KWin's coordinates to the interface's, whose (0,0) is the primary output's top-left corner.
   Rect ToScreen(const Rect& r) const { return Moved(r, -primary.left, -primary.top); }
 
+  KWinWindowSystem& layer;
+  WindowSystem* x11;
   KWinScriptLink link;
   BusScreenSaver screenSaver;
   Table table{0};
@@ -227,12 +228,11 @@ class KWinWindowSystem::State {
   bool followingCursor = false;
   std::function<void()> onChange;
   bool notifyQueued = false;
-  int waiting = 0;
   std::uint64_t reports = 0;
 };
 
-KWinWindowSystem::KWinWindowSystem(const std::string& scriptPath, NoticeSink warn)
-    : state_(std::make_unique<State>(scriptPath, std::move(warn))) {}
+KWinWindowSystem::KWinWindowSystem(const std::string& scriptPath, NoticeSink warn, WindowSystem* x11)
+    : state_(std::make_unique<State>(*this, scriptPath, std::move(warn), x11)) {}
 
 KWinWindowSystem::~KWinWindowSystem() = default;
 
@@ -276,16 +276,17 @@ std::optional<std::uint32_t> KWinWindowSystem::GetWindowProcessId(WindowHandle w
   return e ? e->facts.processId : std::nullopt;
 }
 
-void KWinWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+bool KWinWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                     std::int32_t height) {
   // The rectangle is KWin's answer when it comes: KWin sets an X11 window's frame at once, a
   // Wayland window's once the client has taken the new size.
   const auto* e = state_->Find(w);
-  if (!e) return;
+  if (!e) return false;
   const std::int64_t left = std::int64_t{x} + state_->primary.left;
   const std::int64_t top = std::int64_t{y} + state_->primary.top;
   state_->link.Send({QStringLiteral("move"), IdText(e->extra.kwinId), QString::number(left), QString::number(top),
                      QString::number(width), QString::number(height)});
+  return true;
 }
 
 void KWinWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
@@ -298,10 +299,18 @@ void KWinWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
   }
   if (!e->facts.minimised && !e->facts.Maximised()) return;
   state_->link.Send({QStringLiteral("restore"), IdText(id)});
-  state_->WaitFor([&] {
-    const auto* now = state_->Find(w);
-    return now == nullptr || (!now->facts.minimised && !now->facts.Maximised());
-  });
+  // The program's events (the script's reports among them) are handled meanwhile.
+  WaitUntil(
+      [&] {
+        const auto* now = state_->Find(w);
+        return now == nullptr || (!now->facts.minimised && !now->facts.Maximised());
+      },
+      kRestoreWait,
+      [](std::chrono::milliseconds upTo) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                        static_cast<int>(upTo.count()));
+      });
+  state_->Waited();
 }
 
 WindowHandle KWinWindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
@@ -323,8 +332,8 @@ void KWinWindowSystem::SetForegroundWindow(WindowHandle w) {
 
 void KWinWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
-Point KWinWindowSystem::GetCursorPos() {
-  if (!state_->cursor) return Point{INT32_MIN, INT32_MIN};
+std::optional<Point> KWinWindowSystem::GetCursorPos() {
+  if (!state_->cursor) return std::nullopt;
   const Point& p = *state_->cursor;
   return Point{p.x - state_->primary.left, p.y - state_->primary.top};
 }
@@ -358,20 +367,26 @@ bool SameClass(const Text& a, const Text& b) {
 
 }  // namespace
 
-WindowHandle KWinWindowSystem::HandleOfX11Window(std::uint32_t xid, const std::optional<X11WindowFacts>& facts) {
+WindowHandle KWinWindowSystem::HandleOfX11Window(std::uint32_t xid) {
   if (xid == 0) return 0;
   for (const auto& [id, e] : state_->table.Entries()) {
     if (e.Alive() && e.extra.x11Id == xid) return state_->table.HandleOf(id);
   }
-  if (!facts || !facts->pid) return 0;
+  // KWin 6 gives no X id: the window is told by what X11 says of it.
+  const WindowHandle x11 = state_->x11 ? state_->x11->HandleOfX11Window(xid) : 0;
+  if (x11 == 0) return 0;
+  WindowSystem& own = *state_->x11;
+  const X11WindowFacts facts{own.GetWindowProcessId(x11), own.GetClassName(x11), own.GetWindowText(x11),
+                             own.GetWindowRect(x11)};
+  if (!facts.pid) return 0;
   NativeWindowId found = 0;
   bool sized = false;
   for (const auto& [id, e] : state_->table.Entries()) {
-    if (!e.Alive() || e.extra.x11Id != 0 || e.facts.processId != facts->pid || !SameClass(e.facts.className, facts->className) ||
-        e.facts.title != facts->title) {
+    if (!e.Alive() || e.extra.x11Id != 0 || e.facts.processId != facts.pid || !SameClass(e.facts.className, facts.className) ||
+        e.facts.title != facts.title) {
       continue;
     }
-    const bool sameSize = e.outer.Width() == facts->outer.Width() && e.outer.Height() == facts->outer.Height();
+    const bool sameSize = e.outer.Width() == facts.outer.Width() && e.outer.Height() == facts.outer.Height();
     if (found == 0 || (sameSize && !sized)) {
       found = id;
       sized = sameSize;
@@ -382,7 +397,7 @@ WindowHandle KWinWindowSystem::HandleOfX11Window(std::uint32_t xid, const std::o
 
 void KWinWindowSystem::SetChangeHandler(std::function<void()> handler) { state_->onChange = std::move(handler); }
 
-void KWinWindowSystem::StopScript() { state_->link.Stop(); }
+void KWinWindowSystem::Stop() { state_->link.Stop(); }
 
 std::uint64_t KWinWindowSystem::ReportsTaken() const { return state_->reports; }
 

@@ -24,8 +24,10 @@ namespace tarvik {
 class KWinWindowSystem final : public WindowSystem {
  public:
   // `scriptPath`: the window script the program ships. `warn` tells the user when the script
-  // cannot run (once each time it stops) and when it runs again. Starts at once; windows come as KWin reports them.
-  KWinWindowSystem(const std::string& scriptPath, NoticeSink warn);
+  // cannot run (once each time it stops) and when it runs again. `x11`, when given, reads the
+  // program's own windows on XWayland (KWin 6 gives no X id of them). Starts at once; windows
+  // come as KWin reports them.
+  KWinWindowSystem(const std::string& scriptPath, NoticeSink warn, WindowSystem* x11 = nullptr);
   ~KWinWindowSystem() override;
   KWinWindowSystem(const KWinWindowSystem&) = delete;
   KWinWindowSystem& operator=(const KWinWindowSystem&) = delete;
@@ -39,7 +41,8 @@ class KWinWindowSystem final : public WindowSystem {
   Text GetWindowText(WindowHandle w) override;
   Rect GetWindowRect(WindowHandle w) override;
   std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
-  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+  // True once sent: KWin answers with the window's new frame.
+  bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
   void ShowWindow(WindowHandle w, ShowCommand command) override;
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
@@ -47,8 +50,8 @@ class KWinWindowSystem final : public WindowSystem {
   // Does nothing: KWin lets no program change another's title.
   void SetWindowText(WindowHandle w, const Text& title) override;
   bool CanSetWindowText() const override { return false; }
-  // Where KWin last reported the pointer while it was followed; off every screen otherwise.
-  Point GetCursorPos() override;
+  // Where KWin last reported the pointer while it was followed; unknown otherwise.
+  std::optional<Point> GetCursorPos() override;
   // KWin's script reports the pointer's moves only while they are followed.
   void FollowCursor(bool needed) override;
   // KWin's first output; every rectangle and point is in its coordinates (its top-left is (0,0)).
@@ -56,31 +59,21 @@ class KWinWindowSystem final : public WindowSystem {
   bool IsScreenSaverRunning() override;
 
   // The script runs and has reported the screen (the windows come with it).
-  bool Ready() const;
+  bool Ready() const override;
   // Another process held the program's bus name at the start: the script was not loaded, and
   // nothing is placed through this layer (the program places X11 windows instead).
   bool NameTaken() const;
   // KWin's first output (by output priority; the primary output on 5.27) in KWin's own
   // coordinates; empty until reported.
   Rect PrimaryOutput() const;
-  // What the X11 layer reads of an XWayland window itself, for KWin 6, which gives no X id of
-  // an XWayland window.
-  struct X11WindowFacts {
-    std::optional<std::uint32_t> pid;
-    Text className;
-    Text title;
-    Rect outer;
-  };
-  // The handle of an XWayland window by its X id (the program's own windows); 0 when unknown.
-  // Where KWin gave no X id, it is the window KWin reported with the process, class and title
-  // that `facts` read of the X window, and among several of them the one of its frame's size.
-  WindowHandle HandleOfX11Window(std::uint32_t xid, const std::optional<X11WindowFacts>& facts = std::nullopt);
-  // Called (from the event loop, never from within a call to the layer) when reports have come
-  // in: a program that places windows as they change looks at them then.
-  void SetChangeHandler(std::function<void()> handler);
-  // Unloads the script from KWin and waits briefly for KWin to confirm, for a program that ends
-  // without its destructors. Nothing is placed afterwards.
-  void StopScript();
+  // An XWayland window by its X id (the program's own windows); 0 when unknown. Where KWin gave
+  // no X id, it is the window KWin reported with the process, class and title that the X11
+  // layer reads of the X window, and among several of them the one of its frame's size.
+  WindowHandle HandleOfX11Window(std::uint32_t xid) override;
+  // Called when reports have come in.
+  void SetChangeHandler(std::function<void()> handler) override;
+  // Unloads the script from KWin and waits briefly for KWin to confirm.
+  void Stop() override;
   // Reports taken so far.
   std::uint64_t ReportsTaken() const;
 

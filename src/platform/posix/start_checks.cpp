@@ -21,20 +21,20 @@ std::string Printable(std::string text) {
   return text;
 }
 
-bool IsWayland(const DisplayEnvironment& env) { return !env.waylandDisplay.empty() || env.sessionType == "wayland"; }
-
 constexpr std::string_view kWindowSystemSwitch = "--window-system=";
 
-// The compositors the program places windows through, each found by its name on the session bus.
-struct Compositor {
-  std::string_view option;
-  WindowSystemKind kind;
-  const char* busName;
-};
-constexpr Compositor kCompositors[] = {
-    {"kwin", WindowSystemKind::KWin, "org.kde.KWin"},
-    {"gnome", WindowSystemKind::Gnome, "org.gnome.Shell"},
-};
+// The entries' names or titles, each after the one before with `between`.
+std::string Joined(WindowSystemTable table, std::string_view WindowSystemBackend::*part, std::string_view between) {
+  std::string joined;
+  for (const WindowSystemBackend* b : table) {
+    if (!joined.empty()) joined += between;
+    joined += b->*part;
+  }
+  return joined;
+}
+
+// "x11|kwin|gnome"
+std::string Names(WindowSystemTable table) { return Joined(table, &WindowSystemBackend::name, "|"); }
 
 }  // namespace
 
@@ -49,56 +49,59 @@ InfoRequest FindInfoRequest(int argc, const char* const* argv) {
 
 std::string VersionText() { return texts::kVersionLine; }
 
-std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir) {
+std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir, WindowSystemTable table) {
   std::string shipped;
   for (const std::string& dir : layout.shippedFileDirs) shipped += (shipped.empty() ? "" : ", ") + dir;
   const std::string state =
       layout.userStateDir.empty() ? std::string() : texts::kUsageRecoveryFallback + layout.userStateDir + "\n";
-  return std::string(texts::kUsage) + texts::kUsageSetFiles + layout.userFilesDir + "\n" + texts::kUsageProfile +
-         windowsDir + "\n" + texts::kUsageShippedFiles + shipped + "\n" + state + texts::kUsageNeedsX11;
+  // Each way of placing windows on a line of its own, the last one ending the sentence.
+  std::string ways;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    ways += "  " + std::string(table[i]->description) + (i + 1 < table.size() ? ",\n" : ".\n");
+  }
+  return texts::kUsageBefore + Names(table) + texts::kUsageAfter + texts::kUsageSetFiles + layout.userFilesDir + "\n" +
+         texts::kUsageProfile + windowsDir + "\n" + texts::kUsageShippedFiles + shipped + "\n" + state +
+         texts::kUsageNeedsBefore + Joined(table, &WindowSystemBackend::shortTitle, texts::kUsageNeedsOr) +
+         texts::kUsageNeedsAfter + ways + texts::kUsageOwnWindows;
 }
 
 bool IsWindowSystemOption(std::string_view arg) { return arg.substr(0, kWindowSystemSwitch.size()) == kWindowSystemSwitch; }
 
-WindowSystemOption FindWindowSystemOption(int argc, const char* const* argv) {
+WindowSystemOption FindWindowSystemOption(int argc, const char* const* argv, WindowSystemTable table) {
   WindowSystemOption found;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!IsWindowSystemOption(arg)) continue;
     const std::string_view name = arg.substr(kWindowSystemSwitch.size());
     found = WindowSystemOption{};
-    if (name == "x11") {
-      found.kind = WindowSystemKind::X11;
-      continue;
+    for (const WindowSystemBackend* b : table) {
+      if (name == b->name) found.backend = b;
     }
-    for (const Compositor& c : kCompositors) {
-      if (name == c.option) found.kind = c.kind;
-    }
-    if (!found.kind) {
-      found.error = texts::kUnknownWindowSystemBefore + Printable(std::string(name)) + texts::kUnknownWindowSystemAfter;
+    if (found.backend == nullptr) {
+      found.error = texts::kUnknownWindowSystemBefore + Printable(std::string(name)) + texts::kUnknownWindowSystemMiddle +
+                    Names(table) + texts::kUnknownWindowSystemAfter;
     }
   }
   return found;
 }
 
-WindowSystemKind ChooseWindowSystem(const DisplayEnvironment& env, std::optional<WindowSystemKind> asked,
-                                    const std::function<bool(const std::string& busName)>& busHasName) {
-  if (asked) return *asked;
-  if (!IsWayland(env)) return WindowSystemKind::X11;
-  for (const Compositor& c : kCompositors) {
-    if (busHasName(c.busName)) return c.kind;
+const WindowSystemBackend& ChooseWindowSystem(const SessionFacts& session, const WindowSystemBackend* asked,
+                                              WindowSystemTable table) {
+  if (asked != nullptr) return *asked;
+  for (const WindowSystemBackend* b : table) {
+    if (b->recognises(session)) return *b;
   }
-  return WindowSystemKind::X11;
+  return *table.front();
 }
 
-DisplayEnvironment DisplayEnvironment::FromProcess() {
+DisplayEnvironment ProcessDisplayEnvironment() {
   return DisplayEnvironment{Env("DISPLAY"), Env("WAYLAND_DISPLAY"), Env("XDG_SESSION_TYPE")};
 }
 
-DisplayVerdict CheckDisplay(const DisplayEnvironment& env, bool displayOpened, WindowSystemKind kind) {
+DisplayVerdict CheckDisplay(const DisplayEnvironment& env, bool displayOpened, bool x11WindowsOnly) {
   DisplayVerdict verdict;
   if (env.display.empty()) {
-    verdict.error = IsWayland(env) ? texts::kWaylandWithoutX11 : texts::kNoDisplay;
+    verdict.error = env.Wayland() ? texts::kWaylandWithoutX11 : texts::kNoDisplay;
     return verdict;
   }
   if (!displayOpened) {
@@ -106,7 +109,7 @@ DisplayVerdict CheckDisplay(const DisplayEnvironment& env, bool displayOpened, W
     return verdict;
   }
   verdict.usable = true;
-  if (IsWayland(env) && kind == WindowSystemKind::X11) {
+  if (env.Wayland() && x11WindowsOnly) {
     verdict.note = texts::kWaylandOnX11;
   }
   return verdict;

@@ -1,15 +1,20 @@
 // What the program checks before it opens a window: the informational switches --help and
-// --version, and whether the session gives it an X11 display to work on.
+// --version, the window system asked for, and whether the session gives it an X11 display to
+// work on.
 #pragma once
 
-#include <functional>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/program_layout.h"
+#include "ports/window_system_backend.h"
 
 namespace tarvik {
+
+// The ways of placing windows, in the order --help lists them. The first serves every session
+// that no other recognises.
+using WindowSystemTable = std::span<const WindowSystemBackend* const>;
 
 enum class InfoRequest { None, Help, Version };
 
@@ -20,35 +25,27 @@ InfoRequest FindInfoRequest(int argc, const char* const* argv);
 // "Tarvik 32 Ver 2.5" and a line end.
 std::string VersionText();
 
-// The short usage, in Japanese and English lines, naming the directories where this installation
-// keeps its files.
-std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir);
+// The short usage, in Japanese and English lines, naming the ways of placing windows of `table`
+// and the directories where this installation keeps its files.
+std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir, WindowSystemTable table);
 
-// The session as the environment describes it.
-struct DisplayEnvironment {
-  std::string display;         // DISPLAY
-  std::string waylandDisplay;  // WAYLAND_DISPLAY
-  std::string sessionType;     // XDG_SESSION_TYPE
-  static DisplayEnvironment FromProcess();
-};
+// DISPLAY, WAYLAND_DISPLAY and XDG_SESSION_TYPE of this process.
+DisplayEnvironment ProcessDisplayEnvironment();
 
-// What places the other programs' windows: the X11 layer, or a compositor's own way.
-enum class WindowSystemKind { X11, KWin, Gnome };
-
-// --window-system=NAME, the last one given: the kind it names, or `error` (one line) for a name
-// that names none. Neither when the option is absent.
+// --window-system=NAME, the last one given: the entry of `table` it names, or `error` (one
+// line) for a name that names none. Neither when the option is absent.
 struct WindowSystemOption {
-  std::optional<WindowSystemKind> kind;
+  const WindowSystemBackend* backend = nullptr;
   std::string error;
 };
-WindowSystemOption FindWindowSystemOption(int argc, const char* const* argv);
+WindowSystemOption FindWindowSystemOption(int argc, const char* const* argv, WindowSystemTable table);
 // Whether `arg` is the option above (the program's own command-line rules leave it out).
 bool IsWindowSystemOption(std::string_view arg);
 
-// The window system for this session: the one asked for, else in a Wayland session the
-// compositor whose name is on the session bus (`busHasName`), else X11.
-WindowSystemKind ChooseWindowSystem(const DisplayEnvironment& env, std::optional<WindowSystemKind> asked,
-                                    const std::function<bool(const std::string& busName)>& busHasName);
+// The window system for this session: the one asked for, else the first entry that recognises
+// the session, else the first.
+const WindowSystemBackend& ChooseWindowSystem(const SessionFacts& session, const WindowSystemBackend* asked,
+                                              WindowSystemTable table);
 
 struct DisplayVerdict {
   bool usable = false;
@@ -59,8 +56,7 @@ struct DisplayVerdict {
 // Whether the program can run: its own windows are X11 windows (on XWayland in a Wayland
 // session), so it needs an X11 display that opened. `displayOpened` is the result of connecting
 // to `env.display` (false when it is empty). The note says that only X11 windows are placed when
-// the X11 layer places them in a Wayland session.
-DisplayVerdict CheckDisplay(const DisplayEnvironment& env, bool displayOpened,
-                            WindowSystemKind kind = WindowSystemKind::X11);
+// the way chosen places X11 windows only in a Wayland session.
+DisplayVerdict CheckDisplay(const DisplayEnvironment& env, bool displayOpened, bool x11WindowsOnly = true);
 
 }  // namespace tarvik

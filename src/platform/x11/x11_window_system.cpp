@@ -30,6 +30,9 @@ using namespace x11;
 std::int32_t ClampCoordinate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 std::int32_t ClampSize(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 1, 32767)); }
 
+// How long ShowWindow(Normal) waits for the window manager to restore a maximised window.
+constexpr std::chrono::milliseconds kRestoreWait{500};
+
 }  // namespace
 
 // The layer's pieces, and where the events go: what they say of the windows to the window
@@ -88,6 +91,8 @@ class X11WindowSystem::State final : public Connection::EventSink {
   X11Monitors monitors;
   bool serverSaverOn = false;
   bool eventLoopWatches = false;
+  std::function<void()> changed;
+  std::uint64_t eventsTold = 0;  // events handled when the change handler was last called
 };
 
 std::unique_ptr<X11WindowSystem> X11WindowSystem::Open(const char* display) {
@@ -105,7 +110,7 @@ void X11WindowSystem::BeginTick() {
   if (s.x.Lost()) return;
   s.moves.Recheck();
   // Not while a wait further up holds entries.
-  if (!s.restore.Waiting())
+  if (!Waiting())
     for (XWindowId w : s.windows.Evict()) s.moves.Forget(w);
 }
 
@@ -158,12 +163,12 @@ std::optional<std::uint32_t> X11WindowSystem::GetWindowProcessId(WindowHandle w)
   return t->facts.processId;
 }
 
-void X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t y, std::int32_t width,
+bool X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height) {
   State& s = *state_;
   XWindowId w = 0;
   Tracked* t = s.windows.KnownHandle(h, kNetState | kFrame | kSizeHints, &w);
-  if (!t) return;
+  if (!t) return false;
   // A maximised window ignores moves on most window managers.
   if (t->facts.Maximised()) s.manager.LeaveMaximised(w);
   const Point onRoot = x11monitors::ScreenToRoot(Point{x, y}, s.Origin());
@@ -171,6 +176,7 @@ void X11WindowSystem::SetWindowPos(WindowHandle h, std::int32_t x, std::int32_t 
   s.moves.Move(w, *t, Rect{left, top, left + ClampSize(width), top + ClampSize(height)});
   WindowTable<X11Window>::ForgetOuter(*t);
   s.x.Flush();
+  return true;
 }
 
 void X11WindowSystem::ShowWindow(WindowHandle h, ShowCommand command) {
@@ -184,8 +190,12 @@ void X11WindowSystem::ShowWindow(WindowHandle h, ShowCommand command) {
     return;
   }
   if (t->facts.Maximised()) {
-    // Complete before the call returns: the caller reads the restored rectangle next.
-    s.restore.LeaveMaximisedAndWait(w, s);
+    // Complete before the call returns: the caller reads the restored rectangle next. The
+    // window manager's answer is waited for, at most half a second, on the layer's connection.
+    if (const auto pending = s.restore.Request(w)) {
+      WaitUntil([&] { return s.restore.Over(*pending, s); }, kRestoreWait,
+                [&](std::chrono::milliseconds upTo) { s.x.WaitReadable(upTo); });
+    }
     if (s.x.Lost()) return;
     t = s.windows.table.Find(w);
     if (!t || !t->Alive()) return;
@@ -285,13 +295,14 @@ void X11WindowSystem::RestoreTitle(WindowHandle h, const SavedTitle& saved) {
   s.x.Sync();
 }
 
-Point X11WindowSystem::GetCursorPos() {
+std::optional<Point> X11WindowSystem::GetCursorPos() {
   State& s = *state_;
-  if (s.x.Lost()) return {};
+  if (s.x.Lost()) return std::nullopt;
   s.x.CountRoundTrip();
   Owned<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(s.x.c, xcb_query_pointer(s.x.c, s.x.root), nullptr));
   s.x.CheckLost();
-  return reply ? x11monitors::RootToScreen(Point{reply->root_x, reply->root_y}, s.Origin()) : Point{};
+  if (!reply) return std::nullopt;
+  return x11monitors::RootToScreen(Point{reply->root_x, reply->root_y}, s.Origin());
 }
 
 Rect X11WindowSystem::GetScreenRect() {
@@ -320,8 +331,6 @@ bool X11WindowSystem::ConnectionLost() const { return state_->x.Lost(); }
 void X11WindowSystem::SetConnectionLostHandler(std::function<void()> handler) {
   state_->x.SetLostHandler(std::move(handler));
 }
-
-void X11WindowSystem::SetWaitHandler(std::function<void()> handler) { state_->restore.SetHandler(std::move(handler)); }
 
 void X11WindowSystem::SetEventLoopWatchesConnection(bool watches) { state_->eventLoopWatches = watches; }
 
@@ -361,7 +370,19 @@ void X11WindowSystem::SetSkipTaskbarBeforeMap(WindowHandle h, bool skip) {
   }
 }
 
-WindowHandle X11WindowSystem::HandleOf(std::uint32_t xid) { return state_->windows.HandleFor(xid); }
+WindowHandle X11WindowSystem::HandleOfX11Window(std::uint32_t xid) { return state_->windows.HandleFor(xid); }
+
+void X11WindowSystem::SetChangeHandler(std::function<void()> handler) { state_->changed = std::move(handler); }
+
+void X11WindowSystem::TellEvents() {
+  State& s = *state_;
+  for (;;) {
+    BeginTick();
+    if (s.x.EventsHandled() == s.eventsTold) break;
+    s.eventsTold = s.x.EventsHandled();
+    if (s.changed) s.changed();
+  }
+}
 
 std::uint32_t X11WindowSystem::XidOf(WindowHandle h) { return state_->windows.XidOf(h).value_or(0); }
 

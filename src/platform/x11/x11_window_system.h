@@ -55,7 +55,7 @@ class X11WindowSystem final : public WindowSystem {
   Text GetWindowText(WindowHandle w) override;
   Rect GetWindowRect(WindowHandle w) override;
   std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
-  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+  bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
   void ShowWindow(WindowHandle w, ShowCommand command) override;
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
@@ -64,9 +64,13 @@ class X11WindowSystem final : public WindowSystem {
   // WM_NAME and _NET_WM_NAME, each with its type, format and bytes, or its absence.
   std::unique_ptr<SavedTitle> SaveTitle(WindowHandle w) override;
   void RestoreTitle(WindowHandle w, const SavedTitle& saved) override;
-  Point GetCursorPos() override;
+  std::optional<Point> GetCursorPos() override;
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
+  // Any window of the server by its X id, the program's own among them.
+  WindowHandle HandleOfX11Window(std::uint32_t xid) override;
+  // Called by TellEvents() when the events handled since it last was have brought anything.
+  void SetChangeHandler(std::function<void()> handler) override;
 
   // The connection to the X server is gone (the server ended or dropped it). From then on every
   // question reads as "no window" and nothing is sent; the program should end. It never breaks a
@@ -82,11 +86,12 @@ class X11WindowSystem final : public WindowSystem {
   // socket itself, which saves a system call per tick. Off by default.
   void SetEventLoopWatchesConnection(bool watches);
   // Reads and handles the events that wait on the connection (notices a lost connection too).
+  // While the layer waits for the window manager (ShowWindow(Normal) of a maximised window waits
+  // up to 500 ms for the restore), the wait handler is called about every 10 ms.
   void ReadEvents();
-  // Called about every 10 ms while the layer waits for the window manager (ShowWindow(Normal)
-  // of a maximised window waits up to 500 ms for the restore), so that the program can handle
-  // its own events meanwhile. It may call the layer again.
-  void SetWaitHandler(std::function<void()> handler);
+  // For the program's event loop: collects what the connection has brought and calls the change
+  // handler for as long as events were handled since it was last called, wherever they were read.
+  void TellEvents();
   // Events handled so far, wherever they were read: a program that follows the windows by events
   // sees from it whether a ReadEvents() brought anything.
   std::uint64_t EventsHandled() const;
@@ -104,8 +109,6 @@ class X11WindowSystem final : public WindowSystem {
   // window managers drop the state when a window is withdrawn: the program's own windows repeat
   // this before every show.
   void SetSkipTaskbarBeforeMap(WindowHandle w, bool skip);
-  // The handle of one of the program's own windows, from the X id its toolkit gives it.
-  WindowHandle HandleOf(std::uint32_t xid);
   // The X id of the window with handle `h`; 0 once that window is gone.
   std::uint32_t XidOf(WindowHandle h);
   // The screen (the root window) in X11 pixels; follows changes of the screen size.

@@ -6,9 +6,10 @@
 namespace tarvik {
 
 void ScreenSaverCorner::Step() {
-  const Point cursor = windows_.GetCursorPos();
+  const std::optional<Point> cursor = windows_.GetCursorPos();
   const bool saverRunning = windows_.IsScreenSaverRunning();
-  const bool inCorner = cursor.x == 0 && cursor.y == lastPixelRow_();
+  // An unknown pointer is in no corner.
+  const bool inCorner = cursor && cursor->x == 0 && cursor->y == lastPixelRow_();
   if (started_) {
     if (saverRunning) saverSeen_ = true;
     if (!started_->Running() && (!inCorner || (saverSeen_ && !saverRunning))) {

@@ -1,18 +1,15 @@
 // Tarvik 32: the process does nothing but load and show the main window.
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -30,14 +27,13 @@
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/session_bus/session_bus.h"
 #include "platform/qt/fontconfig_faces.h"
-#include "platform/gnome/gnome_window_system.h"
-#include "platform/kwin/kwin_window_system.h"
 #include "platform/x11/instance_guard.h"
 #include "platform/x11/x11_window_system.h"
 #include "resources/texts.h"
 #include "settings/ini_profile_store.h"
 #include "ui/app/main_controller.h"
-#include "watch/event_burst.h"
+#include "ui/app/window_system_table.h"
+#include "ui/app/x11_event_pump.h"
 #include "ui/dialogs/twips.h"
 #include "ui/main/program_icon.h"
 
@@ -45,30 +41,18 @@ using namespace tarvik;
 
 namespace {
 
-// How long the start waits for KWin to run the program's script.
-constexpr int kKWinStartMs = 2000;
+// How long the start waits for the window system that places to be ready (a compositor's script
+// to report the screen and the windows).
+constexpr int kReadyWaitMs = 2000;
 
-// The layer that runs a script in KWin, if any: the script goes with the program.
-KWinWindowSystem* g_kwin = nullptr;
-
-// Hands each event the toolkit reads from its own X connection to a function, and lets the
-// toolkit go on with it.
-class ToolkitEventTap : public QAbstractNativeEventFilter {
- public:
-  explicit ToolkitEventTap(std::function<void(const void*)> tap) : tap_(std::move(tap)) {}
-  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-    if (eventType == "xcb_generic_event_t") tap_(message);
-    return false;
-  }
-
- private:
-  std::function<void(const void*)> tap_;
-};
+// The window system the rules place windows through, once it is there: what it runs inside its
+// window system goes with the program.
+WindowSystem* g_placing = nullptr;
 
 // Ends the process at once: every file the program writes is already complete on the disk.
 [[noreturn]] void ExitNow() {
   std::fflush(nullptr);
-  if (g_kwin != nullptr) g_kwin->StopScript();
+  if (g_placing != nullptr) g_placing->Stop();
   ::_exit(0);
 }
 
@@ -83,6 +67,16 @@ Text CommandLineOf(int argc, char** argv) {
   return text::FromUtf8(line);
 }
 
+// --help and --version print and end the program: its exit status. Nothing otherwise.
+std::optional<int> AnswerInfoRequest(int argc, char** argv, const ProgramLayout& layout, const std::string& windowsDir) {
+  switch (FindInfoRequest(argc, argv)) {
+    case InfoRequest::Help: std::fputs(UsageText(layout, windowsDir, WindowSystems()).c_str(), stdout); return 0;
+    case InfoRequest::Version: std::fputs(VersionText().c_str(), stdout); return 0;
+    case InfoRequest::None: break;
+  }
+  return std::nullopt;
+}
+
 // Keeps the main window's taskbar button as the tray setting wants it: the window manager forgets
 // the state when a window is hidden, so it is written again before every show.
 class TaskbarButton : public QObject {
@@ -92,7 +86,7 @@ class TaskbarButton : public QObject {
   }
   void Set(bool show) {
     show_ = show;
-    const WindowHandle id = windows_.HandleOf(static_cast<std::uint32_t>(window_.winId()));
+    const WindowHandle id = windows_.HandleOfX11Window(static_cast<std::uint32_t>(window_.winId()));
     if (window_.isVisible()) {
       windows_.SetSkipTaskbar(id, !show_);
     } else {
@@ -103,7 +97,7 @@ class TaskbarButton : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &window_ && event->type() == QEvent::Show && !show_) {
-      windows_.SetSkipTaskbarBeforeMap(windows_.HandleOf(static_cast<std::uint32_t>(window_.winId())), true);
+      windows_.SetSkipTaskbarBeforeMap(windows_.HandleOfX11Window(static_cast<std::uint32_t>(window_.winId())), true);
     }
     return false;
   }
@@ -119,9 +113,17 @@ class TaskbarButton : public QObject {
 // to use X11 would not lock a Wayland session.
 class ToolkitEnvironment {
  public:
-  void Set(const char* name, const char* value) {
-    saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-    qputenv(name, value);
+  // The program's own windows are X11 windows, in a Wayland session too (on XWayland), so that
+  // the window manager's hints for centring and the tray work as on X11. A platform the user
+  // has chosen stands.
+  ToolkitEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) Set("QT_QPA_PLATFORM", "xcb");
+    // The program places windows in X11 pixels; its own windows are laid out in them too.
+    Set("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // What the program repaints while it runs is small (the clock line's last characters each
+    // second): sent in the request itself, it costs less than through shared memory, whose every
+    // use waits for the server to be done with the last. A setting of the user's own stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) Set("QT_XCB_NO_MITSHM", "1");
   }
   void Restore() {
     for (const Saved& s : saved_) {
@@ -135,6 +137,10 @@ class ToolkitEnvironment {
   }
 
  private:
+  void Set(const char* name, const char* value) {
+    saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    qputenv(name, value);
+  }
   struct Saved {
     const char* name;
     bool wasSet;
@@ -143,12 +149,189 @@ class ToolkitEnvironment {
   std::vector<Saved> saved_;
 };
 
+// The toolkit's application object, made with the toolkit's settings of the program.
+struct ToolkitApplication {
+  ToolkitApplication(int& argc, char** argv) : app(argc, argv) {
+    environment.Restore();
+    QApplication::setApplicationName(QStringLiteral("Tarvik32"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallJapaneseQtTranslation(app);
+  }
+  ToolkitEnvironment environment;
+  QApplication app;
+};
+
+// Without an X11 display nothing can be placed: says so in one line before Qt or any file is
+// touched (Qt would abort on a display it cannot open). The X11 layer on the display otherwise.
+std::unique_ptr<X11WindowSystem> OpenDisplay(const DisplayEnvironment& env) {
+  std::unique_ptr<X11WindowSystem> windows = env.display.empty() ? nullptr : X11WindowSystem::Open();
+  const DisplayVerdict verdict = CheckDisplay(env, windows != nullptr);
+  if (verdict.usable) return windows;
+  std::fprintf(stderr, "%s\n", verdict.error.c_str());
+  return nullptr;
+}
+
 // The controller that ends the program when Qt's own display connection breaks: Qt then calls
 // exit(), whose handlers still find the controller alive on main's stack.
 MainController* g_endingController = nullptr;
 
 void EndAtExit() {
   if (g_endingController != nullptr) g_endingController->EndFromOutside(true);
+}
+
+// The desktop's services the controller uses beside the window systems.
+class DesktopServices {
+ public:
+  explicit DesktopServices(X11WindowSystem& windows) : windows_(windows) {}
+  void AddTo(AppServices& services) {
+    services.notifier = &notifier_;
+#ifdef TARVIK_HAVE_SOUND
+    services.sound = &sound_;
+#endif
+    // The program's own windows are centred in the primary monitor, in the toolkit's coordinates.
+    services.screenArea = [this] {
+      const Rect primary = windows_.PrimaryMonitor();
+      return QRect(primary.left, primary.top, primary.Width(), primary.Height());
+    };
+  }
+
+ private:
+  X11WindowSystem& windows_;
+  BusNotifier notifier_;
+#ifdef TARVIK_HAVE_SOUND
+  CanberraSoundPlayer sound_;
+#endif
+};
+
+// What goes wrong from the start on is told on stderr, in a box once the main window is there,
+// and in its notices menu while it lasts.
+struct Notices {
+  NoticeBoard board;
+  MainController* controller = nullptr;
+  NoticeSink Sink() {
+    return [this](const Notice& notice) {
+      if (!board.Post(notice)) return;
+      std::fprintf(stderr, "%s\n", notice.line.c_str());
+      if (controller != nullptr) controller->NoticesChanged();
+    };
+  }
+};
+
+// The X11 layer runs for the program's own windows whatever places the others'.
+void ConnectX11Layer(X11WindowSystem& windows) {
+  windows.SetConnectionLostHandler([] { ExitNow(); });
+  // While the layer waits for the window manager (a restore), the windows keep being drawn; the
+  // user's input and the connection's own events wait until it is done.
+  windows.SetWaitHandler([] {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  });
+}
+
+// The window system the session's entry of the table makes, or the X11 layer itself. The entry
+// may have questions for the user, which `offers` takes.
+std::unique_ptr<WindowSystem> MakePlacing(const WindowSystemBackend& chosen, X11WindowSystem& windows,
+                                          const ProgramLayout& layout, const NoticeSink& tell, bool anotherInstance,
+                                          std::vector<UserOffer>& offers) {
+  BackendContext context{
+      .x11 = windows,
+      .programFile = [&layout](const std::string& name) { return ProgramCodePath(layout, name); },
+      .tell = tell,
+      .anotherInstance = anotherInstance,
+      .offer = [&offers](UserOffer offer) { offers.push_back(std::move(offer)); },
+  };
+  return chosen.make(context);
+}
+
+// Each question of the window system that still stands is asked once the event loop runs.
+void ScheduleOffers(const std::vector<UserOffer>& offers, QWidget& window, MessageBoxes& boxes) {
+  for (const UserOffer& offer : offers) {
+    if (!offer.stillOpen()) continue;
+    QTimer::singleShot(0, &window, [&boxes, offer] {
+      if (!offer.stillOpen()) return;
+      if (boxes.Show(offer.question(), offer.title, MessageStyle::Question) == kAnswerYes) offer.accepted();
+    });
+  }
+}
+
+// A layer that hears of the windows from its window system: the load step sees its screen and
+// windows when it reports them within a moment.
+void WaitUntilReady(const WindowSystem& placing) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!placing.Ready() && waited.elapsed() < kReadyWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+}
+
+// What the user is told once the main window's boxes can show it.
+void WarnFromTheStart(IniProfileStore& profile, MessageBoxes& boxes, bool anotherInstance) {
+  profile.SetTooLargeHandler([&boxes](const std::string& path) {
+    boxes.Show(texts::kProfileTooLargeBefore + text::FromUtf8(path) + texts::kProfileTooLargeAfter,
+               texts::kProfileTooLargeTitle, MessageStyle::Exclamation);
+  });
+  // Without a Japanese face every text of the program is empty boxes: the user is told, in a
+  // message that starts in English, and on stderr (once: not again by a second start).
+  if (!anotherInstance && !HasJapaneseFace()) {
+    std::fprintf(stderr, "%s\n", texts::kNoJapaneseFontLine);
+    boxes.Show(texts::kNoJapaneseFont, texts::kNoJapaneseFontTitle, MessageStyle::Exclamation);
+  }
+}
+
+// Ending from outside runs the unload step without questions, at any moment, even while a
+// message box or a dialog waits for the user: the display gone, an ending signal, the session's
+// end. The watch of the signals' pipe, if there is one.
+std::unique_ptr<QSocketNotifier> EndFromOutsideWhenAsked(QApplication& app, X11WindowSystem& windows,
+                                                         MainController& controller, int endingSignals) {
+  windows.SetConnectionLostHandler([&controller] { controller.EndFromOutside(true); });
+  g_endingController = &controller;
+  std::atexit(EndAtExit);
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&controller](QSessionManager& session) {
+    const bool mayAsk = session.allowsInteraction();
+    controller.SessionEnding(mayAsk);
+    if (mayAsk) session.release();
+  });
+  if (endingSignals < 0) return nullptr;
+  auto signalWatch = std::make_unique<QSocketNotifier>(endingSignals, QSocketNotifier::Read);
+  QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [&controller, endingSignals] {
+    if (TakeEndingSignal(endingSignals) != 0) controller.EndFromOutside(false);
+  });
+  return signalWatch;
+}
+
+// The guard was taken from a process of another program that held it.
+void TellGuardTaken(const NoticeSink& tell, const std::string& holder) {
+  tell({NoticeTopic::InstanceGuard, texts::kInstanceGuardTakenBefore + holder + texts::kInstanceGuardTakenAfter});
+}
+
+// The single-instance guard lives on the X server the program runs on, whatever name the display
+// goes by; nullptr, after telling so, where there is none.
+std::unique_ptr<X11InstanceGuard> OpenGuard(const DisplayEnvironment& env, const NoticeSink& tell) {
+  std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();
+  if (!guard) tell({NoticeTopic::InstanceGuard, texts::kNoInstanceGuard + env.display});
+  if (guard && !guard->TakenFrom().empty()) TellGuardTaken(tell, guard->TakenFrom());
+  return guard;
+}
+
+// Another client that destroys the main window ends the program as the loss of the display does
+// (unsaved edits go to the recovery file); a window the toolkit made anew for itself is named
+// again instead. A later start's request restores the main window; a guard taken later from
+// another program's process is told. The watch of the guard's connection, if there is a guard.
+std::unique_ptr<QSocketNotifier> FollowGuard(X11InstanceGuard* guard, QWidget& window, MainController& controller,
+                                             const NoticeSink& tell) {
+  if (guard == nullptr) return nullptr;
+  guard->SetMainWindowDestroyedHandler([guard, &window, &controller](std::uint32_t xid) {
+    const auto now = static_cast<std::uint32_t>(window.internalWinId());
+    if (now == xid) {
+      controller.EndFromOutside(false);
+    } else if (now != 0) {
+      guard->SetMainWindow(now);
+    }
+  });
+  guard->SetRestoreRequestedHandler([&controller] { controller.RestoreAtAnotherStart(); });
+  guard->SetTakenFromImpostorHandler([tell](const std::string& holder) { TellGuardTaken(tell, holder); });
+  auto guardWatch = std::make_unique<QSocketNotifier>(guard->ConnectionFd(), QSocketNotifier::Read);
+  QObject::connect(guardWatch.get(), &QSocketNotifier::activated, [guard] { guard->ReadEvents(); });
+  return guardWatch;
 }
 
 }  // namespace
@@ -160,140 +343,45 @@ int main(int argc, char** argv) {
   // Where the files lie: decided once, before anything is read or written.
   const ProgramLayout layout = CurrentProgramLayout();
   const std::string windowsDir = WindowsDirectory();
-  switch (FindInfoRequest(argc, argv)) {
-    case InfoRequest::Help:
-      std::fputs(UsageText(layout, windowsDir).c_str(), stdout);
-      return 0;
-    case InfoRequest::Version:
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
-    case InfoRequest::None:
-      break;
-  }
-
-  const WindowSystemOption windowSystemOption = FindWindowSystemOption(argc, argv);
+  if (const std::optional<int> status = AnswerInfoRequest(argc, argv, layout, windowsDir)) return *status;
+  const WindowSystemOption windowSystemOption = FindWindowSystemOption(argc, argv, WindowSystems());
   if (!windowSystemOption.error.empty()) {
     std::fprintf(stderr, "%s\n", windowSystemOption.error.c_str());
     return 1;
   }
 
-  // Without an X11 display nothing can be placed: say so in one line before Qt or any file is
-  // touched (Qt would abort on a display it cannot open).
-  const DisplayEnvironment displayEnv = DisplayEnvironment::FromProcess();
-  std::unique_ptr<X11WindowSystem> windows = displayEnv.display.empty() ? nullptr : X11WindowSystem::Open();
-  const DisplayVerdict verdict = CheckDisplay(displayEnv, windows != nullptr);
-  if (!verdict.usable) {
-    std::fprintf(stderr, "%s\n", verdict.error.c_str());
-    return 1;
-  }
-  // The program's own windows are X11 windows, in a Wayland session too (on XWayland), so that
-  // the window manager's hints for centring and the tray work as on X11. A platform the user
-  // has chosen stands.
-  ToolkitEnvironment toolkitEnvironment;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) toolkitEnvironment.Set("QT_QPA_PLATFORM", "xcb");
-  // The program places windows in X11 pixels; its own windows are laid out in them too.
-  toolkitEnvironment.Set("QT_ENABLE_HIGHDPI_SCALING", "0");
-  // What the program repaints while it runs is small (the clock line's last characters each
-  // second): sent in the request itself, it costs less than through shared memory, whose every
-  // use waits for the server to be done with the last. A setting of the user's own stands.
-  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) toolkitEnvironment.Set("QT_XCB_NO_MITSHM", "1");
-  QApplication app(argc, argv);
-  toolkitEnvironment.Restore();
-  QApplication::setApplicationName(QStringLiteral("Tarvik32"));
-  QApplication::setQuitOnLastWindowClosed(false);
-  InstallJapaneseQtTranslation(app);
+  const DisplayEnvironment displayEnv = ProcessDisplayEnvironment();
+  const std::unique_ptr<X11WindowSystem> windows = OpenDisplay(displayEnv);
+  if (!windows) return 1;
+  ToolkitApplication toolkit(argc, argv);
+  QApplication& app = toolkit.app;
 
-  // Other programs' windows are placed through KWin in a Plasma Wayland session, else through
-  // the X server.
-  const WindowSystemKind kind = ChooseWindowSystem(displayEnv, windowSystemOption.kind, SessionBusHasName);
-  // What goes wrong from here on is told on stderr, in a box once the main window is there, and in
-  // its notices menu while it lasts.
-  NoticeBoard notices;
-  MainController* noticeController = nullptr;
-  const NoticeSink tell = [&](const Notice& notice) {
-    if (!notices.Post(notice)) return;
-    std::fprintf(stderr, "%s\n", notice.line.c_str());
-    if (noticeController != nullptr) noticeController->NoticesChanged();
-  };
-  const std::string placementNote = CheckDisplay(displayEnv, true, kind).note;
+  // Other programs' windows are placed the way the session's entry of the table places them.
+  const WindowSystemBackend& chosen =
+      ChooseWindowSystem(SessionFacts{displayEnv, SessionBusHasName}, windowSystemOption.backend, WindowSystems());
+  Notices notices;
+  const NoticeSink tell = notices.Sink();
+  const std::string placementNote = CheckDisplay(displayEnv, true, chosen.x11WindowsOnly).note;
   if (!placementNote.empty()) tell({NoticeTopic::WindowSystem, placementNote});
   SubstituteJapaneseFace(ToQString(texts::kDefaultFontFace));
   UseFaceForApplication(ToQString(texts::kDefaultFontFace));
-
-  windows->SetConnectionLostHandler([] { ExitNow(); });
-  // The event loop tells when the layer's connection has events, so ticks need not ask.
-  windows->SetEventLoopWatchesConnection(true);
-  QSocketNotifier connectionWatch(windows->ConnectionFd(), QSocketNotifier::Read);
-  // While the layer waits for the window manager (a restore), the windows keep being drawn; the
-  // user's input and the connection's own events wait until it is done.
-  windows->SetWaitHandler([] {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-  });
+  ConnectX11Layer(*windows);
 
   PosixFiles files;
-  // The single-instance guard lives on the X server the program runs on, whatever name the
-  // display goes by.
-  std::unique_ptr<X11InstanceGuard> guard = X11InstanceGuard::Open();
-  if (!guard) tell({NoticeTopic::InstanceGuard, texts::kNoInstanceGuard + displayEnv.display});
-  const auto tellGuardTaken = [&](const std::string& holder) {
-    tell({NoticeTopic::InstanceGuard, texts::kInstanceGuardTakenBefore + holder + texts::kInstanceGuardTakenAfter});
-  };
-  if (guard && !guard->TakenFrom().empty()) tellGuardTaken(guard->TakenFrom());
+  const std::unique_ptr<X11InstanceGuard> guard = OpenGuard(displayEnv, tell);
   const bool anotherInstance = guard && !guard->Held();
-  std::unique_ptr<KWinWindowSystem> kwin;
-  // A second start finds and brings forward the running instance's main window through X11,
-  // which the running instance's window is on: the KWin script and its bus name are the running
-  // instance's.
-  if (kind == WindowSystemKind::KWin && !anotherInstance) {
-    // Code that runs inside KWin: the program's own file only.
-    kwin = std::make_unique<KWinWindowSystem>(ProgramCodePath(layout, "tarvik32_kwin.js"), tell);
-    // Another process holds the program's bus name: nothing goes to KWin, and the X11 layer
-    // places XWayland's windows, as in a GNOME session without the extension.
-    if (kwin->NameTaken()) kwin.reset();
-    g_kwin = kwin.get();
-  }
-  // In a GNOME session the program's Shell extension places the windows; while it is not there
-  // (not installed, not enabled, GNOME Shell restarting) the X11 layer places XWayland's.
-  std::unique_ptr<GnomeWindowSystem> gnome;
-  if (kind == WindowSystemKind::Gnome) {
-    gnome = std::make_unique<GnomeWindowSystem>(
-        *windows, [&](std::uint32_t xid) { return windows->HandleOf(xid); }, tell);
-    gnome->Start();
-  }
+  std::vector<UserOffer> offers;
+  const std::unique_ptr<WindowSystem> made = MakePlacing(chosen, *windows, layout, tell, anotherInstance, offers);
   // The window system the rules place windows through; the program's own windows are X11's.
-  WindowSystem& placing = kwin    ? static_cast<WindowSystem&>(*kwin)
-                          : gnome ? static_cast<WindowSystem&>(*gnome)
-                                  : *windows;
+  WindowSystem& placing = made ? *made : *windows;
+  g_placing = &placing;
   // The handle, in the window system the rules use, of one of the program's X11 windows.
-  const auto handleOfX11 = [&](std::uint32_t xid) {
-    if (kwin) {
-      // KWin 6 gives no X id: the window is told by what X11 says of it.
-      const WindowHandle x11 = windows->HandleOf(xid);
-      std::optional<KWinWindowSystem::X11WindowFacts> facts;
-      if (x11 != 0) {
-        facts = KWinWindowSystem::X11WindowFacts{windows->GetWindowProcessId(x11), windows->GetClassName(x11),
-                                                 windows->GetWindowText(x11), windows->GetWindowRect(x11)};
-      }
-      return kwin->HandleOfX11Window(xid, facts);
-    }
-    if (gnome) return gnome->HandleOf(xid);
-    return windows->HandleOf(xid);
-  };
-  const auto handleOfOwn = [&](QWidget& w) { return handleOfX11(static_cast<std::uint32_t>(w.winId())); };
+  const auto handleOfOwn = [&](QWidget& w) { return placing.HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); };
   IniProfileStore profile(files, windowsDir + kProfileFileName);
 
   Form1Window window(TwipsPerPixelOf());
   QtMessageBoxes boxes(&window);
-  profile.SetTooLargeHandler([&boxes](const std::string& path) {
-    boxes.Show(texts::kProfileTooLargeBefore + text::FromUtf8(path) + texts::kProfileTooLargeAfter,
-               texts::kProfileTooLargeTitle, MessageStyle::Exclamation);
-  });
-  // Without a Japanese face every text of the program is empty boxes: the user is told, in a
-  // message that starts in English, and on stderr (once: not again by a second start).
-  if (!anotherInstance && !HasJapaneseFace()) {
-    std::fprintf(stderr, "%s\n", texts::kNoJapaneseFontLine);
-    boxes.Show(texts::kNoJapaneseFont, texts::kNoJapaneseFontTitle, MessageStyle::Exclamation);
-  }
+  WarnFromTheStart(profile, boxes, anotherInstance);
   TrayIcon tray(ProgramIcon());
   TaskbarButton taskbar(*windows, window);
   // The mark by which a later start finds this instance's main window.
@@ -308,129 +396,29 @@ int main(int argc, char** argv) {
                        windowsDir,
                        CommandLineOf(argc, argv),
                        [&] { return anotherInstance; },
-                       [&] { return guard ? handleOfX11(guard->RunningMainWindow()) : WindowHandle{0}; },
+                       [&] { return guard ? placing.HandleOfX11Window(guard->RunningMainWindow()) : WindowHandle{0}; },
                        [&](QWidget&, bool show) { taskbar.Set(show); },
                        handleOfOwn,
                        [] { ExitNow(); }};
-  BusNotifier notifier;
-  services.notifier = &notifier;
   services.askRunningInstanceToRestore = [&] { return guard && guard->AskRunningInstanceToRestore(); };
-  services.notices = &notices;
+  services.notices = &notices.board;
   services.tell = tell;
-#ifdef TARVIK_HAVE_SOUND
-  CanberraSoundPlayer sound;
-  services.sound = &sound;
-#endif
-  services.screenArea = [&] {
-    const Rect primary = windows->PrimaryMonitor();
-    return QRect(primary.left, primary.top, primary.Width(), primary.Height());
-  };
+  DesktopServices desktop(*windows);
+  desktop.AddTo(services);
   MainController controller(std::move(services), window);
-  // Where GNOME Shell can enable the extension (installed, known, not enabled), the program offers
-  // it once after the start, and asks the Shell on the user's yes.
-  if (gnome && gnome->EnableOffered()) {
-    QTimer::singleShot(0, &window, [&] {
-      if (!gnome->EnableOffered()) return;
-      const Text question = text::FromUtf8(texts::NamingExtension(texts::kGnomeEnableQuestion, gnome->ExtensionUuid()));
-      if (boxes.Show(question, texts::kNoticeGnomeExtensionTitle, MessageStyle::Question) == kAnswerYes) {
-        gnome->EnableExtension();
-      }
-    });
-  }
-  noticeController = &controller;
+  ScheduleOffers(offers, window, boxes);
+  notices.controller = &controller;
 
-  // Ending from outside runs the unload step without questions, at any moment, even while a
-  // message box or a dialog waits for the user.
-  windows->SetConnectionLostHandler([&] { controller.EndFromOutside(true); });
-  g_endingController = &controller;
-  std::atexit(EndAtExit);
-  std::unique_ptr<QSocketNotifier> signalWatch;
-  if (endingSignals >= 0) {
-    signalWatch = std::make_unique<QSocketNotifier>(endingSignals, QSocketNotifier::Read);
-    QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [&] {
-      if (TakeEndingSignal(endingSignals) != 0) controller.EndFromOutside(false);
-    });
-  }
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&](QSessionManager& session) {
-    const bool mayAsk = session.allowsInteraction();
-    controller.SessionEnding(mayAsk);
-    if (mayAsk) session.release();
-  });
-
-  // Another client that destroys the main window ends the program as the loss of the display
-  // does (unsaved edits go to the recovery file); a window the toolkit made anew for itself is
-  // named again instead.
-  std::unique_ptr<QSocketNotifier> guardWatch;
-  if (guard) {
-    guard->SetMainWindowDestroyedHandler([&](std::uint32_t xid) {
-      const auto now = static_cast<std::uint32_t>(window.internalWinId());
-      if (now == xid) {
-        controller.EndFromOutside(false);
-      } else if (now != 0) {
-        guard->SetMainWindow(now);
-      }
-    });
-    guard->SetRestoreRequestedHandler([&] { controller.RestoreAtAnotherStart(); });
-    guard->SetTakenFromImpostorHandler(tellGuardTaken);
-    guardWatch = std::make_unique<QSocketNotifier>(guard->ConnectionFd(), QSocketNotifier::Read);
-    QObject::connect(guardWatch.get(), &QSocketNotifier::activated, [&] { guard->ReadEvents(); });
-  }
+  const std::unique_ptr<QSocketNotifier> signalWatch = EndFromOutsideWhenAsked(app, *windows, controller, endingSignals);
+  const std::unique_ptr<QSocketNotifier> guardWatch = FollowGuard(guard.get(), window, controller, tell);
 
   controller.TidyUpOnWindowEvents();
-  // Events are read when the connection has some; before the loop sleeps, those that came along
-  // with a reply (they never make the connection readable) are handled too, which needs no
-  // system call. The controller is told of every event handled since it was last told, wherever
-  // it was read, until no more come.
-  std::uint64_t eventsTold = 0;
-  // Whether the controller is told of the events on the layer's connection (see below).
-  const auto controllerFollowsConnection = [&] { return !kwin && !(gnome && gnome->ExtensionActive()); };
-  const auto tellEvents = [&] {
-    for (;;) {
-      windows->BeginTick();
-      if (windows->EventsHandled() == eventsTold) break;
-      eventsTold = windows->EventsHandled();
-      // Through KWin the X server holds only the program's own windows: nothing to look at.
-      // While the GNOME Shell extension is there, its reports tell the controller instead.
-      if (!controllerFollowsConnection()) continue;
-      controller.WindowEventsRead();
-    }
-  };
-  QTimer burstTimer;
-  burstTimer.setSingleShot(true);
-  burstTimer.setTimerType(Qt::PreciseTimer);
-  EventBurst burst({
-      .readEvents = [&] { windows->ReadEvents(); },
-      .tell = tellEvents,
-      .quickMove = [&] { return controller.State().QuickMove; },
-      .foreground = [&] { return windows->GetForegroundWindow(); },
-      // Where the controller does not follow the connection, no change of it is to be told at once.
-      .foregroundSeen = [&] {
-        return controllerFollowsConnection() ? controller.ForegroundSeen() : windows->GetForegroundWindow();
-      },
-      .watchConnection = [&](bool on) { connectionWatch.setEnabled(on); },
-      .startTimer = [&](int milliseconds) { burstTimer.start(milliseconds); },
-      .stopTimer = [&] { burstTimer.stop(); },
-  });
-  QObject::connect(&connectionWatch, &QSocketNotifier::activated, [&] { burst.ConnectionReadable(); });
-  ToolkitEventTap foregroundNotices([&](const void* event) {
-    if (!windows->TakeForegroundNotice(event) || !burst.ForegroundNotice()) return;
-    QMetaObject::invokeMethod(&burstTimer, [&] { burst.QueuedCheck(); }, Qt::QueuedConnection);
-  });
-  app.installNativeEventFilter(&foregroundNotices);
-  QObject::connect(&burstTimer, &QTimer::timeout, [&] { burst.TimerFired(); });
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                   [&] { burst.AboutToBlock(); });
-  // KWin's reports come by the event loop, a burst of them at once. The load step sees KWin's
-  // screen and windows when the script answers within a moment.
-  if (kwin) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!kwin->Ready() && waited.elapsed() < kKWinStartMs) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    kwin->SetChangeHandler([&] { controller.WindowEventsRead(); });
-  }
-  if (gnome) gnome->SetChangeHandler([&] { controller.WindowEventsRead(); });
+  const X11EventPump pump(app, *windows,
+                          {.quickMove = [&] { return controller.State().QuickMove; },
+                           .foreground = [&] { return placing.GetForegroundWindow(); },
+                           .foregroundSeen = [&] { return controller.ForegroundSeen(); }});
+  WaitUntilReady(placing);
+  placing.SetChangeHandler([&] { controller.WindowEventsRead(); });
   if (!controller.Start()) ExitNow();
   // Events that came with the replies of the load step's questions.
   if (guard) guard->ReadEvents();

@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
   ::setenv("XAUTHORITY", session.xauthority().c_str(), 1);
   auto x11 = X11WindowSystem::Open(session.display().c_str());
   if (!x11) return 1;
-  GnomeWindowSystem windows(*x11, [&](std::uint32_t xid) { return x11->HandleOf(xid); },
-                            [](const Notice& n) { std::fprintf(stderr, "%s\n", n.line.c_str()); },
+  GnomeWindowSystem windows(*x11, [](const Notice& n) { std::fprintf(stderr, "%s\n", n.line.c_str()); },
                             session.busAddress());
   windows.Start();
   const auto until = [&](auto done, std::chrono::milliseconds timeout) {

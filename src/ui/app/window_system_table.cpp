@@ -1,0 +1,20 @@
+#include "ui/app/window_system_table.h"
+
+#include "platform/gnome/gnome_backend.h"
+#include "platform/kwin/kwin_backend.h"
+#include "platform/x11/x11_backend.h"
+
+namespace tarvik {
+namespace {
+
+constexpr const WindowSystemBackend* kWindowSystems[] = {
+    &kX11Backend,
+    &kKWinBackend,
+    &kGnomeBackend,
+};
+
+}  // namespace
+
+WindowSystemTable WindowSystems() { return kWindowSystems; }
+
+}  // namespace tarvik
