@@ -242,7 +242,7 @@ void X11WindowSystem::SetWindowText(WindowHandle h, const Text& title) {
   // WM_NAME alone (xterm) would otherwise show our text forever, since WM_NAME changes of its
   // own would stay hidden behind it.
   if (t->extra.hasNetName) {
-    xcb_change_property(s.x.c, XCB_PROP_MODE_REPLACE, w, s.x.ewmh._NET_WM_NAME, s.x.ewmh.UTF8_STRING, 8,
+    xcb_change_property(s.x.c, XCB_PROP_MODE_REPLACE, w, s.x.atoms._NET_WM_NAME, s.x.atoms.UTF8_STRING, 8,
                         static_cast<std::uint32_t>(utf8.size()), utf8.data());
   }
   // WM_NAME in an ICCCM encoding (STRING, else COMPOUND_TEXT); UTF8_STRING when that cannot
@@ -254,7 +254,7 @@ void X11WindowSystem::SetWindowText(WindowHandle h, const Text& title) {
     xcb_change_property(s.x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, static_cast<xcb_atom_t>(property.encoding), 8,
                         static_cast<std::uint32_t>(property.nitems), property.value);
   } else {
-    xcb_change_property(s.x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, s.x.ewmh.UTF8_STRING, 8,
+    xcb_change_property(s.x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, s.x.atoms.UTF8_STRING, 8,
                         static_cast<std::uint32_t>(utf8.size()), utf8.data());
   }
   if (property.value) XFree(property.value);
@@ -276,7 +276,7 @@ std::unique_ptr<WindowSystem::SavedTitle> X11WindowSystem::SaveTitle(WindowHandl
   const auto w = s.windows.XidOf(h);
   if (!w || s.x.Lost()) return nullptr;
   s.x.CountRoundTrip();
-  auto properties = x11title::Read(s.x.c, *w, s.x.ewmh._NET_WM_NAME);
+  auto properties = x11title::Read(s.x.c, *w, s.x.atoms._NET_WM_NAME);
   s.x.CheckLost();
   if (!properties) return nullptr;
   return std::make_unique<X11SavedTitle>(std::move(*properties));
@@ -288,7 +288,7 @@ void X11WindowSystem::RestoreTitle(WindowHandle h, const SavedTitle& saved) {
   XWindowId w = 0;
   Tracked* t = s.windows.KnownHandle(h, 0, &w);
   if (!kept || !t || s.x.Lost()) return;
-  x11title::Write(s.x.c, w, s.x.ewmh._NET_WM_NAME, kept->properties);
+  x11title::Write(s.x.c, w, s.x.atoms._NET_WM_NAME, kept->properties);
   // The titles are read again from what the server now holds.
   s.windows.table.Changed(w, kTitles);
   // Carried out before this returns: the program may end right afterwards.
@@ -343,7 +343,7 @@ bool X11WindowSystem::TakeForegroundNotice(const void* xcbEvent) {
   const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
   if (s.x.Lost() || (event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
   const auto* e = static_cast<const xcb_property_notify_event_t*>(xcbEvent);
-  if (e->window != s.x.root || e->atom != s.x.ewmh._NET_ACTIVE_WINDOW) return false;
+  if (e->window != s.x.root || e->atom != s.x.atoms._NET_ACTIVE_WINDOW) return false;
   if (!s.windows.activeNotices.Take(x11::ActiveWindowNotices::kToolkit, e->time)) return false;
   s.windows.table.MarkActiveStale();
   return true;

@@ -1,7 +1,6 @@
 // Tarvik 32: the process does nothing but load and show the main window.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -23,6 +22,7 @@
 #include "platform/posix/start_checks.h"
 #include "platform/qt/qt_japanese.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/qt_taskbar_button.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/session_bus/session_bus.h"
@@ -76,37 +76,6 @@ std::optional<int> AnswerInfoRequest(int argc, char** argv, const ProgramLayout&
   }
   return std::nullopt;
 }
-
-// Keeps the main window's taskbar button as the tray setting wants it: the window manager forgets
-// the state when a window is hidden, so it is written again before every show.
-class TaskbarButton : public QObject {
- public:
-  TaskbarButton(X11WindowSystem& windows, QWidget& window) : windows_(windows), window_(window) {
-    window_.installEventFilter(this);
-  }
-  void Set(bool show) {
-    show_ = show;
-    const WindowHandle id = windows_.HandleOfX11Window(static_cast<std::uint32_t>(window_.winId()));
-    if (window_.isVisible()) {
-      windows_.SetSkipTaskbar(id, !show_);
-    } else {
-      windows_.SetSkipTaskbarBeforeMap(id, !show_);
-    }
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &window_ && event->type() == QEvent::Show && !show_) {
-      windows_.SetSkipTaskbarBeforeMap(windows_.HandleOfX11Window(static_cast<std::uint32_t>(window_.winId())), true);
-    }
-    return false;
-  }
-
- private:
-  X11WindowSystem& windows_;
-  QWidget& window_;
-  bool show_ = true;
-};
 
 // Settings for the program's own toolkit, read while the application object is made. The
 // programs the program starts (the screen saver) get the environment as it was: a locker told
@@ -383,7 +352,7 @@ int main(int argc, char** argv) {
   QtMessageBoxes boxes(&window);
   WarnFromTheStart(profile, boxes, anotherInstance);
   TrayIcon tray(ProgramIcon());
-  TaskbarButton taskbar(*windows, window);
+  QtTaskbarButton taskbar(*windows, window);
   // The mark by which a later start finds this instance's main window.
   if (guard) guard->SetMainWindow(static_cast<std::uint32_t>(window.winId()));
 

@@ -11,7 +11,6 @@
 namespace tarvik::x11 {
 
 Connection::~Connection() {
-  if (ewmhReady_) xcb_ewmh_connection_wipe(&ewmh);
   // Closing a display whose connection is broken ends the process in libX11's I/O error
   // handler; a lost connection is left to the end of the process instead.
   if (display && !lost_) XCloseDisplay(display);
@@ -96,24 +95,14 @@ bool Connection::Open(const char* name) {
   const std::uint32_t rootMask =
       XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootMask);
-  xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c, &ewmh);
-  const auto wmStateCookie = xcb_intern_atom(c, 0, 8, "WM_STATE");
-  const auto compoundCookie = xcb_intern_atom(c, 0, 13, "COMPOUND_TEXT");
-  const auto gtkFrameCookie = xcb_intern_atom(c, 0, 18, "_GTK_FRAME_EXTENTS");
   const auto treeCookie = xcb_query_tree(c, root);
   ++roundTrips_;
-  ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh, ewmhCookies, nullptr) != 0;
-  Owned<xcb_intern_atom_reply_t> wmState(xcb_intern_atom_reply(c, wmStateCookie, nullptr));
-  Owned<xcb_intern_atom_reply_t> compound(xcb_intern_atom_reply(c, compoundCookie, nullptr));
-  Owned<xcb_intern_atom_reply_t> gtkFrame(xcb_intern_atom_reply(c, gtkFrameCookie, nullptr));
+  const bool interned = atoms.Intern(c);
   Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
-  if (!ewmhReady_ || !wmState || !compound || !gtkFrame || !tree) {
+  if (!interned || !tree) {
     if (xcb_connection_has_error(c)) lost_ = true;
     return false;
   }
-  wmStateAtom = wmState->atom;
-  compoundText = compound->atom;
-  gtkFrameExtents = gtkFrame->atom;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   rootChildren.assign(children, children + xcb_query_tree_children_length(tree.get()));
 
@@ -145,8 +134,8 @@ bool Connection::Open(const char* name) {
   char utf8Name[] = "UTF8_STRING";
   char compoundName[] = "COMPOUND_TEXT";
   char* names[] = {utf8Name, compoundName};
-  Atom atoms[2];
-  XInternAtoms(display, names, 2, False, atoms);
+  Atom libX11Atoms[2];
+  XInternAtoms(display, names, 2, False, libX11Atoms);
   if (xcb_connection_has_error(c)) {
     lost_ = true;
     return false;

@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/x11/internal/x11_atoms.h"
 
 namespace tarvik::x11 {
 
@@ -53,10 +54,7 @@ class Connection {
   Display* display = nullptr;
   xcb_connection_t* c = nullptr;
   xcb_window_t root = 0;
-  xcb_ewmh_connection_t ewmh{};
-  xcb_atom_t wmStateAtom = XCB_ATOM_NONE;
-  xcb_atom_t compoundText = XCB_ATOM_NONE;
-  xcb_atom_t gtkFrameExtents = XCB_ATOM_NONE;
+  Atoms atoms;
   bool clientIds = false;        // X-Resource 1.2: the process behind a client's connection
   bool saverExtension = false;   // MIT-SCREEN-SAVER
   std::uint8_t saverFirstEvent = 0;
@@ -91,7 +89,6 @@ class Connection {
 
  private:
   bool lost_ = false;
-  bool ewmhReady_ = false;
   std::function<void()> lostHandler_;
   std::function<void()> lostHook_;
   std::uint64_t roundTrips_ = 0;

@@ -11,6 +11,10 @@ namespace {
 // Requests from a pager: the window manager carries them out without second-guessing the user.
 constexpr std::uint32_t kSourcePager = 2;
 constexpr std::uint32_t kToRoot = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+// _NET_WM_STATE's actions, and the fields a _NET_MOVERESIZE_WINDOW request sets.
+constexpr std::uint32_t kStateRemove = 0;
+constexpr std::uint32_t kStateAdd = 1;
+constexpr std::uint32_t kMoveX = 1u << 8, kMoveY = 1u << 9, kMoveWidth = 1u << 10, kMoveHeight = 1u << 11;
 
 }  // namespace
 
@@ -34,20 +38,19 @@ void WindowManager::MoveResize(xcb_window_t w, const Rect& outer, const x11frame
   // Gravity NorthWest stated explicitly: x and y are the window manager's frame's; the size is
   // the client's.
   const x11frame::MoveRequest r = x11frame::MoveFor(outer, frame, limits);
-  const std::uint32_t flags = std::uint32_t{XCB_GRAVITY_NORTH_WEST} | XCB_EWMH_MOVERESIZE_WINDOW_X |
-                              XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
-                              XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (kSourcePager << 12);
-  Message(w, x_.ewmh._NET_MOVERESIZE_WINDOW, flags, static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
+  const std::uint32_t flags =
+      std::uint32_t{XCB_GRAVITY_NORTH_WEST} | kMoveX | kMoveY | kMoveWidth | kMoveHeight | (kSourcePager << 12);
+  Message(w, x_.atoms._NET_MOVERESIZE_WINDOW, flags, static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
           static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height));
 }
 
 void WindowManager::LeaveMaximised(xcb_window_t w) {
-  Message(w, x_.ewmh._NET_WM_STATE, XCB_EWMH_WM_STATE_REMOVE, x_.ewmh._NET_WM_STATE_MAXIMIZED_VERT,
-          x_.ewmh._NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager);
+  Message(w, x_.atoms._NET_WM_STATE, kStateRemove, x_.atoms._NET_WM_STATE_MAXIMIZED_VERT,
+          x_.atoms._NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager);
 }
 
 void WindowManager::Activate(xcb_window_t w, xcb_window_t active) {
-  Message(w, x_.ewmh._NET_ACTIVE_WINDOW, kSourcePager, XCB_CURRENT_TIME, active);
+  Message(w, x_.atoms._NET_ACTIVE_WINDOW, kSourcePager, XCB_CURRENT_TIME, active);
 }
 
 void WindowManager::Withdraw(xcb_window_t w) {
@@ -60,8 +63,8 @@ void WindowManager::Withdraw(xcb_window_t w) {
 }
 
 void WindowManager::SetSkipTaskbar(xcb_window_t w, bool skip) {
-  Message(w, x_.ewmh._NET_WM_STATE, skip ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-          x_.ewmh._NET_WM_STATE_SKIP_TASKBAR, 0, kSourcePager);
+  Message(w, x_.atoms._NET_WM_STATE, skip ? kStateAdd : kStateRemove,
+          x_.atoms._NET_WM_STATE_SKIP_TASKBAR, 0, kSourcePager);
 }
 
 bool WindowManager::SetSkipTaskbarBeforeMap(xcb_window_t w, bool skip, bool* gone) {
@@ -69,17 +72,17 @@ bool WindowManager::SetSkipTaskbarBeforeMap(xcb_window_t w, bool skip, bool* gon
   x_.CountRoundTrip();
   xcb_generic_error_t* error = nullptr;
   Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      x_.c, xcb_get_property(x_.c, 0, w, x_.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 0, kMaxStateAtoms), &error));
+      x_.c, xcb_get_property(x_.c, 0, w, x_.atoms._NET_WM_STATE, XCB_ATOM_ATOM, 0, kMaxStateAtoms), &error));
   if (!reply) {
     *gone = WindowIsGone(error);
     std::free(error);
     return false;
   }
   std::vector<std::uint32_t> atoms = PropertyCardinals(reply.get());
-  const xcb_atom_t skipAtom = x_.ewmh._NET_WM_STATE_SKIP_TASKBAR;
+  const xcb_atom_t skipAtom = x_.atoms._NET_WM_STATE_SKIP_TASKBAR;
   atoms.erase(std::remove(atoms.begin(), atoms.end(), skipAtom), atoms.end());
   if (skip) atoms.push_back(skipAtom);
-  xcb_change_property(x_.c, XCB_PROP_MODE_REPLACE, w, x_.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32,
+  xcb_change_property(x_.c, XCB_PROP_MODE_REPLACE, w, x_.atoms._NET_WM_STATE, XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(atoms.size()), atoms.data());
   // The map that follows comes through another connection: the state must be in place before
   // it, or the window manager reads the window's states without it.

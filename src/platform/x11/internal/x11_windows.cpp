@@ -67,22 +67,22 @@ std::optional<XWindowId> Windows::XidOf(WindowHandle h) {
 
 void Windows::PropertyChanged(XWindowId w, xcb_atom_t atom, xcb_timestamp_t time) {
   if (w == x_.root) {
-    if (atom == x_.ewmh._NET_ACTIVE_WINDOW && activeNotices.Take(ActiveWindowNotices::kOwn, time))
+    if (atom == x_.atoms._NET_ACTIVE_WINDOW && activeNotices.Take(ActiveWindowNotices::kOwn, time))
       table.MarkActiveStale();
-    if (atom == x_.ewmh._NET_CLIENT_LIST) table.MarkManagedStale();
+    if (atom == x_.atoms._NET_CLIENT_LIST) table.MarkManagedStale();
     return;
   }
   if (!table.FindLive(w)) return;
   std::uint32_t bit = 0;
-  if (atom == x_.ewmh._NET_WM_STATE) bit = kNetState;
-  else if (atom == x_.wmStateAtom) bit = kWmState;
-  else if (atom == x_.ewmh._NET_WM_NAME) bit = kNetName;
+  if (atom == x_.atoms._NET_WM_STATE) bit = kNetState;
+  else if (atom == x_.atoms.WM_STATE) bit = kWmState;
+  else if (atom == x_.atoms._NET_WM_NAME) bit = kNetName;
   else if (atom == XCB_ATOM_WM_NAME) bit = kWmName;
   else if (atom == XCB_ATOM_WM_CLASS) bit = kClass;
-  else if (atom == x_.ewmh._NET_WM_PID) bit = kNetPid;
+  else if (atom == x_.atoms._NET_WM_PID) bit = kNetPid;
   else if (atom == XCB_ATOM_WM_NORMAL_HINTS) bit = kSizeHints;
-  else if (atom == x_.ewmh._NET_FRAME_EXTENTS || atom == x_.gtkFrameExtents) {
-    bit = atom == x_.gtkFrameExtents ? kMargins : kExtents;
+  else if (atom == x_.atoms._NET_FRAME_EXTENTS || atom == x_.atoms._GTK_FRAME_EXTENTS) {
+    bit = atom == x_.atoms._GTK_FRAME_EXTENTS ? kMargins : kExtents;
     table.GeometryMoved();
   }
   table.Changed(w, bit);
@@ -192,10 +192,10 @@ void Windows::Refresh(XWindowId geometryOf) {
 
 void Windows::RequestStale(RefreshBatch& batch, XWindowId geometryOf) {
   if (table.ActiveStale())
-    batch.activeCookie = xcb_get_property(x_.c, 0, x_.root, x_.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 16);
+    batch.activeCookie = xcb_get_property(x_.c, 0, x_.root, x_.atoms._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 16);
   if (table.ManagedStale())
     batch.clientsCookie =
-        xcb_get_property(x_.c, 0, x_.root, x_.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kMaxClientList);
+        xcb_get_property(x_.c, 0, x_.root, x_.atoms._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kMaxClientList);
   for (auto& [id, t] : table.Entries()) {
     const XWindowId w = Xid(id);
     if (t.existence == Existence::Gone) continue;
@@ -213,14 +213,14 @@ void Windows::RequestStale(RefreshBatch& batch, XWindowId geometryOf) {
     auto get = [&](std::uint32_t what, xcb_atom_t atom, xcb_atom_t type, std::uint32_t longs) {
       if (stale & what) batch.properties.push_back({w, what, xcb_get_property(x_.c, 0, w, atom, type, 0, longs)});
     };
-    get(kNetState, x_.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, kMaxStateAtoms);
-    get(kWmState, x_.wmStateAtom, x_.wmStateAtom, 2);
-    get(kNetName, x_.ewmh._NET_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x11text::kTitleFetchBytes / 4);
+    get(kNetState, x_.atoms._NET_WM_STATE, XCB_ATOM_ATOM, kMaxStateAtoms);
+    get(kWmState, x_.atoms.WM_STATE, x_.atoms.WM_STATE, 2);
+    get(kNetName, x_.atoms._NET_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x11text::kTitleFetchBytes / 4);
     get(kWmName, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x11text::kTitleFetchBytes / 4);
     get(kClass, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, x11text::kClassFetchBytes / 4);
-    get(kNetPid, x_.ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
-    get(kExtents, x_.ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
-    get(kMargins, x_.gtkFrameExtents, XCB_ATOM_CARDINAL, 4);
+    get(kNetPid, x_.atoms._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+    get(kExtents, x_.atoms._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+    get(kMargins, x_.atoms._GTK_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
     get(kSizeHints, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
     if ((stale & kClientPid) && x_.clientIds) {
       xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
@@ -312,12 +312,12 @@ Text Windows::DecodeWmName(const xcb_get_property_reply_t* reply) {
   const bool truncated = reply->bytes_after > 0;
   if (reply->format != 8) return {};
   if (reply->type == XCB_ATOM_STRING) return x11text::TitleText(x11text::PropertyText::Latin1, 8, bytes, truncated);
-  if (reply->type == x_.compoundText && x_.compoundText != XCB_ATOM_NONE && !x_.Lost()) {
+  if (reply->type == x_.atoms.COMPOUND_TEXT && x_.atoms.COMPOUND_TEXT != XCB_ATOM_NONE && !x_.Lost()) {
     // COMPOUND_TEXT (xterm's and Qt's Japanese titles): only libX11 decodes it.
     std::string copy(bytes);
     XTextProperty property{};
     property.value = reinterpret_cast<unsigned char*>(copy.data());
-    property.encoding = x_.compoundText;
+    property.encoding = x_.atoms.COMPOUND_TEXT;
     property.format = 8;
     property.nitems = copy.size();
     char** list = nullptr;
@@ -345,9 +345,9 @@ void Windows::Store(Tracked& t, std::uint32_t what, const xcb_get_property_reply
         x.netState.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
       }
       auto has = [&](xcb_atom_t a) { return std::find(x.netState.begin(), x.netState.end(), a) != x.netState.end(); };
-      x.hidden = has(x_.ewmh._NET_WM_STATE_HIDDEN);
-      t.facts.maximisedVert = has(x_.ewmh._NET_WM_STATE_MAXIMIZED_VERT);
-      t.facts.maximisedHorz = has(x_.ewmh._NET_WM_STATE_MAXIMIZED_HORZ);
+      x.hidden = has(x_.atoms._NET_WM_STATE_HIDDEN);
+      t.facts.maximisedVert = has(x_.atoms._NET_WM_STATE_MAXIMIZED_VERT);
+      t.facts.maximisedHorz = has(x_.atoms._NET_WM_STATE_MAXIMIZED_HORZ);
       UpdateStates(t);
       return;
     }
