@@ -264,8 +264,7 @@ TEST_F(SwayLayer, SaysOnceThatThePointerIsUnknown) {
   EXPECT_EQ(told[0].topic, NoticeTopic::Pointer);
   EXPECT_EQ(told[0].line,
             "tarvik32: sway does not tell where the pointer is, so the screen-saver corner cannot start the screen saver");
-  const Point p = ws->GetCursorPos();
-  EXPECT_FALSE(Rect(ws->GetScreenRect()).left <= p.x && p.x < ws->GetScreenRect().right);
+  EXPECT_EQ(ws->GetCursorPos(), std::nullopt);
   EXPECT_FALSE(ws->CanSetWindowText());
 }
 

@@ -293,9 +293,9 @@ std::optional<std::uint32_t> SwayWindowSystem::GetWindowProcessId(WindowHandle w
   return e ? e->facts.processId : std::nullopt;
 }
 
-void SwayWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+bool SwayWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                     std::int32_t height) {
-  PlaceWindow(w, x, y, width, height);
+  return PlaceWindow(w, x, y, width, height);
 }
 
 bool SwayWindowSystem::PlaceWindow(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -348,7 +348,7 @@ void SwayWindowSystem::SetForegroundWindow(WindowHandle w) {
 
 void SwayWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
-Point SwayWindowSystem::GetCursorPos() { return Point{INT32_MIN, INT32_MIN}; }
+std::optional<Point> SwayWindowSystem::GetCursorPos() { return std::nullopt; }
 
 void SwayWindowSystem::FollowCursor(bool needed) {
   if (!needed || state_->toldNoPointer) return;

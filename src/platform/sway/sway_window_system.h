@@ -48,7 +48,8 @@ class SwayWindowSystem final : public WindowSystem {
   Text GetWindowText(WindowHandle w) override;
   Rect GetWindowRect(WindowHandle w) override;
   std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
-  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+  // As PlaceWindow.
+  bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
   void ShowWindow(WindowHandle w, ShowCommand command) override;
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
@@ -56,8 +57,8 @@ class SwayWindowSystem final : public WindowSystem {
   // Does nothing: sway lets no program change another's title.
   void SetWindowText(WindowHandle w, const Text& title) override;
   bool CanSetWindowText() const override { return false; }
-  // Unknown: off every screen.
-  Point GetCursorPos() override;
+  // Unknown.
+  std::optional<Point> GetCursorPos() override;
   // sway cannot tell the pointer: the first time it is wanted, the user is told so.
   void FollowCursor(bool needed) override;
   Rect GetScreenRect() override;
@@ -67,12 +68,12 @@ class SwayWindowSystem final : public WindowSystem {
   // command, or the frame did not land exactly where it was asked (sway clamped it).
   bool PlaceWindow(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
   // The handle of an Xwayland window by its X id (the program's own windows); 0 when unknown.
-  WindowHandle HandleOfX11Window(std::uint32_t xid);
+  WindowHandle HandleOfX11Window(std::uint32_t xid) override;
   // Called from the event loop, never from within a call to the layer, when sway has told of a
   // change: a program that places windows as they change looks at them then.
-  void SetChangeHandler(std::function<void()> handler);
+  void SetChangeHandler(std::function<void()> handler) override;
   // Connected, and sway's tree has been read.
-  bool Ready() const;
+  bool Ready() const override;
   // The output that is the screen, in sway's global coordinates, and its name.
   Rect PrimaryOutput() const;
   std::string PrimaryOutputName() const;
