@@ -420,8 +420,8 @@ class WayfireWindowSystem::State {
   std::uint64_t reports = 0;
 };
 
-WayfireWindowSystem::WayfireWindowSystem(const std::string& socketPath, NoticeSink warn)
-    : state_(std::make_unique<State>(socketPath, std::move(warn))) {}
+WayfireWindowSystem::WayfireWindowSystem(const std::string& socketPath, NoticeSink warn, WindowSystem* x11)
+    : state_(std::make_unique<State>(socketPath, std::move(warn))), x11_(x11) {}
 
 WayfireWindowSystem::~WayfireWindowSystem() = default;
 
@@ -467,9 +467,9 @@ std::optional<std::uint32_t> WayfireWindowSystem::GetWindowProcessId(WindowHandl
   return e ? e->facts.processId : std::nullopt;
 }
 
-void WayfireWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+bool WayfireWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                                        std::int32_t height) {
-  PlaceWindow(w, x, y, width, height);
+  return PlaceWindow(w, x, y, width, height);
 }
 
 bool WayfireWindowSystem::PlaceWindow(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -578,9 +578,9 @@ void WayfireWindowSystem::SetForegroundWindow(WindowHandle w) {
 
 void WayfireWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
-Point WayfireWindowSystem::GetCursorPos() {
+std::optional<Point> WayfireWindowSystem::GetCursorPos() {
   State& s = *state_;
-  const Point nowhere{INT32_MIN, INT32_MIN};
+  const std::optional<Point> nowhere;
   if (!s.ready) return nowhere;
   const WayfireIpc::Reply reply = s.ipc.Call("window-rules/get_cursor_position", {});
   if (!reply.ok()) {
@@ -624,6 +624,17 @@ WindowHandle WayfireWindowSystem::HandleOfX11Window(const X11WindowFacts& facts)
     }
   }
   return found == 0 ? 0 : state_->table.HandleOf(found);
+}
+
+WindowHandle WayfireWindowSystem::HandleOfX11Window(std::uint32_t xid) {
+  const WindowHandle h = x11_ != nullptr ? x11_->HandleOfX11Window(xid) : 0;
+  if (h == 0) return 0;
+  // "instance.Class": the program's own instance name has no dot.
+  const Text className = x11_->GetClassName(h);
+  const std::size_t dot = className.find(U'.');
+  return HandleOfX11Window(X11WindowFacts{x11_->GetWindowProcessId(h),
+                                          dot == Text::npos ? className : className.substr(dot + 1),
+                                          x11_->GetWindowText(h), x11_->GetWindowRect(h)});
 }
 
 void WayfireWindowSystem::SetChangeHandler(std::function<void()> handler) { state_->onChange = std::move(handler); }

@@ -27,8 +27,9 @@ class WayfireWindowSystem final : public WindowSystem {
  public:
   // `socketPath`: Wayfire's IPC socket (WAYFIRE_SOCKET; empty when unset). `warn` tells the user
   // once when the socket cannot be reached, a plugin is missing, Wayfire refuses a request or
-  // the connection ends. Connects at once.
-  WayfireWindowSystem(const std::string& socketPath, NoticeSink warn);
+  // the connection ends. `x11`, when given, reads the program's own windows on Xwayland.
+  // Connects at once.
+  WayfireWindowSystem(const std::string& socketPath, NoticeSink warn, WindowSystem* x11 = nullptr);
   ~WayfireWindowSystem() override;
   WayfireWindowSystem(const WayfireWindowSystem&) = delete;
   WayfireWindowSystem& operator=(const WayfireWindowSystem&) = delete;
@@ -44,7 +45,7 @@ class WayfireWindowSystem final : public WindowSystem {
   Rect GetWindowRect(WindowHandle w) override;
   std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
   // See PlaceWindow().
-  void SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
+  bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
   // Normal brings a minimised window back (through the plugin wm-actions, when Wayfire has it);
   // Hide minimises it the same way. Wayfire's IPC cannot unmaximise a window: a placement
@@ -55,8 +56,8 @@ class WayfireWindowSystem final : public WindowSystem {
   // Does nothing: Wayfire lets no program change another's title.
   void SetWindowText(WindowHandle w, const Text& title) override;
   bool CanSetWindowText() const override { return false; }
-  // Where Wayfire says the pointer is; off every screen when it cannot say.
-  Point GetCursorPos() override;
+  // Where Wayfire says the pointer is; unknown when it cannot say.
+  std::optional<Point> GetCursorPos() override;
   // The first output in Wayfire's order; every rectangle and point is in its coordinates.
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
@@ -69,7 +70,7 @@ class WayfireWindowSystem final : public WindowSystem {
   bool PlaceWindow(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
   // Connected, watching, and the outputs and windows are known.
-  bool Ready() const;
+  bool Ready() const override;
   // The first output in Wayfire's coordinates; empty until known.
   Rect PrimaryOutput() const;
   // What the X11 layer reads of an Xwayland window of the program's own. Wayfire gives no X id,
@@ -82,9 +83,10 @@ class WayfireWindowSystem final : public WindowSystem {
     Rect outer;
   };
   WindowHandle HandleOfX11Window(const X11WindowFacts& facts);
-  // Called (from the event loop, never from within a call to the layer) when Wayfire has told
-  // of changes: a program that places windows as they change looks at them then.
-  void SetChangeHandler(std::function<void()> handler);
+  // The same, with the facts the X11 layer handed at the start reads of the window `xid`.
+  WindowHandle HandleOfX11Window(std::uint32_t xid) override;
+  // Called when Wayfire has told of changes.
+  void SetChangeHandler(std::function<void()> handler) override;
   // Events taken so far.
   std::uint64_t ReportsTaken() const;
 
@@ -92,6 +94,7 @@ class WayfireWindowSystem final : public WindowSystem {
 
  private:
   std::unique_ptr<State> state_;
+  WindowSystem* x11_;
 };
 
 }  // namespace tarvik
