@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole program beside its peers: builds a release binary and runs placement_bench, which
 # starts an Xvfb with openbox of its own for each contestant and ends everything it started, then
-# desktop_placement_bench, which does the same with KWin and GNOME Shell sessions.
+# desktop_placement_bench, which does the same with KWin, GNOME Shell and sway sessions.
 #
 #   bench/run.sh [results-file] [placement_bench options...]
 # Results go to the file named (default: bench-results.md in the current directory). Each
@@ -27,6 +27,7 @@ desktops="${TARVIK_BENCH_DESKTOPS:-}"
 if [ -z "$desktops" ]; then
   if [ -x /usr/bin/kwin_wayland ]; then desktops=kwin; fi
   if command -v gnome-shell >/dev/null; then desktops="${desktops:+$desktops,}gnome"; fi
+  if [ -x /usr/bin/sway ]; then desktops="${desktops:+$desktops,}sway"; fi
 fi
 if [ -n "$desktops" ] && [ "$desktops" != none ]; then
   cmake --build "$build" -j 4 --target desktop_placement_bench

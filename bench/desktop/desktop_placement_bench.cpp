@@ -1,5 +1,5 @@
-// The whole program on Wayland desktops: the release program in a private KWin and a private
-// GNOME Shell session, with quick placement, placing real Wayland windows and Xwayland windows
+// The whole program on Wayland desktops: the release program in a private KWin, GNOME Shell and
+// sway session, with quick placement, placing real Wayland windows and Xwayland windows
 // (one process each) titled to match one entry whose outer frame is fixed. A probe inside the
 // compositor writes when each window is shown and where its frame is, so latency runs from the
 // window being shown to its frame at the target, on the compositor's clock, and the frame KWin
@@ -7,7 +7,7 @@
 // compositor's own CPU is measured over the same stretches as the program's: on Wayland the
 // program's script or extension runs inside it. Prints a table and appends it to --out.
 //
-//   desktop_placement_bench [--out results.md] [--desktops kwin,gnome] [--contestants
+//   desktop_placement_bench [--out results.md] [--desktops kwin,gnome,sway] [--contestants
 //   compositor,tarvik-quick,tarvik-quick-hidden]
 //                           [--plain 20] [--x11 5] [--late 5] [--background 20]
 //                           [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 120]
@@ -56,7 +56,7 @@ struct Options {
   std::string program = TARVIK32_PROGRAM, kwinScript = TARVIK_KWIN_SCRIPT, waylandWindow = TARVIK_WAYLAND_TEST_WINDOW,
               x11Window = TARVIK_BENCH_WINDOW, out = "bench-results.md";
   DesktopPaths paths{TARVIK_KWIN_PROBE, TARVIK_GNOME_EXTENSION_DIR, TARVIK_GNOME_PROBE};
-  std::vector<std::string> desktops{"kwin", "gnome"};
+  std::vector<std::string> desktops{"kwin", "gnome", "sway"};
   std::vector<std::string> contestants{"compositor", "tarvik-quick", "tarvik-quick-hidden"};
   int plain = 20, x11 = 5, late = 5, background = 20;
   int idleSeconds = 60, churnSeconds = 60, churnWindows = 120;
@@ -239,7 +239,8 @@ class Bench {
         [&] {
           if (!program_.Running()) return false;
           probe().Read();
-          return BusHasName(env_, kProgramBusName) &&
+          // On sway the program holds no bus name: nothing runs inside sway that would call it.
+          return (desktopName_ == "sway" || BusHasName(env_, kProgramBusName)) &&
                  (hidden || probe().AnyOpenTitled("Tarvik 32") || probe().AnyOpenTitled("Tarvik32"));
         },
         30000ms, 50ms);

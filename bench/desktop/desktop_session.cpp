@@ -9,6 +9,8 @@
 #include "support/child_process.h"
 #include "support/gnome_session.h"
 #include "support/wait.h"
+#include "sway/sway_session.h"
+#include "sway_probe.h"
 
 namespace tarvik::bench {
 namespace {
@@ -54,11 +56,31 @@ class GnomeDesktop final : public DesktopSession {
   GnomeSession session_;
 };
 
+// sway follows no script: the probe is a thread of the benchmark's own on sway's socket.
+class SwayDesktop final : public DesktopSession {
+ public:
+  SwayDesktop() {
+    if (!session_.ok()) return;
+    probe_ = std::make_unique<ProbeLog>(session_.dir() + "/probe.log", 1);
+    swayProbe_ = std::make_unique<SwayProbe>(session_.env().at("SWAYSOCK"), session_.dir() + "/probe.log");
+  }
+  bool ok() const override { return session_.ok() && swayProbe_ && swayProbe_->ok(); }
+  std::string error() const override { return session_.error(); }
+  std::map<std::string, std::string> ClientEnvironment() const override { return session_.env(); }
+  bool RealtimeClock() const override { return true; }
+  pid_t CompositorPid() const override { return session_.pid(); }
+
+ private:
+  SwaySession session_;
+  std::unique_ptr<SwayProbe> swayProbe_;
+};
+
 }  // namespace
 
 std::unique_ptr<DesktopSession> DesktopSession::Start(const std::string& name, const DesktopPaths& paths) {
   if (name == "kwin") return std::make_unique<KWinDesktop>(paths);
   if (name == "gnome") return std::make_unique<GnomeDesktop>(paths);
+  if (name == "sway") return std::make_unique<SwayDesktop>();
   return nullptr;
 }
 

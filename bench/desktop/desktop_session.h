@@ -1,7 +1,8 @@
 // A private Wayland desktop for the benchmark, with its probe running inside the compositor:
 // KWin (kwin_wayland --virtual with Xwayland) or GNOME Shell (headless with the program's
 // extension), each in a D-Bus session of its own with HOME and the XDG directories in a scratch
-// directory. Everything it starts ends with the object.
+// directory; or sway (headless with Xwayland), followed through its socket. Everything it starts
+// ends with the object.
 #pragma once
 
 #include <sys/types.h>
@@ -22,7 +23,7 @@ struct DesktopPaths {
 
 class DesktopSession {
  public:
-  // "kwin" or "gnome"; nullptr for another name.
+  // "kwin", "gnome" or "sway"; nullptr for another name.
   static std::unique_ptr<DesktopSession> Start(const std::string& name, const DesktopPaths& paths);
   virtual ~DesktopSession() = default;
 

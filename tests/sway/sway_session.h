@@ -31,6 +31,8 @@ class SwaySession {
   // Puts the session's variables into this process's environment.
   void Enter() const;
   const std::string& dir() const { return dir_.path(); }
+  // sway's process (what starts it execs into it).
+  pid_t pid() const { return sway_.pid(); }
   // sway's version as it answers ("1.7").
   std::string Version() const;
   // Runs one sway command through swaymsg; its reply.
