@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <iostream>
 #include <memory>
@@ -41,33 +38,7 @@ class SwayEnvironment : public ::testing::Environment {
   std::unique_ptr<SwaySession> session_;
 };
 
-// A window as sway's tree shows it, found by its title.
-struct TreeWindow {
-  long long id = 0;
-  Rect outer;  // rect widened by the title bar's height
-  std::string type;
-};
-
-std::optional<TreeWindow> FindIn(const QJsonObject& node, const std::string& title) {
-  if (node.value("shell").isString() && node.value("name").toString().toStdString() == title) {
-    const QJsonObject r = node.value("rect").toObject();
-    const int deco = node.value("deco_rect").toObject().value("height").toInt();
-    const int x = r.value("x").toInt(), y = r.value("y").toInt() - deco;
-    return TreeWindow{node.value("id").toInteger(), Rect{x, y, x + r.value("width").toInt(), y + r.value("height").toInt() + deco},
-                      node.value("type").toString().toStdString()};
-  }
-  for (const char* key : {"nodes", "floating_nodes"}) {
-    for (const QJsonValue& child : node.value(key).toArray()) {
-      if (auto found = FindIn(child.toObject(), title)) return found;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<TreeWindow> InTree(const std::string& title) {
-  const std::string tree = g_session->Tree();
-  return FindIn(QJsonDocument::fromJson(QByteArray::fromStdString(tree)).object(), title);
-}
+std::optional<SwaySession::TreeWindow> InTree(const std::string& title) { return g_session->FindWindow(title); }
 
 std::string Show(const Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
@@ -323,10 +294,7 @@ TEST(SwayOutputs, TheScreenIsTheFirstOutputUnlessOneIsNamed) {
     return h != 0;
   }, std::chrono::seconds(20)));
   EXPECT_TRUE(onSecond->PlaceWindow(h, 40, 30, 400, 300));
-  SwaySession* const saved = g_session;
-  g_session = &session;
-  const auto tree = InTree("On the second");
-  g_session = saved;
+  const auto tree = session.FindWindow("On the second");
   ASSERT_TRUE(tree);
   EXPECT_EQ(tree->outer, (Rect{1320, 30, 1720, 330})) << Show(tree->outer);
   onSecond->BeginTick();

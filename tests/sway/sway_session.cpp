@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +37,23 @@ std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
     if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
   }
   return env;
+}
+
+std::optional<SwaySession::TreeWindow> FindIn(const QJsonObject& node, const std::string& title) {
+  if (node.value("shell").isString() && node.value("name").toString().toStdString() == title) {
+    const QJsonObject r = node.value("rect").toObject();
+    const int deco = node.value("deco_rect").toObject().value("height").toInt();
+    const int x = r.value("x").toInt(), y = r.value("y").toInt() - deco;
+    return SwaySession::TreeWindow{node.value("id").toInteger(),
+                                   Rect{x, y, x + r.value("width").toInt(), y + r.value("height").toInt() + deco},
+                                   node.value("type").toString().toStdString()};
+  }
+  for (const char* key : {"nodes", "floating_nodes"}) {
+    for (const QJsonValue& child : node.value(key).toArray()) {
+      if (auto found = FindIn(child.toObject(), title)) return found;
+    }
+  }
+  return std::nullopt;
 }
 
 void WriteExecutable(const std::string& path, const std::string& text) {
@@ -170,5 +192,9 @@ std::string SwaySession::Version() const {
 std::string SwaySession::Command(const std::string& command) const { return Ask({"--", command}); }
 
 std::string SwaySession::Tree() const { return Ask({"-t", "get_tree", "-r"}); }
+
+std::optional<SwaySession::TreeWindow> SwaySession::FindWindow(const std::string& title) const {
+  return FindIn(QJsonDocument::fromJson(QByteArray::fromStdString(Tree())).object(), title);
+}
 
 }  // namespace tarvik::testing

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ports/window_system.h"
 #include "support/child_process.h"
 
 namespace tarvik::testing {
@@ -39,6 +41,13 @@ class SwaySession {
   std::string Command(const std::string& command) const;
   // The tree as swaymsg prints it (JSON).
   std::string Tree() const;
+  // A window as sway's tree shows it, found by its title.
+  struct TreeWindow {
+    long long id = 0;
+    Rect outer;        // `rect` widened by the title bar's height above it
+    std::string type;  // "con" (tiled) or "floating_con"
+  };
+  std::optional<TreeWindow> FindWindow(const std::string& title) const;
 
  private:
   std::string Ask(const std::vector<std::string>& args) const;
