@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <climits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/int32.h"
@@ -19,6 +20,12 @@ namespace {
 
 // sway answers in well under a millisecond; a reply this late means it hangs.
 constexpr std::chrono::milliseconds kReplyTimeout{2000};
+// A Wayland client may still commit the size of an earlier configure after a move, and sway
+// then gives the floating window that size instead (a window placed as it maps). A placed
+// window is looked at again this long after, up to this many times, and placed again where its
+// frame no longer is the one asked for.
+constexpr int kKeepCheckMs = 100;
+constexpr int kKeepChecks = 20;
 
 // Beside the facts: the window's X id (Xwayland) and whether sway floats it.
 struct SwayExtra {
@@ -35,6 +42,14 @@ Rect Moved(const Rect& r, std::int64_t dx, std::int64_t dy) {
 // A command for one window, named by its container number alone.
 std::string ForWindow(std::uint64_t conId, const std::string& commands) {
   return "[con_id=" + std::to_string(conId) + "] " + commands;
+}
+
+// Floats a window and sets its outer frame (global coordinates): only a floating window can be
+// placed, as `resize set` on a tiled one answers success and does nothing.
+std::string PlaceCommand(std::uint64_t conId, const Rect& frame) {
+  return ForWindow(conId, "floating enable, resize set " + std::to_string(frame.Width()) + " " +
+                              std::to_string(frame.Height()) + ", move absolute position " +
+                              std::to_string(frame.left) + " " + std::to_string(frame.top));
 }
 
 }  // namespace
@@ -186,6 +201,27 @@ class SwayWindowSystem::State {
     return true;
   }
 
+  // A placement just carried out, looked at again a few times (see kKeepCheckMs).
+  void Keep(NativeWindowId id, const Rect& frame) {
+    kept[id] = Kept{frame, kKeepChecks};
+    if (!keepTimer.isActive()) keepTimer.start(kKeepCheckMs);
+  }
+
+  void CheckKept() {
+    stale = true;
+    Refresh();
+    for (auto it = kept.begin(); it != kept.end();) {
+      const Table::Entry* e = table.FindLive(it->first);
+      if (e != nullptr && e->outer != it->second.frame) Run(PlaceCommand(it->first, it->second.frame));
+      if (e == nullptr || --it->second.checksLeft <= 0) {
+        it = kept.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (kept.empty()) keepTimer.stop();
+  }
+
   Table::Entry* Find(WindowHandle h) {
     Refresh();
     const auto id = table.Resolve(h);
@@ -196,6 +232,12 @@ class SwayWindowSystem::State {
   std::unique_ptr<sway::IpcConnection> events;
   std::unique_ptr<QSocketNotifier> notifier;
   QObject context;
+  struct Kept {
+    Rect frame;
+    int checksLeft = 0;
+  };
+  std::unordered_map<NativeWindowId, Kept> kept;
+  QTimer keepTimer;
   BusScreenSaver screenSaver;
   Table table{0};
   std::string askedPrimary;
@@ -236,6 +278,7 @@ std::unique_ptr<SwayWindowSystem> SwayWindowSystem::Connect(const std::string& s
     return nullptr;
   }
   state->Watch();
+  QObject::connect(&state->keepTimer, &QTimer::timeout, &state->context, [s = state.get()] { s->CheckKept(); });
   // Events that came with the subscriptions' answers.
   if (!state->events->TakeMessages().empty()) state->stale = true;
   return std::unique_ptr<SwayWindowSystem>(new SwayWindowSystem(std::move(state)));
@@ -302,18 +345,15 @@ bool SwayWindowSystem::PlaceWindow(WindowHandle w, std::int32_t x, std::int32_t 
                                    std::int32_t height) {
   const auto* e = state_->Find(w);
   if (!e) return false;
-  const auto id = state_->table.Resolve(w);
+  const NativeWindowId id = *state_->table.Resolve(w);
   const std::int64_t left = std::int64_t{x} + state_->primary.left;
   const std::int64_t top = std::int64_t{y} + state_->primary.top;
-  // Only a floating window can be placed: `resize set` on a tiled one answers success and does
-  // nothing. The size is the outer frame's, and so is the place.
-  const std::string command = ForWindow(*id, "floating enable, resize set " + std::to_string(width) + " " +
-                                                 std::to_string(height) + ", move absolute position " +
-                                                 std::to_string(left) + " " + std::to_string(top));
-  if (!state_->Run(command)) return false;
   const Rect asked{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + width), ClampToInt32(top + height)};
+  if (!state_->Run(PlaceCommand(id, asked))) return false;
   const auto* now = state_->Find(w);
-  return now != nullptr && now->outer == asked;
+  if (now == nullptr || now->outer != asked) return false;
+  state_->Keep(id, asked);
+  return true;
 }
 
 void SwayWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
