@@ -229,6 +229,10 @@ inline constexpr char kUsageAfter[] =
     "\n"
     "             ウィンドウを配置する仕組みを選ぶ (既定は自動)\n"
     "             choose how windows are placed (chosen by the session when absent)\n"
+    "  --output=NAME\n"
+    "             主モニタのないデスクトップ (sway) で画面とする出力 (既定は最初の出力)\n"
+    "             the output that is the screen where the desktop has no primary monitor\n"
+    "             (sway; its first output when absent)\n"
     "  --help     この説明を表示して終了する / print this help and exit\n"
     "  --version  バージョンを表示して終了する / print the version and exit\n";
 inline constexpr char kUsageSetFiles[] = "設定ファイル / set files (TARVIK_1.INI .. TARVIK_9.INI): ";

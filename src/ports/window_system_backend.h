@@ -26,6 +26,8 @@ struct DisplayEnvironment {
 struct SessionFacts {
   DisplayEnvironment env;
   std::function<bool(const std::string& busName)> busHasName;
+  // Another variable of the session's environment (a compositor's socket); empty when unset.
+  std::function<std::string(const std::string& name)> variable;
 };
 
 // A question for the user that a layer has once the main window is there; asked in a box.
@@ -51,6 +53,9 @@ struct BackendContext {
   bool anotherInstance = false;
   // Puts a question to the user once the main window is there.
   std::function<void(UserOffer)> offer;
+  // The output the user named as the screen (--output=NAME), for a window system that has no
+  // primary monitor; empty: the window system's first.
+  std::string output;
 };
 
 struct WindowSystemBackend {

@@ -17,18 +17,20 @@ TEST(WindowSystemTable, UsageNamesEveryWayAndTheDirectories) {
                               "/h/.local/state/tarvik/"},
                 "/h/.config/tarvik/", WindowSystems());
   for (const char* part : {"使い方", "Usage: tarvik32 [/f=N] [/s]", "/f=N", "/s ", "--help", "--version",
-                           "\n  --window-system=x11|kwin|gnome\n",
+                           "\n  --window-system=x11|kwin|gnome|sway\n",
+                           "\n  --output=NAME\n", "(sway; its first output when absent)\n",
                            "set files (TARVIK_1.INI .. TARVIK_9.INI): /h/.config/tarvik/\n",
                            "/h/.config/tarvik/, /usr/share/tarvik32/\n", "cannot take them: /h/.local/state/tarvik/\n"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   // What places windows: each way on a line of its own, none broken in two, the last ending the
   // sentence.
-  EXPECT_NE(usage.find("\nウィンドウの配置には X11 (EWMH) か KWin か GNOME Shell が必要です。\n"
+  EXPECT_NE(usage.find("\nウィンドウの配置には X11 (EWMH) か KWin か GNOME Shell か sway が必要です。\n"
                        "Windows are placed through one of these:\n"
                        "  X11 with an EWMH window manager,\n"
                        "  KWin (KDE Plasma on Wayland),\n"
-                       "  GNOME Shell with the program's extension (GNOME on Wayland).\n"
+                       "  GNOME Shell with the program's extension (GNOME on Wayland),\n"
+                       "  sway, through its IPC socket (the screen is sway's first output unless --output=NAME names one).\n"
                        "The program's own windows need an X11 display (XWayland under Wayland).\n"),
             std::string::npos)
       << usage;
@@ -45,12 +47,13 @@ TEST(WindowSystemTable, WindowSystemOption) {
       {{"--window-system=x11"}, "x11", ""},
       {{"/s", "--window-system=kwin"}, "kwin", ""},
       {{"--window-system=gnome"}, "gnome", ""},
+      {{"--window-system=sway", "--output=DP-1"}, "sway", ""},
       // The last one counts, a bad one after a good one too.
       {{"--window-system=x11", "--window-system=kwin"}, "kwin", ""},
       {{"--window-system=kwin", "--window-system=KWin"}, "(none)",
-       "tarvik32: unknown window system \"KWin\" (--window-system=x11|kwin|gnome)"},
-      {{"--window-system="}, "(none)", "tarvik32: unknown window system \"\" (--window-system=x11|kwin|gnome)"},
-      {{"--window-system=a\nb"}, "(none)", "tarvik32: unknown window system \"a?b\" (--window-system=x11|kwin|gnome)"},
+       "tarvik32: unknown window system \"KWin\" (--window-system=x11|kwin|gnome|sway)"},
+      {{"--window-system="}, "(none)", "tarvik32: unknown window system \"\" (--window-system=x11|kwin|gnome|sway)"},
+      {{"--window-system=a\nb"}, "(none)", "tarvik32: unknown window system \"a?b\" (--window-system=x11|kwin|gnome|sway)"},
       {{"--window-system", "kwin"}, "(none)", ""},
   };
   for (const Case& c : cases) {
@@ -62,6 +65,19 @@ TEST(WindowSystemTable, WindowSystemOption) {
   }
 }
 
+// The output named as the screen: the last one given; it stays out of the program's own command
+// line as the window system's option does.
+TEST(WindowSystemTable, OutputOption) {
+  const char* none[] = {"tarvik32", "/f=2"};
+  EXPECT_EQ(FindOutputOption(2, none), "");
+  const char* two[] = {"tarvik32", "--output=DP-1", "/s", "--output=HDMI-A-1"};
+  EXPECT_EQ(FindOutputOption(4, two), "HDMI-A-1");
+  EXPECT_TRUE(IsWindowSystemOption("--output=DP-1"));
+  EXPECT_TRUE(IsWindowSystemOption("--window-system=sway"));
+  EXPECT_FALSE(IsWindowSystemOption("--output"));
+  EXPECT_FALSE(IsWindowSystemOption("/s"));
+}
+
 TEST(WindowSystemTable, ChoiceBySession) {
   struct Case {
     DisplayEnvironment env;
@@ -70,6 +86,7 @@ TEST(WindowSystemTable, ChoiceBySession) {
     const char* expected;
     std::vector<std::string> busAsked;
     bool notesX11Only;
+    const char* swaySocket = "";  // SWAYSOCK
   };
   const Case cases[] = {
       // An X11 session with KWin or GNOME Shell as its window manager: the bus is not asked.
@@ -84,13 +101,19 @@ TEST(WindowSystemTable, ChoiceBySession) {
       {{":1", "wayland-0", "wayland"}, "x11", {"org.kde.KWin"}, "x11", {}, true},
       {{":0", "", "x11"}, "kwin", {}, "kwin", {}, false},
       {{":0", "", "x11"}, "gnome", {}, "gnome", {}, false},
+      // sway names its socket in the session; KWin and GNOME Shell are asked first.
+      {{":1", "wayland-1", ""}, nullptr, {}, "sway", {"org.kde.KWin", "org.gnome.Shell"}, false, "/run/user/1000/sway-ipc.sock"},
+      {{":0", "", "x11"}, nullptr, {}, "x11", {}, false, "/run/user/1000/sway-ipc.sock"},
+      {{":1", "wayland-1", ""}, "sway", {}, "sway", {}, false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> asked;
-    const SessionFacts session{c.env, [&](const std::string& name) {
+    const SessionFacts session{c.env,
+                               [&](const std::string& name) {
                                  asked.push_back(name);
                                  return std::find(c.bus.begin(), c.bus.end(), name) != c.bus.end();
-                               }};
+                               },
+                               [&](const std::string& name) { return name == "SWAYSOCK" ? c.swaySocket : ""; }};
     const WindowSystemBackend* option = nullptr;
     if (c.asked != nullptr) {
       const std::string arg = std::string("--window-system=") + c.asked;

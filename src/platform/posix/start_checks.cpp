@@ -22,6 +22,7 @@ std::string Printable(std::string text) {
 }
 
 constexpr std::string_view kWindowSystemSwitch = "--window-system=";
+constexpr std::string_view kOutputSwitch = "--output=";
 
 // The entries' names or titles, each after the one before with `between`.
 std::string Joined(WindowSystemTable table, std::string_view WindowSystemBackend::*part, std::string_view between) {
@@ -65,13 +66,25 @@ std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir
          texts::kUsageNeedsAfter + ways + texts::kUsageOwnWindows;
 }
 
-bool IsWindowSystemOption(std::string_view arg) { return arg.substr(0, kWindowSystemSwitch.size()) == kWindowSystemSwitch; }
+bool IsWindowSystemOption(std::string_view arg) {
+  return arg.substr(0, kWindowSystemSwitch.size()) == kWindowSystemSwitch ||
+         arg.substr(0, kOutputSwitch.size()) == kOutputSwitch;
+}
+
+std::string FindOutputOption(int argc, const char* const* argv) {
+  std::string output;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, kOutputSwitch.size()) == kOutputSwitch) output = arg.substr(kOutputSwitch.size());
+  }
+  return output;
+}
 
 WindowSystemOption FindWindowSystemOption(int argc, const char* const* argv, WindowSystemTable table) {
   WindowSystemOption found;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (!IsWindowSystemOption(arg)) continue;
+    if (arg.substr(0, kWindowSystemSwitch.size()) != kWindowSystemSwitch) continue;
     const std::string_view name = arg.substr(kWindowSystemSwitch.size());
     found = WindowSystemOption{};
     for (const WindowSystemBackend* b : table) {
@@ -93,6 +106,8 @@ const WindowSystemBackend& ChooseWindowSystem(const SessionFacts& session, const
   }
   return *table.front();
 }
+
+std::string ProcessVariable(const std::string& name) { return Env(name.c_str()); }
 
 DisplayEnvironment ProcessDisplayEnvironment() {
   return DisplayEnvironment{Env("DISPLAY"), Env("WAYLAND_DISPLAY"), Env("XDG_SESSION_TYPE")};

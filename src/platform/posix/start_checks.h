@@ -31,6 +31,8 @@ std::string UsageText(const ProgramLayout& layout, const std::string& windowsDir
 
 // DISPLAY, WAYLAND_DISPLAY and XDG_SESSION_TYPE of this process.
 DisplayEnvironment ProcessDisplayEnvironment();
+// Another variable of this process's environment; empty when unset.
+std::string ProcessVariable(const std::string& name);
 
 // --window-system=NAME, the last one given: the entry of `table` it names, or `error` (one
 // line) for a name that names none. Neither when the option is absent.
@@ -39,7 +41,10 @@ struct WindowSystemOption {
   std::string error;
 };
 WindowSystemOption FindWindowSystemOption(int argc, const char* const* argv, WindowSystemTable table);
-// Whether `arg` is the option above (the program's own command-line rules leave it out).
+// --output=NAME, the last one given: the output that is the screen where the window system has no
+// primary monitor; empty when absent.
+std::string FindOutputOption(int argc, const char* const* argv);
+// Whether `arg` is one of the options above (the program's own command-line rules leave them out).
 bool IsWindowSystemOption(std::string_view arg);
 
 // The window system for this session: the one asked for, else the first entry that recognises

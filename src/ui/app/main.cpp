@@ -200,13 +200,14 @@ void ConnectX11Layer(X11WindowSystem& windows) {
 // may have questions for the user, which `offers` takes.
 std::unique_ptr<WindowSystem> MakePlacing(const WindowSystemBackend& chosen, X11WindowSystem& windows,
                                           const ProgramLayout& layout, const NoticeSink& tell, bool anotherInstance,
-                                          std::vector<UserOffer>& offers) {
+                                          const std::string& output, std::vector<UserOffer>& offers) {
   BackendContext context{
       .x11 = windows,
       .programFile = [&layout](const std::string& name) { return ProgramCodePath(layout, name); },
       .tell = tell,
       .anotherInstance = anotherInstance,
       .offer = [&offers](UserOffer offer) { offers.push_back(std::move(offer)); },
+      .output = output,
   };
   return chosen.make(context);
 }
@@ -327,7 +328,8 @@ int main(int argc, char** argv) {
 
   // Other programs' windows are placed the way the session's entry of the table places them.
   const WindowSystemBackend& chosen =
-      ChooseWindowSystem(SessionFacts{displayEnv, SessionBusHasName}, windowSystemOption.backend, WindowSystems());
+      ChooseWindowSystem(SessionFacts{displayEnv, SessionBusHasName, ProcessVariable}, windowSystemOption.backend,
+                         WindowSystems());
   Notices notices;
   const NoticeSink tell = notices.Sink();
   const std::string placementNote = CheckDisplay(displayEnv, true, chosen.x11WindowsOnly).note;
@@ -340,7 +342,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<X11InstanceGuard> guard = OpenGuard(displayEnv, tell);
   const bool anotherInstance = guard && !guard->Held();
   std::vector<UserOffer> offers;
-  const std::unique_ptr<WindowSystem> made = MakePlacing(chosen, *windows, layout, tell, anotherInstance, offers);
+  const std::unique_ptr<WindowSystem> made =
+      MakePlacing(chosen, *windows, layout, tell, anotherInstance, FindOutputOption(argc, argv), offers);
   // The window system the rules place windows through; the program's own windows are X11's.
   WindowSystem& placing = made ? *made : *windows;
   g_placing = &placing;

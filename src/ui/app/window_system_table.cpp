@@ -2,6 +2,7 @@
 
 #include "platform/gnome/gnome_backend.h"
 #include "platform/kwin/kwin_backend.h"
+#include "platform/sway/sway_backend.h"
 #include "platform/x11/x11_backend.h"
 
 namespace tarvik {
@@ -11,6 +12,7 @@ constexpr const WindowSystemBackend* kWindowSystems[] = {
     &kX11Backend,
     &kKWinBackend,
     &kGnomeBackend,
+    &kSwayBackend,
 };
 
 }  // namespace
