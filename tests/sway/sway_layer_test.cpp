@@ -294,9 +294,17 @@ TEST(SwayOutputs, TheScreenIsTheFirstOutputUnlessOneIsNamed) {
     return h != 0;
   }, std::chrono::seconds(20)));
   EXPECT_TRUE(onSecond->PlaceWindow(h, 40, 30, 400, 300));
-  const auto tree = session.FindWindow("On the second");
-  ASSERT_TRUE(tree);
-  EXPECT_EQ(tree->outer, (Rect{1320, 30, 1720, 330})) << Show(tree->outer);
+  // A window placed as it maps may take the size the client commits late for a moment: the layer
+  // places it again.
+  std::optional<SwaySession::TreeWindow> tree;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        tree = session.FindWindow("On the second");
+        return tree && tree->outer == (Rect{1320, 30, 1720, 330});
+      },
+      std::chrono::seconds(5)))
+      << (tree ? Show(tree->outer) : "none");
   onSecond->BeginTick();
   EXPECT_EQ(onSecond->GetWindowRect(h), (Rect{40, 30, 440, 330}));
 }
