@@ -81,8 +81,7 @@ class ProgramOnDesktop : public ProgramDirectory {
 
   // Keys typed on the real keyboard (XTEST) into the active window `w`.
   bool Type(xcb_window_t w, const std::string& keys) {
-    x.Activate(w);
-    if (!WaitUntil([&] { return x.ActiveWindow() == w; }, 5000ms)) return false;
+    if (!x.ActivateAndWait(w)) return false;
     ChildProcess typing({"xdotool", "key", "--delay", "50", keys}, {{"DISPLAY", desktop.server.display()}});
     return WaitUntil([&] { return !typing.Running(); }, 10000ms);
   }

@@ -131,8 +131,7 @@ TEST_P(ProgramOnMonitors, PlacesCentresAndCascadesOnThePrimaryAndCentresItsOwnWi
   EXPECT_TRUE(LandsAt(second, On(primary, {40, 60, 340, 260}))) << "the second of a cascade";
 
   // The document viewer (the help menu's first item) opens centred on the screen.
-  x.Activate(main);
-  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == main; }, 5000ms));
+  ASSERT_TRUE(x.ActivateAndWait(main));
   ASSERT_TRUE(Click(main, 12, 8));
   ASSERT_TRUE(Xdotool({"key", "--delay", "150", "Right", "Right", "Right", "Return"}));
   xcb_window_t viewer = 0;
@@ -208,8 +207,7 @@ TEST_P(ProgramOnMonitors, CaptureTakesThePrimarysCoordinates) {
     // The user selects the entry, captures (the main window goes away and the window behind
     // comes to the front), and saves. Places counted from the client's bottom edge, below the
     // menu bar: the list's first row and the Capture and Save buttons.
-    x.Activate(main);
-    ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == main; }, 5000ms));
+    ASSERT_TRUE(x.ActivateAndWait(main));
     const int height0 = x.ClientSize(main).second;
     ASSERT_TRUE(Click(main, 66, height0 - 259));
     ASSERT_TRUE(Click(main, 144, height0 - 21));
@@ -231,8 +229,7 @@ TEST_P(ProgramOnMonitors, CaptureTakesThePrimarysCoordinates) {
     xcb_window_t box = 0;
     WaitUntil([&] { return (box = confirmation()) != 0; }, 5000ms, 50ms);
     if (box) {
-      x.Activate(box);
-      WaitUntil([&] { return x.ActiveWindow() == box; }, 5000ms);
+      x.ActivateAndWait(box);
       Xdotool({"key", "Return"});
       WaitUntil([&] { return confirmation() == 0; }, 5000ms, 50ms);
     }

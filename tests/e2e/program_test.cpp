@@ -67,8 +67,7 @@ TEST_F(Program, QuickPlacementWhileResidentPlacesOnEventsAlone) {
   spec.title = "Loading";
   const xcb_window_t late = x.Create(spec);
   ASSERT_TRUE(x.WaitManaged(late));
-  x.Activate(late);
-  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == late; }, 5000ms, 20ms));
+  ASSERT_TRUE(x.ActivateAndWait(late));
   x.SetWmName(late, "Loaded - Tarvik e2e");
   x.SetUtf8Property(late, "_NET_WM_NAME", "Loaded - Tarvik e2e");
   EXPECT_TRUE(WaitUntil([&] { return x.FrameRect(late) == wanted; }, 10000ms, 20ms)) << frameOf(late);
@@ -112,8 +111,7 @@ TEST_F(Program, SecondStartBringsTheFirstForwardAndEnds) {
   spec.title = "In front";
   const xcb_window_t other = x.Create(spec);
   ASSERT_TRUE(x.WaitManaged(other));
-  x.Activate(other);
-  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == other; }, 5000ms));
+  ASSERT_TRUE(x.ActivateAndWait(other));
 
   ChildProcess second = Start({}, "second.log");
   EXPECT_TRUE(WaitUntil([&] { return !second.Running(); }, 20000ms, 50ms)) << ReadFile("second.log");
@@ -212,8 +210,7 @@ TEST_F(Program, SecondStartAsksWhenTheMainWindowIsActiveAfterAMenuWasUsed) {
   ASSERT_TRUE(WaitUntil([&] { return (question = ClientOf(x, second.pid(), "Tarvik")) != 0; }, 20000ms, 50ms))
       << ReadFile("second.log");
   EXPECT_TRUE(second.Running());
-  x.Activate(question);
-  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == question; }, 5000ms));
+  ASSERT_TRUE(x.ActivateAndWait(question));
   ASSERT_NO_FATAL_FAILURE(Xdotool(desktop.server.display(), {"key", "n"}, dir + "xdotool.log"));
   EXPECT_TRUE(WaitUntil([&] { return !second.Running(); }, 10000ms, 20ms));
   EXPECT_TRUE(first.Running());
@@ -241,8 +238,7 @@ TEST_F(Program, TheInstanceStartedAnywayTakesTheGuardOverWhenTheFirstEnds) {
   ASSERT_TRUE(WaitUntil([&] { return (question = ClientOf(x, second.pid(), "Tarvik")) != 0; }, 20000ms, 50ms))
       << "the same display under another name has the same guard\n"
       << ReadFile("second.log");
-  x.Activate(question);
-  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == question; }, 5000ms));
+  ASSERT_TRUE(x.ActivateAndWait(question));
   ASSERT_NO_FATAL_FAILURE(Xdotool(display, {"key", "Return"}, dir + "xdotool.log"));
   xcb_window_t secondMain = 0;
   ASSERT_TRUE(WaitUntil([&] { return (secondMain = ClientOf(x, second.pid(), "Tarvik 32")) != 0; }, 20000ms, 50ms))
@@ -254,8 +250,7 @@ TEST_F(Program, TheInstanceStartedAnywayTakesTheGuardOverWhenTheFirstEnds) {
   spec.title = "In front";
   const xcb_window_t other = x.Create(spec);
   ASSERT_TRUE(x.WaitManaged(other));
-  x.Activate(other);
-  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == other; }, 5000ms));
+  ASSERT_TRUE(x.ActivateAndWait(other));
 
   // A third start finds the second instance by its guard and brings its window forward. The
   // guard is taken over when the second instance sees the first one end: the third start comes

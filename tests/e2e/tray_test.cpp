@@ -284,8 +284,7 @@ TEST_F(Tray, RightPressOpensTheSetMenuWhichStaysOpenPastTimer4) {
   spec.title = "In front";
   const xcb_window_t other = x.Create(spec);
   ASSERT_TRUE(x.WaitManaged(other));
-  x.Activate(other);
-  ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == other; }, 5000ms));
+  ASSERT_TRUE(x.ActivateAndWait(other));
 
   const Rect at = PressIcon(3);
   const xcb_window_t menu = WaitForMenu("設定切替");

@@ -27,25 +27,7 @@
 namespace tarvik::testing {
 namespace {
 
-KWinSession* g_session = nullptr;
-
-// One KWin for the whole run: the layer's bus connection lasts as long as the process.
-class KWinEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    session_ = std::make_unique<KWinSession>();
-    ASSERT_TRUE(session_->ok()) << session_->error();
-    session_->Enter();
-    g_session = session_.get();
-  }
-  void TearDown() override {
-    g_session = nullptr;
-    session_.reset();
-  }
-
- private:
-  std::unique_ptr<KWinSession> session_;
-};
+KWinSession* Session() { return KWinEnvironment::Session(); }
 
 // Handles the event loop (the bus among it) until `done` or the timeout.
 template <class Done>
@@ -63,7 +45,7 @@ using TestWindow = KWinTestWindow;
 class KWinLayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(g_session, nullptr);
+    ASSERT_NE(Session(), nullptr);
     ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT, [this](const Notice& n) { warnings.push_back(n.line); });
     ASSERT_TRUE(Pump([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
   }
@@ -72,7 +54,7 @@ class KWinLayer : public ::testing::Test {
     ws.reset();
   }
   TestWindow& Open(TestWindow::Kind kind, const std::string& title, int width = 300, int height = 200) {
-    windows.push_back(std::make_unique<TestWindow>(g_session->env(), kind, title, width, height));
+    windows.push_back(std::make_unique<TestWindow>(Session()->env(), kind, title, width, height));
     return *windows.back();
   }
   // The handle of the window titled `title`, once KWin has reported it.
@@ -173,18 +155,18 @@ TEST_F(KWinLayer, ReportsFromOthersOnTheBusAreRefused) {
 // program's loaded script that has not been run.
 TEST_F(KWinLayer, RunsOnlyItsOwnScript) {
   ws.reset();
-  const std::string other = g_session->dir() + "/other-program.js";
+  const std::string other = Session()->dir() + "/other-program.js";
   std::ofstream(other) << "print(\"tarvik-other-ran\");\n";
-  ASSERT_NE(g_session->Scripting("loadScript", {other, "other-first"}), "int32 -1");
-  ASSERT_NE(g_session->Scripting("loadScript", {other, "other-second"}), "int32 -1");
-  g_session->Scripting("unloadScript", {"other-first"});
+  ASSERT_NE(Session()->Scripting("loadScript", {other, "other-first"}), "int32 -1");
+  ASSERT_NE(Session()->Scripting("loadScript", {other, "other-second"}), "int32 -1");
+  Session()->Scripting("unloadScript", {"other-first"});
   ws = std::make_unique<KWinWindowSystem>(TARVIK_KWIN_SCRIPT, [this](const Notice& n) { warnings.push_back(n.line); });
   EXPECT_TRUE(Pump([&] { return ws->Ready(); })) << (warnings.empty() ? "" : warnings.front());
   Open(TestWindow::Wayland, "Own script");
   EXPECT_NE(Find("Own script"), 0u);
-  EXPECT_EQ(g_session->Log().find("tarvik-other-ran"), std::string::npos);
-  EXPECT_EQ(g_session->Scripting("isScriptLoaded", {"other-second"}), "boolean true");
-  g_session->Scripting("unloadScript", {"other-second"});
+  EXPECT_EQ(Session()->Log().find("tarvik-other-ran"), std::string::npos);
+  EXPECT_EQ(Session()->Scripting("isScriptLoaded", {"other-second"}), "boolean true");
+  Session()->Scripting("unloadScript", {"other-second"});
 }
 
 // The desktop's services on the session bus as the layer sees them: the screen saver's state
@@ -427,7 +409,7 @@ TEST_F(WatchOnKWin, TheScriptLoadedAgainKeepsHandlesAndTheRegister) {
   ws->SetWindowPos(first, user.left, user.top, user.Width(), user.Height());
   ASSERT_TRUE(Pump([&] { return ws->GetWindowRect(first) == user; }));
 
-  g_session->UnloadProgramScript();
+  Session()->UnloadProgramScript();
   ASSERT_TRUE(Pump([&] { return !ws->Ready(); }, std::chrono::seconds(20)));
   closing.Stop();
   ASSERT_TRUE(Pump([&] { return ws->Ready() && !ws->IsWindow(gone); }, std::chrono::seconds(20)));
@@ -490,6 +472,6 @@ TEST_F(WatchOnKWin, CascadeAndNonTargetEntries) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
-  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment);
+  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment({.outputs = 1, .enter = true, .script = {}}));
   return RUN_ALL_TESTS();
 }

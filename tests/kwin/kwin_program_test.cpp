@@ -24,24 +24,7 @@
 namespace tarvik::testing {
 namespace {
 
-KWinSession* g_session = nullptr;
-
-class KWinEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    session_ = std::make_unique<KWinSession>();
-    ASSERT_TRUE(session_->ok()) << session_->error();
-    ASSERT_TRUE(session_->RunScript(TARVIK_KWIN_PROBE, "tarvik-probe")) << session_->error();
-    g_session = session_.get();
-  }
-  void TearDown() override {
-    g_session = nullptr;
-    session_.reset();
-  }
-
- private:
-  std::unique_ptr<KWinSession> session_;
-};
+KWinSession* Session() { return KWinEnvironment::Session(); }
 
 // One line of the probe: what happened to the window titled `caption` and its frame then.
 struct ProbeLine {
@@ -52,7 +35,7 @@ struct ProbeLine {
 
 std::vector<ProbeLine> ProbeOf(const std::string& caption) {
   std::vector<ProbeLine> lines;
-  std::istringstream log(g_session->Log());
+  std::istringstream log(Session()->Log());
   for (std::string line; std::getline(log, line);) {
     const auto at = line.find("tarvik-probe\t");
     if (at == std::string::npos) continue;
@@ -81,11 +64,11 @@ std::optional<Rect> LastFrame(const std::string& caption) {
 class ProgramOnKWin : public ::testing::Test, protected ProgramDirectory {
  protected:
   void SetUp() override {
-    ASSERT_NE(g_session, nullptr);
+    ASSERT_NE(Session(), nullptr);
     std::filesystem::copy_file(TARVIK_KWIN_SCRIPT, dir + "tarvik32_kwin.js");
   }
   ChildProcess Start(const std::string& log = "tarvik32.log") {
-    std::map<std::string, std::string> env = g_session->env();
+    std::map<std::string, std::string> env = Session()->env();
     env["WINDIR"] = dir + "windows";
     // Unset: the program puts its own windows on XWayland by itself.
     env["QT_QPA_PLATFORM"] = "";
@@ -104,7 +87,7 @@ class ProgramOnKWin : public ::testing::Test, protected ProgramDirectory {
     return ChildProcess({dir + "tarvik32"}, env, {}, dir + log);
   }
   ChildProcess Window(bool wayland, const std::string& title) {
-    std::map<std::string, std::string> env = g_session->env();
+    std::map<std::string, std::string> env = Session()->env();
     if (wayland) {
       env["QT_QPA_PLATFORM"] = "wayland";
       return ChildProcess({TARVIK_WAYLAND_WINDOW, title, "300", "200"}, env);
@@ -118,7 +101,7 @@ class ProgramOnKWin : public ::testing::Test, protected ProgramDirectory {
     return WaitUntil(
         [&] {
           if (std::chrono::steady_clock::now() >= next) {
-            g_session->Activate(caption);
+            Session()->Activate(caption);
             next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
           }
           return LastFrame(caption) == wanted;
@@ -190,7 +173,7 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
   ASSERT_TRUE(Shown("Again before"));
   ASSERT_TRUE(PlacedAt("Again before", wanted))
       << Show(LastFrame("Again before")) << "\n" << ReadFile("tarvik32.log");
-  g_session->UnloadProgramScript();
+  Session()->UnloadProgramScript();
   // Noticed once the held request call is answered and the script does not ask again.
   ASSERT_TRUE(WaitUntil([&] { return ReadFile("tarvik32.log").find("does not run") != std::string::npos; },
                         std::chrono::seconds(40), 50ms))
@@ -207,7 +190,7 @@ TEST_F(ProgramOnKWin, LoadsTheScriptAgainWhenItStopped) {
 class NameHolder {
  public:
   NameHolder(const std::string& dir, const std::string& name)
-      : log_(dir + "holder.log"), process_({TARVIK_BUS_NAME_HOLDER, name}, g_session->env(), {}, log_) {}
+      : log_(dir + "holder.log"), process_({TARVIK_BUS_NAME_HOLDER, name}, Session()->env(), {}, log_) {}
   bool Holding() {
     return WaitUntil([&] { return Output().find("holding ") != std::string::npos || !process_.Running(); },
                      std::chrono::seconds(10), 20ms) &&
@@ -237,7 +220,7 @@ TEST_F(ProgramOnKWin, AScriptWhoseProgramWasKilledUnloadsItself) {
   ChildProcess before = Window(true, "Killed before");
   ASSERT_TRUE(Shown("Killed before"));
   ASSERT_TRUE(PlacedAt("Killed before", Rect{70, 80, 470, 380})) << ReadFile("tarvik32.log");
-  ASSERT_TRUE(g_session->ProgramScriptLoaded());
+  ASSERT_TRUE(Session()->ProgramScriptLoaded());
   ::kill(program.pid(), SIGKILL);
   ASSERT_TRUE(WaitUntil([&] { return !program.Running(); }, std::chrono::seconds(10)));
   NameHolder holder(dir, "org.example.Tarvik32");
@@ -245,7 +228,7 @@ TEST_F(ProgramOnKWin, AScriptWhoseProgramWasKilledUnloadsItself) {
   ChildProcess after = Window(true, "KwBank statement - account 12345");
   ASSERT_TRUE(Shown("KwBank statement - account 12345"));
   const auto killed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(WaitUntil([&] { return !g_session->ProgramScriptLoaded(); }, std::chrono::seconds(20), 200ms));
+  EXPECT_TRUE(WaitUntil([&] { return !Session()->ProgramScriptLoaded(); }, std::chrono::seconds(20), 200ms));
   std::cout << "[ script end ] unloaded itself "
             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count()
             << " ms after the window opened\n";
@@ -268,7 +251,7 @@ TEST_F(ProgramOnKWin, ANameTakenBeforeTheStartIsNamedAndX11WindowsArePlaced) {
   ASSERT_TRUE(Shown("Squatted x11"));
   EXPECT_TRUE(PlacedAt("Squatted x11", Rect{70, 80, 470, 380})) << Show(LastFrame("Squatted x11")) << "\n"
                                                                   << ReadFile("tarvik32.log");
-  EXPECT_FALSE(g_session->ProgramScriptLoaded());
+  EXPECT_FALSE(Session()->ProgramScriptLoaded());
   EXPECT_EQ(holder.Output().find("call"), std::string::npos) << holder.Output();
 }
 
@@ -297,7 +280,7 @@ TEST_F(ProgramOnKWin, SecondStartBringsTheFirstForwardAndEnds) {
   WriteFile("TARVIK_1.INI", "");
   ChildProcess first = Start();
   ASSERT_TRUE(Shown("Tarvik 32")) << ReadFile("tarvik32.log");
-  const auto& env = g_session->env();
+  const auto& env = Session()->env();
   if (env.count("XAUTHORITY") && !env.at("XAUTHORITY").empty()) ::setenv("XAUTHORITY", env.at("XAUTHORITY").c_str(), 1);
   XClient x(env.at("DISPLAY"));
   ASSERT_TRUE(x.ok());
@@ -314,7 +297,7 @@ TEST_F(ProgramOnKWin, SecondStartBringsTheFirstForwardAndEnds) {
   ASSERT_TRUE(Shown("In front"));
   ASSERT_TRUE(WaitUntil(
       [&] {
-        g_session->Activate("In front");
+        Session()->Activate("In front");
         return x.ActiveWindow() != main && x.ActiveWindow() != 0;
       },
       std::chrono::seconds(10), 200ms));
@@ -330,6 +313,6 @@ TEST_F(ProgramOnKWin, SecondStartBringsTheFirstForwardAndEnds) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment);
+  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment({.outputs = 1, .enter = false, .script = TARVIK_KWIN_PROBE}));
   return RUN_ALL_TESTS();
 }

@@ -3,6 +3,8 @@
 // directory, where KWin writes its configuration. Everything started here ends with the object.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +52,41 @@ class KWinSession {
   ChildProcess process_;
   std::map<std::string, std::string> env_;
   int scripts_ = 0;
+};
+
+// One KWin for the whole run of a test program (a process's bus connection and its Qt display
+// last as long as the process): `outputs` virtual outputs; `enter` puts its variables into this
+// process's environment; `script`, when given, is a KWin script of the test's own run once KWin
+// is up, under the name "tarvik-probe".
+class KWinEnvironment : public ::testing::Environment {
+ public:
+  struct Options {
+    int outputs = 1;
+    bool enter = true;
+    std::string script;
+  };
+  explicit KWinEnvironment(Options options) : options_(std::move(options)) {}
+
+  void SetUp() override {
+    session_ = std::make_unique<KWinSession>(options_.outputs);
+    ASSERT_TRUE(session_->ok()) << session_->error();
+    if (!options_.script.empty()) {
+      ASSERT_TRUE(session_->RunScript(options_.script, "tarvik-probe")) << session_->error();
+    }
+    if (options_.enter) session_->Enter();
+    current_ = session_.get();
+  }
+  void TearDown() override {
+    current_ = nullptr;
+    session_.reset();
+  }
+  // The session while it runs; nullptr when it did not start.
+  static KWinSession* Session() { return current_; }
+
+ private:
+  Options options_;
+  std::unique_ptr<KWinSession> session_;
+  static inline KWinSession* current_ = nullptr;
 };
 
 }  // namespace tarvik::testing

@@ -1,7 +1,6 @@
 #include "support/dummy_xorg.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/display_fd.h"
 #include "support/wait.h"
 
 namespace tarvik::testing {
@@ -45,24 +45,6 @@ Section "Screen"
 EndSection
 )";
 
-std::string ReadLine(int fd, std::chrono::milliseconds timeout) {
-  std::string text;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (text.find('\n') == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return {};
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[32];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return {};
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  text.resize(text.find('\n'));
-  return text;
-}
-
 }  // namespace
 
 DummyXorg::DummyXorg() {
@@ -76,7 +58,7 @@ DummyXorg::DummyXorg() {
        "-logfile", dir + "/xorg.log", "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"},
       {}, {fds[1]}, dir + "/xorg.out");
   ::close(fds[1]);
-  const std::string number = ReadLine(fds[0], std::chrono::seconds(30));
+  const std::string number = ReadDisplayNumber(fds[0], std::chrono::seconds(30));
   ::close(fds[0]);
   if (number.empty()) {
     process_.Stop();

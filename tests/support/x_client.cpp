@@ -282,6 +282,11 @@ void XClient::Iconify(xcb_window_t w) { SendToRoot(w, "WM_CHANGE_STATE", {XCB_IC
 
 void XClient::Activate(xcb_window_t w) { SendToRoot(w, "_NET_ACTIVE_WINDOW", {2u}); }
 
+bool XClient::ActivateAndWait(xcb_window_t w, std::chrono::milliseconds timeout) {
+  Activate(w);
+  return WaitUntil([&] { return ActiveWindow() == w; }, timeout);
+}
+
 void XClient::Focus(xcb_window_t w) {
   xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, w, ServerTime());
   xcb_flush(connection_);

@@ -105,6 +105,9 @@ class XClient {
   void ChangeNetState(xcb_window_t w, bool add, const std::string& atom1, const std::string& atom2 = "");
   void Iconify(xcb_window_t w);
   void Activate(xcb_window_t w);
+  // Activates `w` and waits until the window manager has made it the active window; false when
+  // it has not within `timeout`.
+  bool ActivateAndWait(xcb_window_t w, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   // Gives `w` the input focus directly, as a program that takes the focus itself does. Mutter on
   // Xwayland follows that, where it leaves a pager's _NET_ACTIVE_WINDOW unheeded.
   void Focus(xcb_window_t w);
