@@ -1,6 +1,7 @@
-// Capture through the real X11 layer, on a private display with openbox: the main window goes
-// away, the window the user worked in comes to the front again, and its outer rectangle (what
-// the user sees of it) and title land in the edit field.
+// The program's controller over the real X11 layer, on a private display with openbox: the cases
+// every window system passes, and capture's own on X11: the main window goes away, the window the
+// user worked in comes to the front again, and its outer rectangle (what the user sees of it) and
+// title land in the edit field.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "fakes/fake_message_boxes.h"
 #include "platform/x11/x11_window_system.h"
 #include "support/child_process.h"
+#include "support/controller_cases.h"
 #include "support/qt_on_x11.h"
 #include "support/scratch_controller.h"
 #include "support/wait.h"
@@ -51,10 +53,8 @@ class QtOnDesktop : public ::testing::Environment {
 
 [[maybe_unused]] const auto* const kQtOnDesktop = ::testing::AddGlobalTestEnvironment(new QtOnDesktop);
 
-// The window behind: framed by the window manager, or drawing its own title bar and shadow.
-enum class Behind { Framed, OwnShadow };
-
-class CaptureOnX11 : public ::testing::TestWithParam<Behind>, protected ScratchController {
+// The controller over the real X11 layer; test windows are clients of processes of their own.
+class ControllerOnX11 : public ControllerCases {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QtOnDesktop::desktop && QtOnDesktop::desktop->ok())
@@ -62,33 +62,43 @@ class CaptureOnX11 : public ::testing::TestWithParam<Behind>, protected ScratchC
     ASSERT_TRUE(QtOnDesktop::app);
     windows = X11WindowSystem::Open(display().c_str());
     ASSERT_TRUE(windows);
-    ASSERT_TRUE(StartController(
-        *windows, [this](QWidget& w) { return windows->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); },
-        "0100,0100,0100,0100:Old\r\n"));
   }
-  void TearDown() override { StopController(); }
+
+  WindowSystem& Windows() override { return *windows; }
+  WindowHandle Own(QWidget& w) override { return windows->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); }
+  WindowHandle Open(const std::string& title) override {
+    processes.push_back(std::make_unique<WindowProcess>(display(), title, 300, 200, 100, 100, kSlowStart));
+    return processes.back()->ok() ? Find(title) : 0;
+  }
+  Rect Screen() const override { return {0, 0, 1024, 768}; }
 
   static const std::string& display() { return QtOnDesktop::desktop->server.display(); }
   template <class T>
   T* Find(const char* name) {
     return window->findChild<T*>(QString::fromLatin1(name));
   }
-  // Runs the program's events until `done` holds or `timeout` has passed.
-  template <class Predicate>
-  static bool Eventually(Predicate done, int timeout = 10000) {
-    return QTest::qWaitFor(done, timeout);
-  }
+  using ControllerCases::Find;
+
+  // How long a test window may take to come up on a loaded machine, late in a long test.
+  static constexpr std::chrono::milliseconds kSlowStart{30000};
 
   std::unique_ptr<X11WindowSystem> windows;
+  std::vector<std::unique_ptr<WindowProcess>> processes;
 };
 
+TARVIK_CONTROLLER_CASES(ControllerOnX11)
+
+// The window behind: framed by the window manager, or drawing its own title bar and shadow.
+enum class Behind { Framed, OwnShadow };
+
+class CaptureOnX11 : public ControllerOnX11, public ::testing::WithParamInterface<Behind> {};
+
+// The outer rectangle is what the user sees of the window: the window manager's frame is part of
+// it, a shadow the window draws itself is not.
 TEST_P(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {
+  Start("0100,0100,0100,0100:Old\r\n");
   XClient x(display());
   ASSERT_TRUE(x.ok());
-  xcb_window_t main = 0;
-  ASSERT_TRUE(Eventually([&] { return (main = x.FindClientByTitle("Tarvik 32")) != 0 && x.WmState(main) == 1; }));
-
-  // The window the user works in, at a place of its own choosing.
   WindowSpec spec;
   spec.title = "Untitled - Editor";
   spec.x = 210;
@@ -99,49 +109,25 @@ TEST_P(CaptureOnX11, TakesTheOuterRectangleAndTitleOfTheWindowBehind) {
   const xcb_window_t editor = x.Create(spec);
   ASSERT_TRUE(x.WaitManaged(editor));
   ASSERT_TRUE(WaitUntil([&] { return x.FrameRect(editor).left == 210 && x.FrameRect(editor).top == 140; }));
-  Rect frame = x.FrameRect(editor);
+  std::string captured;
   if (GetParam() == Behind::Framed) {
-    ASSERT_GT(frame.Width(), 420);  // the window manager's frame is part of the outer rectangle
+    const Rect frame = x.FrameRect(editor);
+    ASSERT_GT(frame.Width(), 420);
+    char place[64];
+    std::snprintf(place, sizeof place, "%04d,%04d,%04d,%04d:", frame.Width(), frame.Height(), frame.left, frame.top);
+    captured = std::string(place) + "Untitled - Editor";
   } else {
-    ASSERT_EQ(frame.Width(), 420);
-    frame = {236, 163, 604, 371};  // the shadow is not
+    ASSERT_EQ(x.FrameRect(editor).Width(), 420);
+    captured = "0368,0208,0236,0163:Untitled - Editor";
   }
-
-  // The user works in it, then turns to the main window, picks the entry and presses Capture.
-  x.Activate(editor);
-  ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == editor; }));
-  window->activateWindow();
-  ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == main && window->isActiveWindow(); }));
-  auto* list1 = Find<QListWidget>("List1");
-  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualItemRect(list1->item(0)).center());
-  auto* text1 = Find<QLineEdit>("Text1");
-  ASSERT_EQ(text1->text(), QStringLiteral("0100,0100,0100,0100:Old"));
-
+  xcb_window_t main = 0;
+  ASSERT_TRUE(Eventually([&] { return (main = x.FindClientByTitle("Tarvik 32")) != 0 && x.WmState(main) == 1; }));
   // Half-way through the second, as the window manager sees it.
   int mainStateDuringWait = -2;
-  xcb_window_t activeDuringWait = 0;
-  QTimer::singleShot(600, [&] {
-    mainStateDuringWait = x.WmState(main);
-    activeDuringWait = x.ActiveWindow();
-  });
-  QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton);
+  duringWait = [&] { mainStateDuringWait = x.WmState(main); };
+  ExpectCapture(windows->HandleOfX11Window(editor), captured);
   EXPECT_NE(mainStateDuringWait, 1) << "the main window stayed mapped";
-  EXPECT_EQ(activeDuringWait, editor);
-
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "%04d,%04d,%04d,%04d:", frame.Width(), frame.Height(), frame.left,
-                frame.top);
-  const QString captured = QString::fromLatin1(expected) + QStringLiteral("Untitled - Editor");
-  EXPECT_EQ(text1->text(), captured);
-  EXPECT_EQ(list1->item(0)->text(), captured);
-  EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : text::ToUtf8(boxes.shown[0].text));
-
-  // The main window is back in front with the edit field ready for the title.
-  EXPECT_TRUE(Eventually([&] { return x.WmState(main) == 1 && x.ActiveWindow() == main; }));
-  EXPECT_TRUE(Eventually([&] { return text1->hasFocus(); }));
-  EXPECT_EQ(text1->cursorPosition(), 20);
-  // The watch runs again and sees the change: Save is enabled.
-  EXPECT_TRUE(Eventually([&] { return Find<QPushButton>("Command4")->isEnabled(); }, 3000));
+  EXPECT_TRUE(Eventually([&] { return x.WmState(main) == 1; }));
 }
 
 std::string BehindName(const ::testing::TestParamInfo<Behind>& behind) {
@@ -150,14 +136,12 @@ std::string BehindName(const ::testing::TestParamInfo<Behind>& behind) {
 
 INSTANTIATE_TEST_SUITE_P(WindowsBehind, CaptureOnX11, ::testing::Values(Behind::Framed, Behind::OwnShadow), BehindName);
 
-// How long a test window may take to come up on a loaded machine, late in a long test.
-constexpr std::chrono::milliseconds kSlowStart{30000};
-
 // A title may hold line breaks (any program can set them). Captured, saved and loaded again, it
 // is one entry, and windows are still placed: no empty non-target entry comes out of it.
-class CaptureTitleOnX11 : public CaptureOnX11 {};
+class CaptureTitleOnX11 : public ControllerOnX11 {};
 
 TEST_F(CaptureTitleOnX11, TitleWithLineBreaksStaysOneEntry) {
+  Start("0100,0100,0100,0100:Old\r\n");
   XClient x(display());
   ASSERT_TRUE(x.ok());
   xcb_window_t main = 0;
@@ -167,8 +151,7 @@ TEST_F(CaptureTitleOnX11, TitleWithLineBreaksStaysOneEntry) {
   ASSERT_TRUE(WaitUntil([&] { return x.FrameRect(evil.window()).left == 150; }));
   const Rect frame = x.FrameRect(evil.window());
 
-  x.Activate(evil.window());
-  ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == evil.window(); }));
+  ASSERT_TRUE(Front(windows->HandleOfX11Window(evil.window())));
   window->activateWindow();
   ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == main && window->isActiveWindow(); }));
   auto* list1 = Find<QListWidget>("List1");

@@ -1,25 +1,17 @@
-// Capture through the GNOME layer in a real GNOME session: the main window (an X11 window on
-// Xwayland) steps aside, the Wayland window the user worked in has the focus again, and its
-// outer frame, as the Shell reports it, and its title land in the edit field.
+// The program's controller through the GNOME layer in a real GNOME session, its main window an X11
+// window on Xwayland and the test windows native Wayland windows: the cases every window system
+// passes, with frames as the Shell reports them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
-#include <cstdio>
 #include <memory>
 
-#include "fakes/fake_message_boxes.h"
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/x11/x11_window_system.h"
+#include "support/controller_cases.h"
 #include "support/gnome_session.h"
 #include "support/qt_on_x11.h"
-#include "support/scratch_controller.h"
 #include "support/wait.h"
-#include "ui/app/main_controller.h"
 
 namespace tarvik::testing {
 namespace {
@@ -49,7 +41,7 @@ class QtInGnome : public ::testing::Environment {
 
 [[maybe_unused]] const auto* const kQtInGnome = ::testing::AddGlobalTestEnvironment(new QtInGnome);
 
-class CaptureOnGnome : public ::testing::Test, protected ScratchController {
+class ControllerOnGnome : public ControllerCases {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QtInGnome::session && QtInGnome::session->ok())
@@ -57,9 +49,7 @@ class CaptureOnGnome : public ::testing::Test, protected ScratchController {
     ASSERT_TRUE(QtInGnome::app);
     x11 = X11WindowSystem::Open(session().display().c_str());
     ASSERT_TRUE(x11);
-    gnome = std::make_unique<GnomeWindowSystem>(
-        *x11, [](const Notice&) {},
-        session().busAddress());
+    gnome = std::make_unique<GnomeWindowSystem>(*x11, [](const Notice&) {}, session().busAddress());
     gnome->Start();
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -67,76 +57,35 @@ class CaptureOnGnome : public ::testing::Test, protected ScratchController {
           return gnome->ExtensionActive();
         },
         std::chrono::seconds(10)));
-    ASSERT_TRUE(StartController(
-        *gnome, [this](QWidget& w) { return gnome->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); },
-        "0100,0100,0100,0100:Old\r\n"));
   }
   void TearDown() override {
-    StopController();
+    ControllerCases::TearDown();
+    windows.clear();
     gnome.reset();
   }
 
+  WindowSystem& Windows() override { return *gnome; }
+  WindowHandle Own(QWidget& w) override { return gnome->HandleOfX11Window(static_cast<std::uint32_t>(w.winId())); }
+  // The main window as a window of the Shell's own (it takes one on anew each time it is mapped),
+  // once the Shell has reported its frame.
+  WindowHandle Main() override {
+    const WindowHandle h = Own(*window);
+    return h >= GnomeWindowSystem::kFirstHandle && gnome->GetWindowRect(h).Width() > 0 ? h : 0;
+  }
+  WindowHandle Open(const std::string& title) override {
+    windows.push_back(std::make_unique<WaylandWindowProcess>(session(), title, 420, 260));
+    return windows.back()->ok() ? Find(title) : 0;
+  }
+  Rect Screen() const override { return {0, 0, 1280, 800}; }
+
   static GnomeSession& session() { return *QtInGnome::session; }
-  template <class T>
-  T* Find(const char* name) {
-    return window->findChild<T*>(QString::fromLatin1(name));
-  }
-  // Runs the program's events until `done` holds or `timeout` has passed.
-  template <class Predicate>
-  static bool Eventually(Predicate done, int timeout = 10000) {
-    return QTest::qWaitFor(done, timeout);
-  }
-  // Brings `w` to the front through the extension (again each second: a Shell under load may
-  // let a request pass unheeded).
-  bool Activate(WindowHandle w) {
-    QElapsedTimer asked;
-    return Eventually(
-        [&] {
-          if (!asked.isValid() || asked.elapsed() >= 1000) {
-            gnome->SetForegroundWindow(w);
-            asked.start();
-          }
-          return gnome->GetForegroundWindow() == w;
-        },
-        20000);
-  }
 
   std::unique_ptr<X11WindowSystem> x11;
   std::unique_ptr<GnomeWindowSystem> gnome;
+  std::vector<std::unique_ptr<WaylandWindowProcess>> windows;
 };
 
-TEST_F(CaptureOnGnome, TakesTheFrameAndTitleOfTheWaylandWindowBehind) {
-  WindowHandle main = 0;
-  ASSERT_TRUE(Eventually([&] {
-    main = gnome->HandleOfX11Window(static_cast<std::uint32_t>(window->winId()));
-    return main >= GnomeWindowSystem::kFirstHandle && gnome->GetWindowRect(main).Width() > 0;
-  }));
-
-  // The window the user works in, then the main window in front of it.
-  WaylandWindowProcess editor(session(), "Untitled - Editor", 420, 260);
-  ASSERT_TRUE(editor.ok());
-  WindowHandle behind = 0;
-  ASSERT_TRUE(Eventually([&] { return (behind = gnome->FindWindow(std::nullopt, U"Untitled - Editor")) != 0; }));
-  ASSERT_TRUE(Activate(behind));
-  gnome->SetWindowPos(behind, 210, 140, 460, 300);
-  ASSERT_TRUE(Eventually([&] { return gnome->GetWindowRect(behind) == Rect{210, 140, 670, 440}; }));
-  ASSERT_TRUE(Activate(main));
-
-  auto* list1 = Find<QListWidget>("List1");
-  QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualItemRect(list1->item(0)).center());
-  auto* text1 = Find<QLineEdit>("Text1");
-  ASSERT_EQ(text1->text(), QStringLiteral("0100,0100,0100,0100:Old"));
-  QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton);
-
-  EXPECT_EQ(text1->text(), QStringLiteral("0460,0300,0210,0140:Untitled - Editor"));
-  EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : text::ToUtf8(boxes.shown[0].text));
-  // The main window is back in front (a window of its own for the Shell, once mapped again).
-  EXPECT_TRUE(Eventually([&] {
-    const WindowHandle now = gnome->HandleOfX11Window(static_cast<std::uint32_t>(window->winId()));
-    return now >= GnomeWindowSystem::kFirstHandle && gnome->GetForegroundWindow() == now;
-  })) << "in front: "
-      << text::ToUtf8(gnome->GetWindowText(gnome->GetForegroundWindow()));
-}
+TARVIK_CONTROLLER_CASES(ControllerOnGnome)
 
 }  // namespace
 }  // namespace tarvik::testing
