@@ -67,7 +67,7 @@ TEST(ConfirmFont, StoresTheProgramFontAndSaysItTakesEffectNextStart) {
   EXPECT_EQ(size, 11);
   EXPECT_EQ(written, (std::map<std::string, Text>{{"FONTSET", U"11IPAGothic"}}));
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, texts::kFontTakesEffectNextStart);
+  EXPECT_EQ(boxes.shown[0].text, U"この設定は、次回起動時より有効です。");
   EXPECT_EQ(boxes.shown[0].title, U"フォント設定");
   EXPECT_EQ(boxes.shown[0].style, MessageStyle::Exclamation);
 

@@ -104,11 +104,13 @@ TEST_F(ScreenSaverCornerTest, AStartHoldsTheNextBackUntilTheProgramEndedAndTheCu
     }
     EXPECT_EQ(starts, c.starts) << c.name;
   }
-  // The cursor is asked for first, the running saver second, whatever they say.
-  ws.calls.clear();
+  // Away from the corner nothing starts, whether a saver runs or not.
   ws.cursor = Point{5, 5};
-  corner.Step();
-  EXPECT_EQ(ws.calls, (std::vector<std::string>{"GetCursorPos", "IsScreenSaverRunning"}));
+  for (const bool running : {true, false}) {
+    ws.screenSaverRunning = running;
+    corner.Step();
+  }
+  EXPECT_TRUE(starter.started.empty());
 }
 
 TEST_F(ScreenSaverCornerTest, AValueWithQuotesAndBlanksIsStartedAsItsWords) {

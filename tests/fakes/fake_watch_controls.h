@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "resources/texts.h"
 #include "watch/watch_controls.h"
 
 namespace tarvik::testing {
@@ -19,7 +18,7 @@ struct FakeWatchControls : WatchControls {
   bool text1Enabled = false;
   bool list1RowSelected = false;
   bool command3 = false, command4 = false, command5 = true;
-  Text command5Caption = texts::kCommand5Target;
+  Text command5Caption = U"対象";
   Text label6 = U"-", label8 = U"-";
   int timer2Interval = 0;
   int timer2Arms = 0;  // times it was started or started again

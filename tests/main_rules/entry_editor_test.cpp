@@ -201,8 +201,8 @@ TEST_F(EntryEditorTest, RefusalNeverCopiesTheLineShownBefore) {
   editor.Delete();
   Select(0);
   Type(U"wwww,hhhh,xxxx,yyyy移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字");
-  EXPECT_EQ(list.Rows[0], texts::kPromptText);
-  EXPECT_EQ(form.text1, texts::kPromptText);
+  EXPECT_EQ(list.Rows[0], U"wwww,hhhh,xxxx,yyyy:移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字");
+  EXPECT_EQ(form.text1, U"wwww,hhhh,xxxx,yyyy:移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字");
 }
 
 TEST_F(EntryEditorTest, ColonlessLineFromAHandEditedFileCanBeRepaired) {
@@ -389,7 +389,7 @@ TEST_F(EntryEditorTest, DeleteOfTheOnlyLineLeavesNothingSelected) {
   EXPECT_TRUE(list.Rows.empty());
   EXPECT_EQ(list.EntryCount, 0);
   EXPECT_EQ(form.list1Selected, -1);
-  EXPECT_EQ(form.text1, texts::kPromptText);
+  EXPECT_EQ(form.text1, U"wwww,hhhh,xxxx,yyyy:移動したいｳｨﾝﾄﾞｳのﾀｲﾄﾙﾊﾞｰ文字");
   EXPECT_FALSE(form.text1Focus);
   EXPECT_TRUE(form.list1Focus);
   EXPECT_EQ(state.ListChanged, U"ON");

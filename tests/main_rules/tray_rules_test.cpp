@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/fake_message_boxes.h"
@@ -10,23 +11,36 @@
 namespace tarvik {
 namespace {
 
-struct RecordingTrayHost : TrayHost {
-  std::vector<std::string> calls;
-  void AddTrayIcon() override { calls.push_back("add"); }
-  void ModifyTrayIcon() override { calls.push_back("modify"); }
-  void DeleteTrayIcon() override { calls.push_back("delete"); }
-  void ShowApplicationWindow(bool show) override { calls.push_back(show ? "app:show" : "app:hide"); }
-  void SetTimer4Interval(int ms) override { calls.push_back("timer4:" + std::to_string(ms)); }
-  void ShowPopupAtCursor(PopupMenu menu) override { calls.push_back(menu == PopupMenu::Popup ? "show:popup" : "show:popup2"); }
-  void BringMainWindowToFront() override { calls.push_back("front"); }
-  void RestoreMainWindow() override { calls.push_back("restore"); }
+// The desktop as the tray rules leave it: the icon, the taskbar button, Timer4, the menus shown.
+struct DesktopTrayHost : TrayHost {
+  bool icon = false;
+  int iconRefreshes = 0;
+  bool applicationWindow = true;
+  int timer4 = 0;
+  // The pop-up menus shown at the cursor, each with Timer4's interval as it opened: the timer
+  // runs while the modal menu is open.
+  std::vector<std::pair<PopupMenu, int>> shown;
+  // Times the main window was brought to the front, each with Timer4's interval then.
+  std::vector<int> broughtToFront;
+  int restores = 0;
+
+  void AddTrayIcon() override { icon = true; }
+  void ModifyTrayIcon() override { ++iconRefreshes; }
+  void DeleteTrayIcon() override { icon = false; }
+  void ShowApplicationWindow(bool show) override { applicationWindow = show; }
+  void SetTimer4Interval(int ms) override { timer4 = ms; }
+  void ShowPopupAtCursor(PopupMenu menu) override { shown.emplace_back(menu, timer4); }
+  void BringMainWindowToFront() override { broughtToFront.push_back(timer4); }
+  void RestoreMainWindow() override { ++restores; }
 };
+
+using Shown = std::vector<std::pair<PopupMenu, int>>;
 
 struct TrayParts {
   Form1Model form;
   ProgramState state;
   testing::FakeMessageBoxes boxes;
-  RecordingTrayHost host;
+  DesktopTrayHost host;
   std::vector<std::string> writes;
   TrayRules tray{form, state, boxes,
                  [this](ProfileKeyName k, const Text& v) {
@@ -39,15 +53,21 @@ struct TrayParts {
 struct TrayFixture : ::testing::Test, TrayParts {};
 
 TEST_F(TrayFixture, MouseEventsDispatch) {
-  const std::pair<int, std::vector<std::string>> cases[] = {
-      {512, {"modify"}}, {513, {"timer4:3000", "show:popup"}}, {516, {"timer4:3000", "show:popup2"}},
-      {514, {}},         {515, {}},                            {517, {}},
-      {518, {}},         {0, {}},
+  const struct {
+    int event;
+    int refreshes;
+    Shown shown;
+  } cases[] = {
+      {512, 1, {}}, {513, 0, {{PopupMenu::Popup, 3000}}}, {516, 0, {{PopupMenu::Popup2, 3000}}},
+      {514, 0, {}}, {515, 0, {}}, {517, 0, {}}, {518, 0, {}}, {0, 0, {}},
   };
-  for (const auto& [event, expected] : cases) {
+  for (const auto& c : cases) {
     TrayParts fresh;
-    fresh.tray.TrayEvent(event);
-    EXPECT_EQ(fresh.host.calls, expected) << event;
+    fresh.tray.TrayEvent(c.event);
+    EXPECT_EQ(fresh.host.iconRefreshes, c.refreshes) << c.event;
+    EXPECT_EQ(fresh.host.shown, c.shown) << c.event;
+    EXPECT_EQ(fresh.host.timer4, c.shown.empty() ? 0 : 3000) << c.event;
+    EXPECT_TRUE(fresh.host.broughtToFront.empty()) << c.event;
   }
 }
 
@@ -56,13 +76,19 @@ TEST_F(TrayFixture, SecondLeftPressWithinThreeSecondsOnlyResetsTheMarker) {
   EXPECT_EQ(tray.OpenMarker(PopupMenu::Popup), U"ON");
   tray.TrayEvent(513);
   EXPECT_EQ(tray.OpenMarker(PopupMenu::Popup), U"OFF");
+  EXPECT_EQ(host.shown.size(), 1u) << "no menu is shown";
+  EXPECT_EQ(host.timer4, 0);
   tray.TrayEvent(513);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"timer4:3000", "show:popup", "timer4:0", "timer4:3000", "show:popup"}));
-  // After the three seconds, the next press opens the menu again.
-  host.calls.clear();
+  EXPECT_EQ(host.shown, (Shown{{PopupMenu::Popup, 3000}, {PopupMenu::Popup, 3000}}));
+  // After the three seconds the main window comes to the front, the timer stops, and the next
+  // press opens the menu again.
   tray.Timer4Tick();
+  EXPECT_EQ(host.broughtToFront, std::vector<int>{3000});
+  EXPECT_EQ(host.timer4, 0);
+  EXPECT_EQ(tray.OpenMarker(PopupMenu::Popup), U"OFF");
   tray.TrayEvent(513);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"front", "timer4:0", "timer4:3000", "show:popup"}));
+  EXPECT_EQ(host.shown.size(), 3u);
+  EXPECT_EQ(host.timer4, 3000);
 }
 
 TEST_F(TrayFixture, APressThatClosesAMenuIsTheIconsNextPressUnlessItWouldReopenThatMenu) {
@@ -108,15 +134,19 @@ TEST_F(TrayFixture, SlashSRestoresOnlyTheFirstMinimise) {
   tray.WindowStateChanged(true);
   tray.WindowStateChanged(false);
   tray.WindowStateChanged(true);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"restore"}));
+  EXPECT_EQ(host.restores, 1);
   EXPECT_EQ(state.CommandLine, U"");
 }
 
 TEST_F(TrayFixture, WintaskAndHiconToggleWriteAndTell) {
   form.wintask.checked = true;
+  host.icon = true;
   tray.ClickWintask();
+  EXPECT_FALSE(host.icon);
+  EXPECT_FALSE(host.applicationWindow);
   tray.ClickWintask();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"app:hide", "delete", "app:show", "add"}));
+  EXPECT_TRUE(host.icon);
+  EXPECT_TRUE(host.applicationWindow);
   tray.ClickHICON();
   tray.ClickHICON();
   EXPECT_EQ(writes, (std::vector<std::string>{"MainWin=OFF", "MainWin=ON", "HIDEICO=ON", "HIDEICO=OFF"}));

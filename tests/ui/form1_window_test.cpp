@@ -108,38 +108,37 @@ struct ExpectedMenu {
 };
 
 TEST_F(Form1WindowTest, MenusAndItemsInOrderWithTheirCaptions) {
-  std::vector<ExpectedItem> pops;
-  for (int i = 0; i < 9; ++i) {
-    static const char* const names[] = {"pop_0", "pop_1", "pop_2", "pop_3", "pop_4",
-                                        "pop_5", "pop_6", "pop_7", "pop_8"};
-    pops.push_back({names[i], texts::kPopCaptions[i], true});
-  }
+  std::vector<ExpectedItem> pops{{"pop_0", U"設定 １ に 変更", true}};
+  const char32_t* const dittos[] = {U"設定 ２    〃", U"設定 ３    〃", U"設定 ４    〃", U"設定 ５    〃",
+                                    U"設定 ６    〃", U"設定 ７    〃", U"設定 ８    〃", U"設定 ９    〃"};
+  static const char* const names[] = {"pop_1", "pop_2", "pop_3", "pop_4", "pop_5", "pop_6", "pop_7", "pop_8"};
+  for (int i = 0; i < 8; ++i) pops.push_back({names[i], dittos[i], true});
   const std::vector<ExpectedMenu> expected{
-      {"OPT", texts::kMenuOPT,
-       {{"FONT", texts::kMenuFONT, false},
-        {"LAG", texts::kMenuLAG, false},
-        {"SETNAME", texts::kMenuSETNAME, false},
-        {"WGAP", texts::kMenuWGAP, false},
+      {"OPT", U"ｵﾌﾟｼｮﾝ設定",
+       {{"FONT", U"フォント設定...", false},
+        {"LAG", U"遅延時間設定...", false},
+        {"SETNAME", U"設定名称変更...", false},
+        {"WGAP", U"ｳｨﾝﾄﾞｳｽﾞﾚ設定...", false},
         {nullptr, U"", false},
-        {"owari", texts::kMenuOwari, false}}},
-      {"JOTAI", texts::kMenuJOTAI,
-       {{"ICONST", texts::kMenuICONST, true},
-        {"HICON", texts::kMenuHICON, true},
-        {"wintask", texts::kMenuWintask, true},
-        {"JIHO", texts::kMenuJIHO, true},
-        {"MAXRESET", texts::kMenuMAXRESET, true}}},
-      {"popup2", texts::kMenuPopup2, pops},
-      {"HELP", texts::kMenuHELP,
-       {{"DOC", texts::kMenuDOC, false},
-        {"HIST", texts::kMenuHIST, false},
+        {"owari", U"Tarvik32の終了", false}}},
+      {"JOTAI", U"状態設定",
+       {{"ICONST", U"起動時ｱｲｺﾝ化", true},
+        {"HICON", U"ｱｲｺﾝの非表示", true},
+        {"wintask", U"ﾀｽｸﾄﾚｲの表示", true},
+        {"JIHO", U"時刻表示機能", true},
+        {"MAXRESET", U"最大化の解除", true}}},
+      {"popup2", U"設定切替", pops},
+      {"HELP", U"ﾍﾙﾌﾟ",
+       {{"DOC", U"取扱い説明", false},
+        {"HIST", U"ヒストリー", false},
         {nullptr, U"", false},
-        {"VERION", texts::kMenuVERION, false}}},
+        {"VERION", U"ﾊﾞｰｼﾞｮﾝ 情報", false}}},
       // Its items are the notices that last; without any it is not in the bar.
       {"NOTICES", texts::kMenuNotices, {}},
-      {"popup", texts::kMenuPopup,
-       {{"popresize", texts::kMenuPopresize, false},
+      {"popup", U"PopUp",
+       {{"popresize", U"元のサイズに戻す", false},
         {"bar3", U"", false},
-        {"popexit", texts::kMenuPopexit, false}}},
+        {"popexit", U"Tarvik32の終了", false}}},
   };
   const QList<QAction*> menus = window.menuBar()->actions();
   ASSERT_EQ(menus.size(), static_cast<qsizetype>(expected.size()));

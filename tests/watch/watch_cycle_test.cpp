@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "fakes/fake_watch_controls.h"
 #include "fakes/fake_window_system.h"
 #include "support/rects.h"
 #include "watch/foreground_change.h"
-#include "resources/texts.h"
 
 namespace tarvik {
 namespace {
@@ -30,8 +30,11 @@ class WatchCycleTest : public ::testing::TestWithParam<bool> {
   WatchCycleTest() {
     AddEntry(U"0800,0600,0000,0000", U"Editor");
     AddEntry(U"0400,0300,0100,0100", U"Viewer");
-    cycle.SetHooks({[this] { ws.calls.push_back("corner"); }, [this] { ws.calls.push_back("clock"); },
-                    [this] { ws.calls.push_back("chime"); }});
+    // The steps of a cycle that can be seen from outside: the extras' hooks and the look at the
+    // foreground window between them.
+    cycle.SetHooks({[this] { steps.push_back("corner"); }, [this] { steps.push_back("clock"); },
+                    [this] { steps.push_back("chime"); }});
+    ws.onForegroundAsked = [this] { steps.push_back("foreground"); };
   }
   void AddEntry(const Text& place, const Text& title) {
     auto& list = state.List;
@@ -53,23 +56,22 @@ class WatchCycleTest : public ::testing::TestWithParam<bool> {
   int CyclesPerChange() const { return QuickMove() ? 2 : 1; }
   // Brings `w` to the front and runs one cycle. With quick placement on, the window system's
   // events then tell of the change: a cycle runs at once when the foreground window, its title
-  // or its class changed, and Timer1's firing follows it. The calls kept are those of the first
+  // or its class changed, and Timer1's firing follows it. The steps kept are those of the first
   // cycle.
   void Cycle(WindowHandle w) {
     ws.foreground = w;
     const bool changed = QuickMove() && foreground.Check();
-    ws.calls.clear();
+    steps.clear();
     cycle.OnTimer1();
     if (!changed) return;
-    const std::vector<std::string> calls = ws.calls;
+    const std::vector<std::string> first = steps;
     cycle.OnTimer1();
-    ws.calls = calls;
+    steps = first;
   }
-  bool Called(const std::string& name) const {
-    return std::find(ws.calls.begin(), ws.calls.end(), name) != ws.calls.end();
-  }
+  bool Ran(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
 
   FakeWindowSystem ws;
+  std::vector<std::string> steps;
   WatchState state;
   Controls controls;
   WatchCycle cycle{ws, state, controls};
@@ -79,12 +81,16 @@ class WatchCycleTest : public ::testing::TestWithParam<bool> {
 TEST_P(WatchCycleTest, StepsRunInOrder) {
   controls.checks[6] = true;
   const auto w = Window(U"Untitled - Editor");
+  // The chime reads the labels of the window examined before: its class and title are read after it.
+  std::optional<Text> label8AtChime;
+  cycle.SetHooks({[this] { steps.push_back("corner"); }, [this] { steps.push_back("clock"); },
+                  [&] {
+                    steps.push_back("chime");
+                    if (!label8AtChime) label8AtChime = controls.label8;
+                  }});
   Cycle(w);
-  const std::vector<std::string> expected = {"corner", "clock", "GetForegroundWindow", "IsIconic", "IsZoomed",
-                                             "chime", "GetClassName", "GetWindowText"};
-  ASSERT_GE(ws.calls.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(ws.calls.begin(), ws.calls.begin() + 8), expected);
-  EXPECT_EQ(ws.calls.back(), "SetWindowPos");
+  EXPECT_EQ(steps, (std::vector<std::string>{"corner", "clock", "foreground", "chime"}));
+  EXPECT_EQ(label8AtChime, Text(U"-"));
   EXPECT_EQ(ws[w].rect, kEditorPlace);
   EXPECT_EQ(controls.label6, U"app.App");
   EXPECT_EQ(controls.label8, U"Untitled - Editor");
@@ -94,8 +100,7 @@ TEST_P(WatchCycleTest, StepsRunInOrder) {
 
   controls.checks[6] = false;
   Cycle(Window(U"other"));
-  EXPECT_FALSE(Called("corner"));
-  EXPECT_TRUE(Called("clock"));
+  EXPECT_EQ(steps, (std::vector<std::string>{"clock", "foreground", "chime"}));
 }
 
 TEST_P(WatchCycleTest, MinimisedForegroundEndsAfterButtonStatesAndClock) {
@@ -106,11 +111,11 @@ TEST_P(WatchCycleTest, MinimisedForegroundEndsAfterButtonStatesAndClock) {
   const auto w = Window(U"Editor");
   ws[w].minimised = true;
   Cycle(w);
-  EXPECT_EQ(ws.calls, (std::vector<std::string>{"clock", "GetForegroundWindow", "IsIconic"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"clock", "foreground"}));
   EXPECT_TRUE(controls.command4);
   EXPECT_TRUE(controls.command3);
   EXPECT_FALSE(controls.command5);
-  EXPECT_EQ(controls.command5Caption, texts::kCommand5NonTarget);
+  EXPECT_EQ(controls.command5Caption, U"非対象");
   EXPECT_EQ(controls.label6, U"-");
   EXPECT_EQ(controls.timer2Arms, 0);
   EXPECT_EQ(state.GateWindow, 0u);
@@ -125,7 +130,7 @@ TEST_P(WatchCycleTest, ButtonStatesFollowTheEditor) {
   EXPECT_FALSE(controls.command4);
   EXPECT_FALSE(controls.command3);
   EXPECT_TRUE(controls.command5);  // a row is selected: left as it is
-  EXPECT_EQ(controls.command5Caption, texts::kCommand5Target);
+  EXPECT_EQ(controls.command5Caption, U"対象");
   controls.listChanged = U"ON";
   Cycle(w);
   EXPECT_TRUE(controls.command4);
@@ -138,13 +143,13 @@ TEST_P(WatchCycleTest, MaximisedWindowIsSkippedUnlessUndoMaximise) {
   const auto w = Window(U"Editor");
   ws[w].maximised = true;
   Cycle(w);
-  EXPECT_FALSE(Called("chime"));
+  EXPECT_FALSE(Ran("chime"));
   EXPECT_EQ(ws[w].moves, 0);
   EXPECT_EQ(controls.label8, U"-");
 
   controls.maxResetMode = U"ON";
   Cycle(w);
-  EXPECT_TRUE(Called("chime"));
+  EXPECT_TRUE(Ran("chime"));
   EXPECT_EQ(ws[w].restores, 1);
   EXPECT_EQ(ws[w].rect, kEditorPlace);
 }
@@ -284,9 +289,10 @@ TEST_P(WatchCycleTest, HandledWindowIsNotExaminedAgainUntilAnotherComesToTheFron
   const auto other = Window(U"Terminal");
   Cycle(w);
   ws[w].rect = At(5, 5, 100, 100);  // the user moves it
+  ws[w].title = U"Editor - changed";
   Cycle(w);
   EXPECT_EQ(ws[w].rect, At(5, 5, 100, 100));
-  EXPECT_FALSE(Called("GetClassName"));
+  EXPECT_EQ(controls.label8, U"Editor");  // not examined: the title label still shows the title before
   Cycle(other);
   Cycle(w);
   EXPECT_EQ(ws[w].rect, kEditorPlace);
@@ -391,7 +397,8 @@ TEST_P(WatchCycleTest, ClassNameAndTitleAsTheirBuffersHoldThem) {
 
 TEST_P(WatchCycleTest, NoForegroundWindow) {
   Cycle(0);
-  EXPECT_FALSE(Called("GetClassName"));  // 0 is the window handled last at start
+  EXPECT_EQ(controls.label6, U"-");  // 0 is the window handled last at start: not examined
+  EXPECT_EQ(controls.label8, U"-");
   controls.checks[2] = true;
   Cycle(0);
   EXPECT_EQ(controls.label6, U"");
