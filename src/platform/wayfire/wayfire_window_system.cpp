@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/int32.h"
 #include "platform/session_bus/session_bus.h"
 #include "platform/wayfire/internal/wayfire_ipc.h"
 #include "resources/texts.h"
@@ -68,17 +69,12 @@ Rect RectOf(const QJsonValue& v) {
   const QJsonObject g = v.toObject();
   const std::int64_t x = ToInt(g.value(QStringLiteral("x"))), y = ToInt(g.value(QStringLiteral("y")));
   const std::int64_t w = ToInt(g.value(QStringLiteral("width"))), h = ToInt(g.value(QStringLiteral("height")));
-  const auto clamp = [](std::int64_t n) {
-    return static_cast<std::int32_t>(n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n);
-  };
-  return Rect{clamp(x), clamp(y), clamp(x + w), clamp(y + h)};
+  return Rect{ClampToInt32(x), ClampToInt32(y), ClampToInt32(x + w), ClampToInt32(y + h)};
 }
 
 Rect Moved(const Rect& r, std::int64_t dx, std::int64_t dy) {
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  };
-  return Rect{clamp(r.left + dx), clamp(r.top + dy), clamp(r.right + dx), clamp(r.bottom + dy)};
+  return Rect{ClampToInt32(r.left + dx), ClampToInt32(r.top + dy), ClampToInt32(r.right + dx),
+              ClampToInt32(r.bottom + dy)};
 }
 
 bool Contains(const Rect& r, std::int64_t x, std::int64_t y) {
@@ -593,10 +589,7 @@ std::optional<Point> WayfireWindowSystem::GetCursorPos() {
   const std::int64_t x = std::int64_t{ToInt(pos.value(QStringLiteral("x")))} - s.primary.left;
   const std::int64_t y = std::int64_t{ToInt(pos.value(QStringLiteral("y")))} - s.primary.top;
   s.Drain();
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  };
-  return Point{clamp(x), clamp(y)};
+  return Point{ClampToInt32(x), ClampToInt32(y)};
 }
 
 Rect WayfireWindowSystem::GetScreenRect() { return Rect{0, 0, state_->primary.Width(), state_->primary.Height()}; }
