@@ -13,6 +13,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "support/desktop_root.h"
 #include "support/wait.h"
 
@@ -175,6 +179,23 @@ int WayfireSession::AddOutput(int width, int height) const {
   WaitUntil([&] { return Call("window-rules/list-outputs").find(listed) != std::string::npos; },
             std::chrono::seconds(10), std::chrono::milliseconds(10));
   return std::atoi(id.c_str());
+}
+
+std::optional<WayfireSession::View> WayfireSession::FindView(const std::string& title) const {
+  const QJsonArray views = QJsonDocument::fromJson(QByteArray::fromStdString(Call("window-rules/list-views"))).array();
+  for (const QJsonValue& v : views) {
+    const QJsonObject o = v.toObject();
+    if (o.value("title").toString().toStdString() != title) continue;
+    const QJsonObject g = o.value("geometry").toObject();
+    const int x = g.value("x").toInt(), y = g.value("y").toInt();
+    return View{o.value("id").toInteger(), o.value("output-id").toInteger(),
+                Rect{x, y, x + g.value("width").toInt(), y + g.value("height").toInt()}};
+  }
+  return std::nullopt;
+}
+
+void WayfireSession::Focus(const std::string& title) const {
+  if (const auto view = FindView(title)) Call("window-rules/focus-view", "{\"id\":" + std::to_string(view->id) + "}");
 }
 
 }  // namespace tarvik::testing

@@ -8,7 +8,10 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
+
+#include "ports/window_system.h"
 
 #include "support/child_process.h"
 
@@ -38,6 +41,16 @@ class WayfireSession {
   // Adds a headless output of `width`x`height`, once Wayfire lists it; its id, 0 when Wayfire
   // refused.
   int AddOutput(int width, int height) const;
+  // A window as Wayfire has it: its id, its output and its outer frame relative to the output.
+  struct View {
+    long long id = 0;
+    long long output = 0;
+    Rect geometry;
+  };
+  // The window titled `title`, as Wayfire lists it now.
+  std::optional<View> FindView(const std::string& title) const;
+  // Focuses the window titled `title`, as a click would.
+  void Focus(const std::string& title) const;
 
  private:
   TempDir dir_;
