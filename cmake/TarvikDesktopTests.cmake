@@ -34,7 +34,10 @@ function(tarvik_add_desktop_test name)
     if(T_COMPOSITOR)
       set(root_options --compositor ${T_COMPOSITOR})
       set(fixture desktop_root_${generation}_${T_COMPOSITOR})
-      if(NOT TEST ${fixture})
+      # One test makes the root, wherever the tests that need it are (if(TEST) sees one directory).
+      get_property(made GLOBAL PROPERTY TARVIK_ROOT_TEST_${fixture})
+      if(NOT made)
+        set_property(GLOBAL PROPERTY TARVIK_ROOT_TEST_${fixture} ON)
         add_test(NAME ${fixture}
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/support/desktop-generation.sh ${generation} ${root_options})
         set_tests_properties(${fixture} PROPERTIES FIXTURES_SETUP ${fixture} LABELS "roots" TIMEOUT 900
