@@ -17,7 +17,7 @@ TEST(WindowSystemTable, UsageNamesEveryWayAndTheDirectories) {
                               "/h/.local/state/tarvik/"},
                 "/h/.config/tarvik/", WindowSystems());
   for (const char* part : {"使い方", "Usage: tarvik32 [/f=N] [/s]", "/f=N", "/s ", "--help", "--version",
-                           "\n  --window-system=x11|kwin|gnome|sway\n",
+                           "\n  --window-system=x11|kwin|gnome|sway|wayfire\n",
                            "\n  --output=NAME\n", "(sway; its first output when absent)\n",
                            "set files (TARVIK_1.INI .. TARVIK_9.INI): /h/.config/tarvik/\n",
                            "/h/.config/tarvik/, /usr/share/tarvik32/\n", "cannot take them: /h/.local/state/tarvik/\n"}) {
@@ -25,12 +25,13 @@ TEST(WindowSystemTable, UsageNamesEveryWayAndTheDirectories) {
   }
   // What places windows: each way on a line of its own, none broken in two, the last ending the
   // sentence.
-  EXPECT_NE(usage.find("\nウィンドウの配置には X11 (EWMH) か KWin か GNOME Shell か sway が必要です。\n"
+  EXPECT_NE(usage.find("\nウィンドウの配置には X11 (EWMH) か KWin か GNOME Shell か sway か Wayfire が必要です。\n"
                        "Windows are placed through one of these:\n"
                        "  X11 with an EWMH window manager,\n"
                        "  KWin (KDE Plasma on Wayland),\n"
                        "  GNOME Shell with the program's extension (GNOME on Wayland),\n"
-                       "  sway, through its IPC socket (the screen is sway's first output unless --output=NAME names one).\n"
+                       "  sway, through its IPC socket (the screen is sway's first output unless --output=NAME names one),\n"
+                       "  Wayfire with its plugins ipc and ipc-rules (the first of its outputs is the screen).\n"
                        "The program's own windows need an X11 display (XWayland under Wayland).\n"),
             std::string::npos)
       << usage;
@@ -48,12 +49,13 @@ TEST(WindowSystemTable, WindowSystemOption) {
       {{"/s", "--window-system=kwin"}, "kwin", ""},
       {{"--window-system=gnome"}, "gnome", ""},
       {{"--window-system=sway", "--output=DP-1"}, "sway", ""},
+      {{"--window-system=wayfire"}, "wayfire", ""},
       // The last one counts, a bad one after a good one too.
       {{"--window-system=x11", "--window-system=kwin"}, "kwin", ""},
       {{"--window-system=kwin", "--window-system=KWin"}, "(none)",
-       "tarvik32: unknown window system \"KWin\" (--window-system=x11|kwin|gnome|sway)"},
-      {{"--window-system="}, "(none)", "tarvik32: unknown window system \"\" (--window-system=x11|kwin|gnome|sway)"},
-      {{"--window-system=a\nb"}, "(none)", "tarvik32: unknown window system \"a?b\" (--window-system=x11|kwin|gnome|sway)"},
+       "tarvik32: unknown window system \"KWin\" (--window-system=x11|kwin|gnome|sway|wayfire)"},
+      {{"--window-system="}, "(none)", "tarvik32: unknown window system \"\" (--window-system=x11|kwin|gnome|sway|wayfire)"},
+      {{"--window-system=a\nb"}, "(none)", "tarvik32: unknown window system \"a?b\" (--window-system=x11|kwin|gnome|sway|wayfire)"},
       {{"--window-system", "kwin"}, "(none)", ""},
   };
   for (const Case& c : cases) {
@@ -87,6 +89,7 @@ TEST(WindowSystemTable, ChoiceBySession) {
     std::vector<std::string> busAsked;
     bool notesX11Only;
     const char* swaySocket = "";  // SWAYSOCK
+    const char* wayfireSocket = "";  // WAYFIRE_SOCKET
   };
   const Case cases[] = {
       // An X11 session with KWin or GNOME Shell as its window manager: the bus is not asked.
@@ -105,6 +108,11 @@ TEST(WindowSystemTable, ChoiceBySession) {
       {{":1", "wayland-1", ""}, nullptr, {}, "sway", {"org.kde.KWin", "org.gnome.Shell"}, false, "/run/user/1000/sway-ipc.sock"},
       {{":0", "", "x11"}, nullptr, {}, "x11", {}, false, "/run/user/1000/sway-ipc.sock"},
       {{":1", "wayland-1", ""}, "sway", {}, "sway", {}, false},
+      // Wayfire gives its session's programs its socket; one left over in an X11 session counts not.
+      {{":1", "wayland-1", ""}, nullptr, {}, "wayfire", {"org.kde.KWin", "org.gnome.Shell"}, false, "",
+       "/run/user/1000/wayfire-wayland-1-.socket"},
+      {{":0", "", "x11"}, nullptr, {}, "x11", {}, false, "", "/run/user/1000/wayfire-wayland-1-.socket"},
+      {{":1", "wayland-1", ""}, "wayfire", {}, "wayfire", {}, false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> asked;
@@ -113,7 +121,9 @@ TEST(WindowSystemTable, ChoiceBySession) {
                                  asked.push_back(name);
                                  return std::find(c.bus.begin(), c.bus.end(), name) != c.bus.end();
                                },
-                               [&](const std::string& name) { return name == "SWAYSOCK" ? c.swaySocket : ""; }};
+                               [&](const std::string& name) {
+                                 return name == "SWAYSOCK" ? c.swaySocket : name == "WAYFIRE_SOCKET" ? c.wayfireSocket : "";
+                               }};
     const WindowSystemBackend* option = nullptr;
     if (c.asked != nullptr) {
       const std::string arg = std::string("--window-system=") + c.asked;

@@ -3,6 +3,7 @@
 #include "platform/gnome/gnome_backend.h"
 #include "platform/kwin/kwin_backend.h"
 #include "platform/sway/sway_backend.h"
+#include "platform/wayfire/wayfire_backend.h"
 #include "platform/x11/x11_backend.h"
 
 namespace tarvik {
@@ -13,6 +14,7 @@ constexpr const WindowSystemBackend* kWindowSystems[] = {
     &kKWinBackend,
     &kGnomeBackend,
     &kSwayBackend,
+    &kWayfireBackend,
 };
 
 }  // namespace
