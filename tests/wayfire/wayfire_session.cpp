@@ -174,10 +174,18 @@ int WayfireSession::AddOutput(int width, int height) const {
   // {"result":"ok","output":{"id":N,...
   const std::string id = WordAfter(answer, "\"output\":{\"id\":");
   if (id.empty()) return 0;
-  // Wayfire lists a new output once it has enabled it, a moment after the answer.
+  // Wayfire lists a new output once it has enabled it, a moment after the answer, and at first
+  // over the first one: the test goes on once it lies beside it.
   const std::string listed = "{\"id\":" + std::to_string(std::atoi(id.c_str())) + ",";
-  WaitUntil([&] { return Call("window-rules/list-outputs").find(listed) != std::string::npos; },
-            std::chrono::seconds(10), std::chrono::milliseconds(10));
+  WaitUntil(
+      [&] {
+        const std::string outputs = Call("window-rules/list-outputs");
+        const auto at = outputs.find(listed);
+        if (at == std::string::npos) return false;
+        const auto geometry = outputs.find("\"geometry\":{\"x\":", at);
+        return geometry != std::string::npos && outputs.compare(geometry + 16, 2, "0,") != 0;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(10));
   return std::atoi(id.c_str());
 }
 

@@ -22,9 +22,9 @@ namespace {
 
 // How long a placement waits for Wayfire to report where the window ended up: a Wayland
 // client takes a new size within milliseconds; only a size nobody takes waits it out.
-constexpr int kSettleMs = 500;
+constexpr int kSettleMs = 1000;
 // How long more it waits once the window has reported another size.
-constexpr int kOtherSizeGraceMs = 200;
+constexpr int kOtherSizeGraceMs = 500;
 // How long ShowWindow(Normal) waits for a minimised window to come back.
 constexpr int kRestoreWaitMs = 500;
 
@@ -493,11 +493,13 @@ bool WayfireWindowSystem::PlaceWindow(WindowHandle w, std::int32_t x, std::int32
     return false;
   }
   // Wayfire's own answer comes at once; the window's reaches it once the client has taken the
-  // size. A client that takes another size (or none: Wayfire leaves a frame without room for
-  // its content as it was) tells so in its next report, or never. A report of another size may
-  // also be one the client sent before it saw the request (a window just shown settles its
-  // decorations): a short while more is given for the size asked for to come after it.
+  // size. A client that takes a size of its own tells so in its next report: a short while more
+  // is given then, since the report may be one the client sent before it saw the request (a
+  // window just shown settles its decorations). A report of the old size is also what a move to
+  // another output or a slow client gives before the new size, and what Wayfire leaves of a frame
+  // without room for its content: only the whole bound tells those apart.
   const std::uint64_t reportsBefore = e->extra.geometryReports;
+  const std::int32_t widthBefore = e->extra.relative.Width(), heightBefore = e->extra.relative.Height();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
   bool placed = false;
   for (;;) {
@@ -508,7 +510,10 @@ bool WayfireWindowSystem::PlaceWindow(WindowHandle w, std::int32_t x, std::int32
       break;
     }
     const auto clock = std::chrono::steady_clock::now();
-    if (now->extra.geometryReports != reportsBefore) deadline = std::min(deadline, clock + std::chrono::milliseconds(kOtherSizeGraceMs));
+    const bool ownSize = now->extra.relative.Width() != widthBefore || now->extra.relative.Height() != heightBefore;
+    if (now->extra.geometryReports != reportsBefore && ownSize) {
+      deadline = std::min(deadline, clock + std::chrono::milliseconds(kOtherSizeGraceMs));
+    }
     if (clock >= deadline) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock).count();
     ++s.waiting;
