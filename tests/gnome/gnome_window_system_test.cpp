@@ -318,6 +318,48 @@ TEST_F(GnomeShellTest, PlacesTheFrameExactlyAndActivates) {
   }
 }
 
+// A window moved the moment it is first reported, before the Shell has shown it (as quick
+// placement does with a window that takes the focus as it maps): the frame asked for is given
+// as the Shell shows it, whatever the Shell tells of that on its own.
+TEST_F(GnomeShellTest, PlacesAWindowMovedBeforeTheShellShowsIt) {
+  Program& p = *program_;
+  const struct {
+    const char* title;
+    bool wayland;
+    Rect target;
+  } cases[] = {{"early x11", false, {610, 110, 1010, 430}}, {"early wayland", true, {120, 130, 520, 430}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    WindowHandle moved = 0;
+    p.windows->SetChangeHandler([&] {
+      const WindowHandle h = p.Find(c.title);
+      if (h == 0 || moved != 0) return;
+      moved = h;
+      p.windows->SetWindowPos(h, c.target.left, c.target.top, c.target.Width(), c.target.Height());
+    });
+    // The layer's reports are taken as they come while the window's process starts.
+    const auto meanwhile = [&] {
+      QCoreApplication::processEvents();
+      p.x11->BeginTick();
+      p.windows->BeginTick();
+    };
+    std::unique_ptr<WindowProcess> x11;
+    std::unique_ptr<WaylandWindowProcess> wayland;
+    if (c.wayland)
+      wayland = std::make_unique<WaylandWindowProcess>(*session_, c.title, 300, 200, 20s, meanwhile);
+    else
+      x11 = std::make_unique<WindowProcess>(session_->display(), c.title, 300, 200, 100, 100, 10s, meanwhile);
+    ASSERT_TRUE(c.wayland ? wayland->ok() : x11->ok());
+    EXPECT_TRUE(p.Until([&] { return moved != 0; }));
+    EXPECT_TRUE(p.Until([&] { return moved != 0 && p.windows->GetWindowRect(moved) == c.target; }))
+        << Show(moved != 0 ? p.windows->GetWindowRect(moved) : Rect{});
+    // And it stays there once the Shell is done with it.
+    EXPECT_FALSE(p.Until([&] { return p.windows->GetWindowRect(moved) != c.target; }, 700ms))
+        << Show(p.windows->GetWindowRect(moved));
+    p.windows->SetChangeHandler({});
+  }
+}
+
 TEST_F(GnomeShellTest, FollowsTitlesAndClosedWindows) {
   Program& p = *program_;
   auto first = std::make_unique<WaylandWindowProcess>(*session_, "title before");

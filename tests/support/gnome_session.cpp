@@ -434,11 +434,13 @@ bool GnomeX11Session::RestartShell(std::chrono::milliseconds timeout) {
 }
 
 WaylandWindowProcess::WaylandWindowProcess(const GnomeSession& session, const std::string& title, int width, int height,
-                                           std::chrono::milliseconds timeout)
-    : WaylandWindowProcess(session.ClientEnvironment(), title, width, height, timeout) {}
+                                           std::chrono::milliseconds timeout,
+                                           const std::function<void()>& meanwhile)
+    : WaylandWindowProcess(session.ClientEnvironment(), title, width, height, timeout, meanwhile) {}
 
 WaylandWindowProcess::WaylandWindowProcess(const std::map<std::string, std::string>& clientEnv, const std::string& title,
-                                           int width, int height, std::chrono::milliseconds timeout) {
+                                           int width, int height, std::chrono::milliseconds timeout,
+                                           const std::function<void()>& meanwhile) {
   int fds[2];
   if (::pipe(fds) != 0) return;
   toChild_ = fds[1];
@@ -451,7 +453,12 @@ WaylandWindowProcess::WaylandWindowProcess(const std::map<std::string, std::stri
   process_ = ChildProcess({TARVIK_WAYLAND_TEST_WINDOW, title, std::to_string(width), std::to_string(height)}, env,
                           {fds[0]}, output_);
   ::close(fds[0]);
-  ok_ = process_.pid() != 0 && WaitUntil([&] { return Lines("shown") > 0; }, timeout, std::chrono::milliseconds(10));
+  ok_ = process_.pid() != 0 && WaitUntil(
+                                   [&] {
+                                     if (meanwhile) meanwhile();
+                                     return Lines("shown") > 0;
+                                   },
+                                   timeout, std::chrono::milliseconds(2));
 }
 
 WaylandWindowProcess::~WaylandWindowProcess() { Stop(); }

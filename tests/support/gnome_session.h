@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,12 +137,14 @@ class GnomeX11Session {
 // its process id when the object goes.
 class WaylandWindowProcess {
  public:
-  // Starts the window and waits until it is shown.
+  // Starts the window and waits until it is shown, calling `meanwhile` while it waits.
   WaylandWindowProcess(const GnomeSession& session, const std::string& title, int width = 300, int height = 200,
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(20000),
+                       const std::function<void()>& meanwhile = {});
   // The same on any compositor, with the client environment `env` (WAYLAND_DISPLAY among it).
   WaylandWindowProcess(const std::map<std::string, std::string>& env, const std::string& title, int width = 300,
-                       int height = 200, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+                       int height = 200, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000),
+                       const std::function<void()>& meanwhile = {});
   ~WaylandWindowProcess();
   WaylandWindowProcess(const WaylandWindowProcess&) = delete;
   WaylandWindowProcess& operator=(const WaylandWindowProcess&) = delete;

@@ -8,7 +8,7 @@
 namespace tarvik::testing {
 
 WindowProcess::WindowProcess(const std::string& display, const std::string& title, int width, int height, int x,
-                             int y, std::chrono::milliseconds timeout) {
+                             int y, std::chrono::milliseconds timeout, const std::function<void()>& meanwhile) {
   const std::string output = dir_.path() + "/window";
   process_ = ChildProcess({TARVIK_TEST_WINDOW, title, std::to_string(width), std::to_string(height),
                            std::to_string(x), std::to_string(y)},
@@ -16,6 +16,7 @@ WindowProcess::WindowProcess(const std::string& display, const std::string& titl
   if (process_.pid() == 0) return;
   WaitUntil(
       [&] {
+        if (meanwhile) meanwhile();
         std::ifstream in(output);
         unsigned long id = 0;
         if (in >> id) window_ = static_cast<xcb_window_t>(id);

@@ -112,6 +112,7 @@ class WindowService {
         this._windows = new Map();
         this._focus = 0;
         this._displaySignals = [];
+        this._mapSignal = 0;
         this._monitorSignal = 0;
         this._pendingRestores = new Set();
     }
@@ -135,6 +136,9 @@ class WindowService {
             global.display.connect('window-created', (_d, window) => this._follow(window, false)),
             global.display.connect('notify::focus-window', () => this._focusChanged()),
         ];
+        // The Shell maps a window's actor as it shows the window, after its own placement, for
+        // X11 windows too (whose "shown" and first frame GNOME Shell 48 does not always tell).
+        this._mapSignal = global.window_manager.connect('map', (_wm, actor) => this._actorMapped(actor));
         this._monitors = global.backend.get_monitor_manager();
         this._monitorSignal = this._monitors.connect('monitors-changed',
             () => this._emit('MonitorsChanged', '((iiii))', [this._primary()]));
@@ -152,6 +156,7 @@ class WindowService {
             restore.finish();
         for (const id of this._displaySignals)
             global.display.disconnect(id);
+        global.window_manager.disconnect(this._mapSignal);
         this._monitors.disconnect(this._monitorSignal);
         for (const [window, entry] of this._windows)
             this._unfollow(window, entry);
@@ -353,6 +358,15 @@ class WindowService {
         }
         if (shown || (window.get_title() ?? '') !== '')
             this._announce(window, entry);
+    }
+
+    _actorMapped(actor) {
+        const window = actor.get_meta_window();
+        const entry = window === null ? undefined : this._windows.get(window);
+        if (entry === undefined)
+            return;
+        this._mapped(window, entry, entry.actor === null);
+        this._announce(window, entry);
     }
 
     // The frame asked for before the window was shown is given as the Shell shows it, and again
