@@ -9,9 +9,10 @@
 
 // How long a restore waits for the window to report its restored size.
 const RESTORE_WAIT_MS = 500;
-// How long after it is shown a window may still drop a new size, and when a move is looked at again.
+// How long after it is shown a window may still drop a new size, and when a move is looked at
+// again (each time after the one before, while the window is not in its frame).
 const SETTLING_US = 2000000;
-const CHECK_AGAIN_MS = 250;
+const CHECKS_AGAIN_MS = [40, 210];
 
 // A window record: id, X11 window id (0 for a Wayland window), title, class, process id (0 when
 // unknown), frame rectangle (x, y, width, height), minimised, maximised.
@@ -90,9 +91,11 @@ function isOnScreen(window) {
 
 function moveResizeFrame(window, [x, y, width, height]) {
     window.move_resize_frame(true, x, y, width, height);
-    // A window with a size increment (a terminal) may be sized and left where it was: the move
-    // on its own puts it in place.
-    window.move_frame(true, x, y);
+    // An X11 window with a size increment (a terminal) may be sized and left where it was: the
+    // move on its own puts it in place. A Wayland window is moved with its new size once its
+    // client has drawn it; a move on its own now would ask for the old size again.
+    if (window.get_client_type() === Meta.WindowClientType.X11)
+        window.move_frame(true, x, y);
 }
 
 function sameFrame(a, b) {
@@ -388,15 +391,18 @@ class WindowService {
     // A window just shown may still be settling its first size with the Shell and let a new
     // size pass: it is looked at once more a moment later and given the frame again if it is
     // not in it.
-    _checkSoon(window, entry, frame) {
+    _checkSoon(window, entry, frame, tries = 0) {
         if (entry.shownAt !== 0 && GLib.get_monotonic_time() - entry.shownAt > SETTLING_US)
             return;
         if (entry.check !== 0)
             GLib.source_remove(entry.check);
-        entry.check = GLib.timeout_add(GLib.PRIORITY_DEFAULT, CHECK_AGAIN_MS, () => {
+        entry.check = GLib.timeout_add(GLib.PRIORITY_DEFAULT, CHECKS_AGAIN_MS[tries], () => {
             entry.check = 0;
-            if (!sameFrame(frame, frameOf(window)))
+            if (!sameFrame(frame, frameOf(window))) {
                 moveResizeFrame(window, frame);
+                if (tries + 1 < CHECKS_AGAIN_MS.length)
+                    this._checkSoon(window, entry, frame, tries + 1);
+            }
             return GLib.SOURCE_REMOVE;
         });
     }
