@@ -3,13 +3,15 @@
 // (one process each) titled to match one entry whose outer frame is fixed. A probe inside the
 // compositor writes when each window is shown and where its frame is, so latency runs from the
 // window being shown to its frame at the target, on the compositor's clock, and the frame KWin
-// or the Shell first showed tells whether the window was placed before it was seen. The
+// or the Shell first showed tells whether the window was placed before it was seen (a window the
+// compositor keeps fully transparent as it shows it is seen once it is visible again). Windows
+// whose title matches no entry tell how long the compositor kept them unseen. The
 // compositor's own CPU is measured over the same stretches as the program's: on Wayland the
 // program's script or extension runs inside it. Prints a table and appends it to --out.
 //
 //   desktop_placement_bench [--out results.md] [--desktops kwin,gnome,sway] [--contestants
 //   compositor,tarvik-quick,tarvik-quick-hidden]
-//                           [--plain 20] [--x11 5] [--late 5] [--background 20]
+//                           [--plain 20] [--x11 5] [--late 5] [--other 10] [--background 20]
 //                           [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 120]
 //                           [--patience-ms 3000] [--require-placed 0|1] [--trace 0|1] [--contestant-core on]
 //                           [--program P --kwin-script S --wayland-window W --x11-window X
@@ -58,7 +60,7 @@ struct Options {
   DesktopPaths paths{TARVIK_KWIN_PROBE, TARVIK_GNOME_EXTENSION_DIR, TARVIK_GNOME_PROBE};
   std::vector<std::string> desktops{"kwin", "gnome", "sway"};
   std::vector<std::string> contestants{"compositor", "tarvik-quick", "tarvik-quick-hidden"};
-  int plain = 20, x11 = 5, late = 5, background = 20;
+  int plain = 20, x11 = 5, late = 5, other = 10, background = 20;
   int idleSeconds = 60, churnSeconds = 60, churnWindows = 120;
   // Prints what the probe saw of each window of the placement phase.
   bool trace = false;
@@ -93,6 +95,8 @@ struct Result {
   bool placement = false;
   Kind wayland, x11;
   int latePlaced = -1, lateOpened = 0;
+  // Wayland windows that match no entry: how long after being shown each was first seen.
+  Latencies otherHeld;
   double idleCpu = -1, idleWakeups = -1, compositorIdleCpu = -1;
   double churnCpu = -1, compositorChurnCpu = -1;
   int churnPlaced = -1, churnOpened = 0;
@@ -302,7 +306,8 @@ class Bench {
   // moment more (a second move would show), and counts it. Latency runs from the compositor
   // showing the window to its frame at the target (0 when it was shown there). A Wayland window
   // counts as placed before it was drawn when its frame was the target by the time the
-  // compositor presented its first frame; an X11 window when the compositor showed it there.
+  // compositor presented its first frame and it was seen; an X11 window when it was there as it
+  // was first seen.
   void Follow(Kind& kind, const TestClient& client, bool wayland, const ProbedWindow* window,
               std::chrono::milliseconds patience) {
     const std::string id = window->id;
@@ -319,7 +324,8 @@ class Bench {
     const ProbeEvent* at = w.FirstAt(kTarget);
     if (at) {
       const std::optional<std::int64_t> presented = client.Presented(desktop_->RealtimeClock());
-      const bool before = wayland ? presented && at->us <= *presented : shown->frame == kTarget;
+      const std::int64_t seen = w.FirstSeenUs();
+      const bool before = wayland ? presented && at->us <= std::max(*presented, seen) : seen >= 0 && at->us <= seen;
       kind.beforeShown += before ? 1 : 0;
       kind.latency.ms.push_back(shown->frame == kTarget ? 0.0 : static_cast<double>(at->us - shown->us) / 1000.0);
       if (options_.trace) Trace(w);
@@ -356,6 +362,24 @@ class Bench {
         if (window) Follow(kind, *client, wayland, window, std::chrono::milliseconds(options_.patienceMs));
         Close(*client, window);
       }
+    }
+    // Windows that match no entry: shown as they are, at once.
+    for (int i = 0; i < options_.other; ++i) {
+      auto client = Spawn(true, "Other window " + std::to_string(i + 1));
+      const ProbedWindow* window = Shown(client->title());
+      if (!window) continue;
+      const std::string id = window->id;
+      WaitUntil(
+          [&] {
+            probe().Read();
+            return probe().ById(id)->FirstSeenUs() >= 0;
+          },
+          2000ms, 2ms);
+      const ProbedWindow& w = *probe().ById(id);
+      if (w.FirstSeenUs() >= 0)
+        result.otherHeld.ms.push_back(static_cast<double>(w.FirstSeenUs() - w.FirstShown()->us) / 1000.0);
+      if (options_.trace) Trace(w);
+      Close(*client, window);
     }
     // Windows shown under another title and named a moment later, as programs that set their
     // title once loaded do.
@@ -490,9 +514,10 @@ std::string Table(const std::vector<Result>& results) {
   std::ostringstream out;
   out << "| desktop | contestant | Wayland placed | Wayland error (l,t,w,h) | Wayland latency ms median / p90 / max"
          " | X11 placed | X11 error | X11 latency ms | placed before first drawn (Wayland; X11) | late title placed"
+         " | other windows unseen ms median / p90 / max"
          " | idle CPU ms/min | idle wake-ups/min | compositor idle CPU ms/min | churn CPU ms/min | churn placed"
          " | compositor churn CPU ms/min | RSS MB start / idle / churn | PSS / private MB at end |\n"
-      << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Result& r : results) {
     const auto kindCount = [&](const Kind& k) { return r.placement ? Count(k.placed, k.opened) : "-"; };
     const auto kindErrors = [&](const Kind& k) { return r.placement ? Errors(k.errors) : "-"; };
@@ -501,7 +526,8 @@ std::string Table(const std::vector<Result>& results) {
         << r.x11.latency.Summary() << " | "
         << (r.placement ? Count(r.wayland.beforeShown, r.wayland.opened) + "; " + Count(r.x11.beforeShown, r.x11.opened)
                         : "-")
-        << " | " << Count(r.latePlaced, r.lateOpened) << " | " << Number(r.idleCpu, "%.1f") << " | "
+        << " | " << Count(r.latePlaced, r.lateOpened) << " | " << (r.placement ? r.otherHeld.Summary() : "-")
+        << " | " << Number(r.idleCpu, "%.1f") << " | "
         << Number(r.idleWakeups, "%.1f") << " | " << Number(r.compositorIdleCpu, "%.0f") << " | " << Number(r.churnCpu)
         << " | " << Count(r.churnPlaced, r.churnOpened) << " | " << Number(r.compositorChurnCpu) << " | "
         << Number(r.rssStart, "%.1f") << " / " << Number(r.rssIdle, "%.1f") << " / " << Number(r.rssChurn, "%.1f")
@@ -545,6 +571,8 @@ int main(int argc, char** argv) {
       o.x11 = std::stoi(value);
     else if (flag == "--late")
       o.late = std::stoi(value);
+    else if (flag == "--other")
+      o.other = std::stoi(value);
     else if (flag == "--background")
       o.background = std::stoi(value);
     else if (flag == "--idle-seconds")
@@ -583,7 +611,8 @@ int main(int argc, char** argv) {
   const std::string table = Table(results);
   std::printf("%s", table.c_str());
   std::ofstream(o.out, std::ios::app) << "\n## Wayland desktops\n\nTest windows: " << o.plain << " Wayland, " << o.x11
-                                      << " Xwayland, " << o.late << " Wayland late-titled; " << o.background
+                                      << " Xwayland, " << o.late << " Wayland late-titled, " << o.other
+                                      << " Wayland matching no entry; " << o.background
                                       << " other Wayland windows open; idle " << o.idleSeconds << " s; churn "
                                       << o.churnWindows << " Wayland windows in " << o.churnSeconds
                                       << " s. Virtual output 1280x800. Load average " << loadBefore << " before, "

@@ -3,7 +3,8 @@
 // benchmark sees what the user would have seen and when. A new normal window is made the active
 // one as it is added, as a desktop with a user at it does for the window the user just opened
 // (a session without input devices gives the focus to nobody); one that starts minimised is left
-// so (activating it would restore it).
+// so (activating it would restore it). A window made fully transparent is "unseen" until its
+// opacity is above 0 again ("seen").
 var added = workspace.windowAdded || workspace.clientAdded;
 var removed = workspace.windowRemoved || workspace.clientRemoved;
 
@@ -18,6 +19,8 @@ added.connect(function(w) {
   // A Wayland window is added once it has its first frame to show; an X11 window (it has an X
   // id) is added as it is mapped, before it is shown, and says when by its windowShown signal.
   line(w.windowId ? "added-unshown" : "added", w);
+  if (w.opacity === 0) line("unseen", w);
+  if (w.opacityChanged) w.opacityChanged.connect(function() { line(w.opacity > 0 ? "seen" : "unseen", w); });
   w.frameGeometryChanged.connect(function() { line("frame", w); });
   w.captionChanged.connect(function() { line("caption", w); });
   if (w.windowShown) w.windowShown.connect(function() { line("shown", w); });

@@ -19,6 +19,18 @@ const ProbeEvent* ProbedWindow::FirstAt(const Rect& target) const {
   return nullptr;
 }
 
+std::int64_t ProbedWindow::FirstSeenUs() const {
+  const ProbeEvent* shown = FirstShown();
+  if (shown == nullptr) return -1;
+  bool unseen = false;
+  for (const ProbeEvent& e : events) {
+    // Made unseen before it was shown, or as the compositor showed it.
+    if (e.kind == "unseen" && (&e < shown || e.us - shown->us <= 2000)) unseen = true;
+    if (e.kind == "seen" && unseen && &e > shown) return e.us;
+  }
+  return unseen ? -1 : shown->us;
+}
+
 void ProbeLog::Read() {
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;

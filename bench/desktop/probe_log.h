@@ -1,7 +1,7 @@
 // What the benchmark's probe inside the compositor has written: one line per event of a window
 // ("tarvik-bench", kind, time, window id, title, frame "x y w h", tab-separated), read as the
 // file grows. Kinds: added (shown as it is added), added-unshown (shown later), shown, frame,
-// caption, removed.
+// caption, unseen (fully transparent), seen (visible again), removed.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,10 @@ struct ProbedWindow {
   const ProbeEvent* FirstShown() const;
   // The first event at which its frame was `target`.
   const ProbeEvent* FirstAt(const Rect& target) const;
+  // When it was first seen: where it was made unseen as it was shown (held by the compositor
+  // until it was placed), the first "seen" after that; else when it was shown. -1 when it was
+  // not shown, or not seen again.
+  std::int64_t FirstSeenUs() const;
   Rect Frame() const { return events.empty() ? Rect{} : events.back().frame; }
 };
 
