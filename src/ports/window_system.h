@@ -108,6 +108,11 @@ class WindowSystem {
   // Whether GetCursorPos() is going to be asked. A layer that reads the pointer when asked needs
   // nothing; one that is told of the pointer's moves has them reported only while it is needed.
   virtual void FollowCursor(bool /*needed*/) {}
+  // Whether new windows are to be kept unseen by the compositor as they are shown until the
+  // program has looked at them (quick placement): one the program places is then first seen in
+  // its place. A layer that holds them lets each go once the window has been the foreground
+  // window the program looked at, or after a short bound; one that cannot hold ignores this.
+  virtual void HoldNewWindows(bool /*wanted*/) {}
   // The screen: the primary monitor (the only one, where there is one), in the coordinates of
   // every rectangle and point above, so its top-left corner is (0,0). An implementation
   // translates its own coordinates into these. It follows changes of the monitors: a change is

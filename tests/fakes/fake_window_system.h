@@ -34,6 +34,7 @@ struct FakeWindow {
 
 class FakeWindowSystem : public WindowSystem {
  public:
+  void HoldNewWindows(bool wanted) override { holding = wanted; }
   // Adds a window and returns its handle (handles count up from 0x100).
   WindowHandle Add(FakeWindow w) {
     const WindowHandle h = next_++;
@@ -52,6 +53,8 @@ class FakeWindowSystem : public WindowSystem {
   // False for a Wayland compositor, which lets nobody change another program's title.
   bool titlesSettable = true;
   int ticks = 0;
+  // What HoldNewWindows() was last told.
+  bool holding = false;
   // Every operation by name, in order, for tests of sequence.
   std::vector<std::string> calls;
   // As with a real window manager, leaving the maximised state takes effect only when the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/list_builder.h"
+#include "probe_log.h"
 #include "fakes/fake_watch_controls.h"
 #include "platform/gnome/gnome_window_system.h"
 #include "platform/x11/x11_window_system.h"
@@ -358,6 +359,92 @@ TEST_F(GnomeShellTest, PlacesAWindowMovedBeforeTheShellShowsIt) {
         << Show(p.windows->GetWindowRect(moved));
     p.windows->SetChangeHandler({});
   }
+}
+
+// With quick placement a new window is held unseen as the Shell shows it until the program has
+// looked at it as the foreground window: one it places is first seen in its place, one it leaves
+// is seen as it was. A program that does not answer holds a window no longer than the bound;
+// without quick placement nothing is held. What the Shell shows is told by the benchmark's probe
+// (which also gives each window the focus as it is shown).
+TEST(GnomeShellHold, HoldsANewWindowUnseenUntilTheProgramHasLookedAtIt) {
+  GnomeSession session(TARVIK_GNOME_EXTENSION_DIR, GnomeSession::Extension::Enabled, 60s, {TARVIK_GNOME_PROBE});
+  ASSERT_TRUE(session.ok()) << session.error();
+  Program p(session);
+  ASSERT_TRUE(p.x11);
+  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive(); }));
+  bench::ProbeLog probe(session.ClientEnvironment().at("HOME") + "/probe.log", 1);
+  const auto window = [&](const std::string& title) {
+    probe.Read();
+    return probe.ByFirstTitle(title);
+  };
+  const auto event = [&](const std::string& title, const std::string& kind) -> const bench::ProbeEvent* {
+    const bench::ProbedWindow* w = window(title);
+    if (w == nullptr) return nullptr;
+    for (const bench::ProbeEvent& e : w->events) {
+      if (e.kind == kind) return &e;
+    }
+    return nullptr;
+  };
+  const Rect target{60, 70, 480, 380};
+  const struct {
+    const char* title;
+    bool wayland;
+    bool placed;
+  } cases[] = {{"Held wayland placed", true, true}, {"Held x11 placed", false, true}, {"Held wayland left", true, false}};
+  const char* current = nullptr;
+  bool place = false, moved = false;
+  p.windows->SetChangeHandler([&] {
+    if (current == nullptr || !place || moved) return;
+    const WindowHandle h = p.Find(current);
+    if (h == 0 || p.windows->GetForegroundWindow() != h) return;
+    moved = true;
+    p.windows->SetWindowPos(h, target.left, target.top, target.Width(), target.Height());
+  });
+  // A bound that no answer on a loaded machine comes near.
+  p.windows->SetHoldBound(5000);
+  p.windows->HoldNewWindows(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    current = c.title;
+    place = c.placed;
+    moved = false;
+    const auto meanwhile = [&] { QCoreApplication::processEvents(); };
+    std::unique_ptr<WindowProcess> x11;
+    std::unique_ptr<WaylandWindowProcess> wayland;
+    if (c.wayland)
+      wayland = std::make_unique<WaylandWindowProcess>(session, c.title, 300, 200, 20s, meanwhile);
+    else
+      x11 = std::make_unique<WindowProcess>(session.display(), c.title, 300, 200, 100, 100, 10s, meanwhile);
+    ASSERT_TRUE(p.Until([&] { return event(c.title, "seen") != nullptr; }));
+    ASSERT_NE(event(c.title, "unseen"), nullptr);
+    const Rect seenAt = event(c.title, "seen")->frame;
+    EXPECT_EQ(seenAt, c.placed ? target : event(c.title, "shown")->frame) << Show(seenAt);
+  }
+  current = nullptr;
+
+  // A program that does not answer (its events not handled here meanwhile).
+  p.windows->HoldNewWindows(false);
+  p.windows->SetHoldBound(50);
+  p.windows->HoldNewWindows(true);
+  p.Until([] { return false; }, 300ms);
+  {
+    WaylandWindowProcess unanswered(session, "Held unanswered");
+    ASSERT_TRUE(unanswered.ok());
+    ASSERT_TRUE(testing::WaitUntil([&] { return event("Held unanswered", "seen") != nullptr; }, 4s, 5ms));
+    ASSERT_NE(event("Held unanswered", "unseen"), nullptr);
+    // Within the bound, but for a loaded machine's delay.
+    EXPECT_LT(event("Held unanswered", "seen")->us - event("Held unanswered", "unseen")->us, 1000000);
+  }
+
+  // Without quick placement.
+  p.windows->HoldNewWindows(false);
+  p.Until([] { return false; }, 300ms);
+  WaylandWindowProcess plain(session, "Not held");
+  ASSERT_TRUE(plain.ok());
+  ASSERT_TRUE(p.Until([&] { return event("Not held", "shown") != nullptr; }));
+  p.Until([] { return false; }, 100ms);
+  EXPECT_EQ(event("Not held", "unseen"), nullptr);
+  p.windows->SetChangeHandler({});
 }
 
 TEST_F(GnomeShellTest, FollowsTitlesAndClosedWindows) {

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/list_builder.h"
@@ -249,6 +250,90 @@ TEST_F(KWinLayer, PlacedAtTheOuterFrame) {
   }
 }
 
+// With quick placement a new window is held unseen until the program has looked at it as the
+// foreground window: one it places is first seen in its place, one it leaves is seen as it was.
+// A program that does not answer holds a window no longer than the bound, and the next one not
+// at all; without quick placement nothing is held.
+TEST_F(KWinLayer, HoldsANewWindowUnseenUntilTheProgramHasLookedAtIt) {
+  const auto lines = [](const std::string& title) { return ProbeLines(Session()->Log(), title); };
+  const auto first = [&](const std::string& title, const std::string& kind) -> std::optional<ProbeLine> {
+    for (const ProbeLine& l : lines(title)) {
+      if (l.kind == kind) return l;
+    }
+    return std::nullopt;
+  };
+  const Rect target = At(60, 70, 420, 310);
+  struct Case {
+    TestWindow::Kind kind;
+    const char* title;
+    bool placed;
+  };
+  const Case cases[] = {{TestWindow::Wayland, "Held wayland placed", true},
+                        {TestWindow::X11, "Held x11 placed", true},
+                        {TestWindow::Wayland, "Held wayland left", false}};
+  // The program's part: each new window is made the foreground one (nobody does in a session
+  // without input devices), and one to be placed is placed once it is the foreground window.
+  const Case* current = nullptr;
+  WindowHandle activated = 0;
+  bool moved = false;
+  ws->SetChangeHandler([&] {
+    if (current == nullptr) return;
+    const WindowHandle h = ws->FindWindow(std::nullopt, text::FromUtf8(current->title));
+    if (h != 0 && h != activated) {
+      activated = h;
+      ws->SetForegroundWindow(h);
+    }
+    if (current->placed && !moved && h != 0 && ws->GetForegroundWindow() == h) {
+      moved = true;
+      ws->SetWindowPos(h, target.left, target.top, target.Width(), target.Height());
+    }
+  });
+  // A bound that no answer on a loaded machine comes near.
+  ws->SetHoldBound(5000);
+  ws->HoldNewWindows(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    current = &c;
+    moved = false;
+    Open(c.kind, c.title);
+    ASSERT_TRUE(Pump([&] { return first(c.title, "seen").has_value(); })) << Session()->Log();
+    ASSERT_TRUE(first(c.title, "unseen").has_value());
+    const Rect seenAt = first(c.title, "seen")->frame;
+    if (c.placed) {
+      EXPECT_EQ(seenAt, target) << Show(seenAt);
+    } else {
+      EXPECT_EQ(seenAt, lines(c.title).front().frame) << Show(seenAt);
+    }
+  }
+  current = nullptr;
+
+  // A program that does not answer (its events not handled here meanwhile).
+  ws->HoldNewWindows(false);
+  ws->SetHoldBound(50);
+  ws->HoldNewWindows(true);
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  Open(TestWindow::Wayland, "Held unanswered");
+  ASSERT_TRUE(WaitUntil([&] { return first("Held unanswered", "seen").has_value(); }, std::chrono::seconds(4),
+                        std::chrono::milliseconds(5)))
+      << Session()->Log();
+  ASSERT_TRUE(first("Held unanswered", "unseen").has_value());
+  // Within the bound, but for a loaded machine's delay.
+  EXPECT_LT(first("Held unanswered", "seen")->ms - first("Held unanswered", "unseen")->ms, 1000);
+  Open(TestWindow::Wayland, "Held unanswered next");
+  ASSERT_TRUE(WaitUntil([&] { return !lines("Held unanswered next").empty(); }, std::chrono::seconds(10),
+                        std::chrono::milliseconds(5)));
+  EXPECT_FALSE(first("Held unanswered next", "unseen").has_value());
+
+  // Without quick placement.
+  ws->HoldNewWindows(false);
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  Open(TestWindow::Wayland, "Not held");
+  ASSERT_TRUE(Pump([&] { return !lines("Not held").empty(); }));
+  Pump([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_FALSE(first("Not held", "unseen").has_value());
+  ws->SetChangeHandler({});
+}
+
 // ShowWindow(Normal) returns once KWin reports the window restored, minimised or maximised.
 TEST_F(KWinLayer, RestoreReturnsWithTheRestoredFrame) {
   Open(TestWindow::Wayland, "Restore me");
@@ -472,6 +557,6 @@ TEST_F(WatchOnKWin, CascadeAndNonTargetEntries) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
-  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment({.outputs = 1, .enter = true, .script = {}}));
+  ::testing::AddGlobalTestEnvironment(new tarvik::testing::KWinEnvironment({.outputs = 1, .enter = true, .script = TARVIK_KWIN_PROBE}));
   return RUN_ALL_TESTS();
 }

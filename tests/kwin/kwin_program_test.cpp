@@ -26,34 +26,7 @@ namespace {
 
 KWinSession* Session() { return KWinEnvironment::Session(); }
 
-// One line of the probe: what happened to the window titled `caption` and its frame then.
-struct ProbeLine {
-  std::string kind;  // added, shown, frame
-  long long ms = 0;
-  Rect frame;
-};
-
-std::vector<ProbeLine> ProbeOf(const std::string& caption) {
-  std::vector<ProbeLine> lines;
-  std::istringstream log(Session()->Log());
-  for (std::string line; std::getline(log, line);) {
-    const auto at = line.find("tarvik-probe\t");
-    if (at == std::string::npos) continue;
-    std::istringstream fields(line.substr(at));
-    std::string tag, kind, ms, title, geometry;
-    std::getline(fields, tag, '\t');
-    std::getline(fields, kind, '\t');
-    std::getline(fields, ms, '\t');
-    std::getline(fields, title, '\t');
-    std::getline(fields, geometry);
-    if (title != caption) continue;
-    std::istringstream g(geometry);
-    int x = 0, y = 0, w = 0, h = 0;
-    g >> x >> y >> w >> h;
-    lines.push_back({kind, std::stoll(ms), Rect{x, y, x + w, y + h}});
-  }
-  return lines;
-}
+std::vector<ProbeLine> ProbeOf(const std::string& caption) { return ProbeLines(Session()->Log(), caption); }
 
 std::optional<Rect> LastFrame(const std::string& caption) {
   const auto lines = ProbeOf(caption);

@@ -93,6 +93,28 @@ KWinSession::~KWinSession() {
   process_.Stop();
 }
 
+std::vector<ProbeLine> ProbeLines(const std::string& log, const std::string& caption) {
+  std::vector<ProbeLine> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find("tarvik-probe\t");
+    if (at == std::string::npos) continue;
+    std::istringstream fields(line.substr(at));
+    std::string tag, kind, ms, title, geometry;
+    std::getline(fields, tag, '\t');
+    std::getline(fields, kind, '\t');
+    std::getline(fields, ms, '\t');
+    std::getline(fields, title, '\t');
+    std::getline(fields, geometry);
+    if (title != caption) continue;
+    std::istringstream g(geometry);
+    int x = 0, y = 0, w = 0, h = 0;
+    g >> x >> y >> w >> h;
+    lines.push_back({kind, std::stoll(ms), Rect{x, y, x + w, y + h}});
+  }
+  return lines;
+}
+
 std::string KWinSession::Log() const { return ReadAll(dir_.path() + "/kwin.log"); }
 
 bool KWinSession::RunScript(const std::string& path, const std::string& name) const {

@@ -10,9 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "ports/window_system.h"
 #include "support/child_process.h"
 
 namespace tarvik::testing {
+
+// One line of the test probe (probe.js) in KWin's output: what happened to a window and its
+// frame then.
+struct ProbeLine {
+  std::string kind;  // added, shown, frame, unseen, seen
+  long long ms = 0;
+  Rect frame;
+};
+// The probe's lines in `log` of the window titled `caption`.
+std::vector<ProbeLine> ProbeLines(const std::string& log, const std::string& caption);
 
 class KWinSession {
  public:

@@ -143,7 +143,8 @@ TEST_F(Controller, TheWatchCyclePlacesTheForegroundWindowAndShowsItAsPlainText) 
 }
 
 // With quick placement, events of the window system that change the foreground window run the
-// watch cycle at once; without it, and while the capture has stopped Timer1, they do not.
+// watch cycle at once, and new windows are held unseen until the cycle has looked at them;
+// without it, and while the capture has stopped Timer1, they do not.
 TEST_F(Controller, QuickMovePlacesOnTheForegroundChange) {
   WriteFile("TARVIK_1.INI", "0640,0480,0100,0050:Editor\r\n");
   for (const char* quickMove : {"", "on", "ON"}) {
@@ -154,6 +155,7 @@ TEST_F(Controller, QuickMovePlacesOnTheForegroundChange) {
     windows.foreground = w;
     controller->WindowEventsRead();
     EXPECT_EQ(windows[w].moves, on ? 1 : 0) << quickMove;
+    EXPECT_EQ(windows.holding, on) << quickMove;
     controller.reset();
     window.reset();
   }

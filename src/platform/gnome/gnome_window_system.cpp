@@ -163,6 +163,9 @@ void GnomeWindowSystem::Synced(std::vector<ShellWindow> windows, ShellWindowId f
   }
   heldShell_ = link_->ShellOwner();
   quietWhileLocked_ = false;
+  // An extension (re)started holds nothing until told; the windows it reports now are shown.
+  if (holding_) link_->HoldNewWindows(true, holdMs_);
+  for (const ShellWindow& w : windows) decided_.insert(w.id);
   for (const ShellWindow& w : windows) Created(w);
   const auto it = native_.find(focus);
   table_.SetActive(it == native_.end() ? 0 : it->second);
@@ -217,6 +220,7 @@ bool GnomeWindowSystem::ShellStillThere() const {
 void GnomeWindowSystem::Forget() {
   for (const auto& [shellId, native] : native_) table_.Removed(native);
   native_.clear();
+  decided_.clear();
   table_.SetManaged({});
   table_.SetActive(0);
   table_.Evict();
@@ -255,6 +259,7 @@ void GnomeWindowSystem::Closed(ShellWindowId id) {
   if (it == native_.end()) return;
   const NativeWindowId native = it->second;
   native_.erase(it);
+  decided_.erase(id);
   table_.Removed(native);
   std::vector<NativeWindowId> managed = table_.Managed();
   managed.erase(std::remove(managed.begin(), managed.end(), native), managed.end());
@@ -265,7 +270,21 @@ void GnomeWindowSystem::Closed(ShellWindowId id) {
 }
 
 void GnomeWindowSystem::Changed() {
-  if (changed_ && !starting_) changed_();
+  if (!changed_ || starting_) return;
+  changed_();
+  // The controller has looked at the foreground window now (and asked for its frame, if it
+  // places it): a window held for that is let go.
+  if (!holding_ || !link_->Synced()) return;
+  const NativeWindowId active = table_.Active();
+  const Table::Entry* e = active != 0 ? table_.FindLive(active) : nullptr;
+  if (e == nullptr || !decided_.insert(e->extra.shellId).second) return;
+  link_->ShowHeld(e->extra.shellId);
+}
+
+void GnomeWindowSystem::HoldNewWindows(bool wanted) {
+  if (wanted == holding_) return;
+  holding_ = wanted;
+  link_->HoldNewWindows(wanted, holdMs_);
 }
 
 GnomeWindowSystem::Table::Entry* GnomeWindowSystem::Find(WindowHandle h) {

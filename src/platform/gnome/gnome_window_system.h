@@ -96,6 +96,12 @@ class GnomeWindowSystem final : public WindowSystem {
   std::unique_ptr<SavedTitle> SaveTitle(WindowHandle w) override;
   void RestoreTitle(WindowHandle w, const SavedTitle& saved) override;
   std::optional<Point> GetCursorPos() override;
+  // The extension keeps each new window unseen as the Shell shows it until the program has
+  // looked at it as the foreground window (or 50 ms have passed).
+  void HoldNewWindows(bool wanted) override;
+  // The hold's bound, for tests that need the program's answer to come within it however
+  // loaded the machine is; taken at the next HoldNewWindows(true).
+  void SetHoldBound(int milliseconds) { holdMs_ = milliseconds; }
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
 
@@ -155,6 +161,10 @@ class GnomeWindowSystem final : public WindowSystem {
   // False once this layer has ended: a late answer writes nowhere.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool enableOffered_ = false;  // installed and known but not enabled, as last told
+  bool holding_ = false;        // new windows are held until the program has looked at them
+  int holdMs_ = 50;             // for at most this long
+  // The extension's windows the program has looked at as the foreground window while holding.
+  std::unordered_set<ShellWindowId> decided_;
 };
 
 }  // namespace tarvik

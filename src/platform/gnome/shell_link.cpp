@@ -315,6 +315,22 @@ void ShellLink::Activate(ShellWindowId id) {
   peer_.send(call);
 }
 
+void ShellLink::HoldNewWindows(bool on, int milliseconds) {
+  if (!synced_) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
+                                                     QString::fromLatin1(kServiceInterface), QStringLiteral("HoldNewWindows"));
+  call.setArguments({on, static_cast<uint>(milliseconds)});
+  peer_.send(call);
+}
+
+void ShellLink::ShowHeld(ShellWindowId id) {
+  if (!synced_) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
+                                                     QString::fromLatin1(kServiceInterface), QStringLiteral("ShowHeld"));
+  call.setArguments({QVariant::fromValue(qulonglong{id})});
+  peer_.send(call);
+}
+
 void ShellLink::Restore(ShellWindowId id, std::function<void(std::optional<Rect>)> done) {
   const int generation = generation_;
   if (!synced_) {

@@ -114,6 +114,10 @@ class ShellLink : public QObject {
   // Requests that need no answer: sent, and the link goes on.
   void MoveResizeFrame(ShellWindowId id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
   void Activate(ShellWindowId id);
+  // Whether the extension keeps new windows unseen as they are shown until ShowHeld (or a short
+  // bound); and that the program has decided on window `id`.
+  void HoldNewWindows(bool on, int milliseconds);
+  void ShowHeld(ShellWindowId id);
   // Leaves the minimised and maximised states; `done` gets the frame the window has then, or
   // nullopt when the extension did not answer (in time) or the window has gone. Called from the
   // event loop, never from within this call.

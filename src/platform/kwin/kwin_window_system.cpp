@@ -18,6 +18,8 @@
 namespace tarvik {
 namespace {
 
+// How long a new window is held unseen at most while the program has not looked at it.
+constexpr int kHoldMs = 50;
 // How long ShowWindow(Normal) waits for KWin to report a restored window.
 constexpr std::chrono::milliseconds kRestoreWait{500};
 
@@ -60,8 +62,9 @@ class KWinWindowSystem::State {
       // not report again have ended meanwhile.
       unconfirmed.clear();
       for (const auto& [id, n] : native) unconfirmed.insert(id);
-      // A script (re)started follows no pointer until told.
+      // A script (re)started follows no pointer and holds no window until told.
       if (followingCursor) link.Send(CursorRequest(true));
+      if (holding) link.Send(HoldRequest(true, holdMs));
     };
     e.reported = [this] {
       for (const std::string& id : unconfirmed) Remove(id);
@@ -131,6 +134,10 @@ class KWinWindowSystem::State {
     return e;
   }
 
+  static QStringList HoldRequest(bool on, int ms) {
+    return {QStringLiteral("hold"), on ? QStringLiteral("on") : QStringLiteral("off"), QString::number(ms)};
+  }
+
   static QStringList CursorRequest(bool on) {
     return {QStringLiteral("cursor"), on ? QStringLiteral("on") : QStringLiteral("off")};
   }
@@ -162,6 +169,7 @@ class KWinWindowSystem::State {
     const auto it = native.find(id);
     if (it == native.end()) return;
     if (table.Active() == it->second) table.SetActive(0);
+    decided.erase(id);
     table.Removed(it->second);
     // Nothing more is heard of a window that ended: its entry goes at once.
     table.Entries().erase(it->second);
@@ -173,6 +181,7 @@ class KWinWindowSystem::State {
     for (const auto& [id, n] : native) table.Removed(n);
     table.Entries().clear();
     native.clear();
+    decided.clear();
     activeId.clear();
     activeIsOwn = false;
     lastOtherActive.clear();
@@ -192,6 +201,15 @@ class KWinWindowSystem::State {
     if (layer.Waiting()) return;  // told once the wait is over
     notifyQueued = false;
     if (onChange) onChange();
+    LetForegroundGo();
+  }
+
+  // The controller has looked at the foreground window now (and asked for its frame, if it
+  // places it): a window the script holds for that is let go.
+  void LetForegroundGo() {
+    if (!holding || activeId.empty() || native.count(activeId) == 0) return;
+    if (!decided.insert(activeId).second) return;
+    link.Send({QStringLiteral("show"), IdText(activeId)});
   }
 
   Table::Entry* Find(WindowHandle h) {
@@ -226,6 +244,10 @@ class KWinWindowSystem::State {
   // earlier following would be stale.
   std::optional<Point> cursor;
   bool followingCursor = false;
+  bool holding = false;
+  int holdMs = kHoldMs;
+  // KWin's ids of the windows the controller has looked at as the foreground window.
+  std::unordered_set<std::string> decided;
   std::function<void()> onChange;
   bool notifyQueued = false;
   std::uint64_t reports = 0;
@@ -337,6 +359,14 @@ std::optional<Point> KWinWindowSystem::GetCursorPos() {
   const Point& p = *state_->cursor;
   return Point{p.x - state_->primary.left, p.y - state_->primary.top};
 }
+
+void KWinWindowSystem::HoldNewWindows(bool wanted) {
+  if (wanted == state_->holding) return;
+  state_->holding = wanted;
+  state_->link.Send(State::HoldRequest(wanted, state_->holdMs));
+}
+
+void KWinWindowSystem::SetHoldBound(int milliseconds) { state_->holdMs = milliseconds; }
 
 void KWinWindowSystem::FollowCursor(bool needed) {
   if (needed == state_->followingCursor) return;

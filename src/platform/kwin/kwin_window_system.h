@@ -54,6 +54,12 @@ class KWinWindowSystem final : public WindowSystem {
   std::optional<Point> GetCursorPos() override;
   // KWin's script reports the pointer's moves only while they are followed.
   void FollowCursor(bool needed) override;
+  // The script keeps each new window unseen until the program has looked at it as the
+  // foreground window (or 50 ms have passed).
+  void HoldNewWindows(bool wanted) override;
+  // The hold's bound, for tests that need the program's answer to come within it however
+  // loaded the machine is; taken at the next HoldNewWindows(true).
+  void SetHoldBound(int milliseconds);
   // KWin's first output; every rectangle and point is in its coordinates (its top-left is (0,0)).
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;

@@ -18,6 +18,9 @@ var PROTOCOL = 3;
 // How long the script waits for the program to answer its hello or a "Requests" call before it
 // takes the program for gone; the program answers a held call within 5 s.
 var PROGRAM_SILENCE_MS = 8000;
+// How long a new window is kept unseen at most while the program decides whether it places it:
+// the program says (50 ms), within these bounds.
+var HOLD_MS_MOST = 5000;
 
 var windowAdded = workspace.windowAdded || workspace.clientAdded;
 var windowRemoved = workspace.windowRemoved || workspace.clientRemoved;
@@ -33,6 +36,14 @@ var stopped = false;
 var program = null;
 var pluginName = "";
 var token = "";
+// With quick placement the program asks that a new window be kept unseen (opacity 0) until it
+// has decided on it ("show"), for holdMs at most. A hold that runs out pauses holding until the
+// program answers again: a program that does not answer holds nothing back.
+var holding = false;
+var holdMs = 50;
+var holdPaused = false;
+// Window id -> {window, opacity before, timer, the frame the program asked for, decided}.
+var held = {};
 
 function idOf(w) { return String(w.internalId); }
 
@@ -119,13 +130,59 @@ function follow(w) {
   if (w.maximizedChanged) w.maximizedChanged.connect(again);
 }
 
-// A window the program may place before its first frame is shown: reported at once.
+function hold(w) {
+  if (!holding || holdPaused || stopped || program === null || !w.normalWindow || w.minimized) return;
+  var id = idOf(w);
+  var timer = new QTimer();
+  timer.singleShot = true;
+  timer.interval = holdMs;
+  timer.timeout.connect(function() {
+    if (!held[id]) return;
+    // No word from the program in time (not a frame that is slow to come): holding pauses.
+    if (!held[id].decided) holdPaused = true;
+    release(id, true);
+  });
+  held[id] = {window: w, opacity: w.opacity, timer: timer, asked: null, decided: false};
+  w.frameGeometryChanged.connect(function() { releaseWhenPlaced(id); });
+  w.opacity = 0;
+  timer.start();
+}
+
+// A held window the program has decided on is shown once its frame is the one the program asked
+// for (a Wayland client takes a moment to draw itself at a new size).
+function releaseWhenPlaced(id) {
+  var h = held[id];
+  if (!h || !h.decided) return;
+  var g = h.window.frameGeometry, a = h.asked;
+  if (a === null || (Math.round(g.x) === a.x && Math.round(g.y) === a.y && Math.round(g.width) === a.width &&
+                     Math.round(g.height) === a.height)) {
+    release(id, true);
+  }
+}
+
+// Ends the hold of a window; it is shown again unless it is going (`show` false).
+function release(id, show) {
+  var h = held[id];
+  if (!h) return;
+  delete held[id];
+  h.timer.stop();
+  if (show) h.window.opacity = h.opacity;
+}
+
+function releaseAll() {
+  Object.keys(held).forEach(function(id) { release(id, true); });
+}
+
+// A window the program may place before its first frame is shown: reported at once, and held
+// unseen while the program decides.
 windowAdded.connect(function(w) {
   follow(w);
+  hold(w);
   report(w);
 });
 windowRemoved.connect(function(w) {
   var id = idOf(w);
+  release(id, false);
   delete windowsById[id];
   delete maximized[id];
   call("Removed", [id]);
@@ -171,8 +228,10 @@ function carryOut(request) {
   var parts = request.split("\t");
   var w = findWindow(parts[1]);
   if (parts[0] === "move" && w && parts.length === 6) {
-    w.frameGeometry = {x: parseInt(parts[2], 10), y: parseInt(parts[3], 10),
-                       width: parseInt(parts[4], 10), height: parseInt(parts[5], 10)};
+    var frame = {x: parseInt(parts[2], 10), y: parseInt(parts[3], 10),
+                 width: parseInt(parts[4], 10), height: parseInt(parts[5], 10)};
+    if (held[parts[1]]) held[parts[1]].asked = frame;
+    w.frameGeometry = frame;
   } else if (parts[0] === "minimize" && w) {
     w.minimized = true;
   } else if (parts[0] === "restore" && w) {
@@ -188,6 +247,16 @@ function carryOut(request) {
     reportCursor();
     // Every window there is has been told: the program lets go of the others.
     call("Reported", []);
+  } else if (parts[0] === "show") {
+    if (held[parts[1]]) {
+      held[parts[1]].decided = true;
+      releaseWhenPlaced(parts[1]);
+    }
+  } else if (parts[0] === "hold") {
+    holding = parts[1] === "on";
+    var ms = parseInt(parts[2], 10);
+    if (ms > 0) holdMs = Math.min(ms, HOLD_MS_MOST);
+    if (!holding) releaseAll();
   } else if (parts[0] === "cursor") {
     followCursor(parts[1] === "on");
   } else if (parts[0] === "stop") {
@@ -200,6 +269,7 @@ function carryOut(request) {
 function stop(unload) {
   if (stopped) return;
   stopped = true;
+  releaseAll();
   cursorTimer.stop();
   silence.stop();
   if (unload && pluginName !== "") {
@@ -220,6 +290,8 @@ function ask() {
   silence.start();
   callDBus(program, PATH, IFACE, "Requests", token, function(requests) {
     silence.stop();
+    // The program answers: it decides on new windows again.
+    holdPaused = false;
     if (!Array.isArray(requests) && typeof requests !== "object") return;
     for (var i = 0; i < requests.length; ++i) carryOut(String(requests[i]));
     ask();

@@ -196,6 +196,8 @@ void MainController::FollowPace() {
   const bool everySecond = watching_ && CycleEverySecond(facts);
   // The screen-saver corner is what reads the pointer.
   services_.windows.FollowCursor(watching_ && facts.screenSaverCorner);
+  // Quick placement places a new window as it becomes the foreground: it is held unseen till then.
+  services_.windows.HoldNewWindows(watching_ && state_.QuickMove);
   if (everySecond && !timer1_.isActive()) timer1_.start(1000);
   if (!everySecond) timer1_.stop();
   if (watching_ && !everySecond && IsOn(state_.ChimeMode)) {

@@ -13,6 +13,9 @@ const RESTORE_WAIT_MS = 500;
 // again (each time after the one before, while the window is not in its frame).
 const SETTLING_US = 2000000;
 const CHECKS_AGAIN_MS = [40, 210];
+// How long a new window is kept unseen at most while the program decides whether it places it:
+// the program says (50 ms), within these bounds.
+const HOLD_MS_MOST = 5000;
 
 // A window record: id, X11 window id (0 for a Wayland window), title, class, process id (0 when
 // unknown), frame rectangle (x, y, width, height), minimised, maximised.
@@ -28,6 +31,10 @@ const SERVICE_XML = `<node>
       <arg type="i" direction="in" name="width"/><arg type="i" direction="in" name="height"/>
       <arg type="b" direction="out" name="found"/>
     </method>
+    <method name="HoldNewWindows">
+      <arg type="b" direction="in" name="on"/><arg type="u" direction="in" name="milliseconds"/>
+    </method>
+    <method name="ShowHeld"><arg type="t" direction="in" name="id"/></method>
     <method name="Activate">
       <arg type="t" direction="in" name="id"/><arg type="b" direction="out" name="found"/>
     </method>
@@ -114,6 +121,9 @@ class WindowService {
         // frame last reported, and the signal connections.
         this._windows = new Map();
         this._focus = 0;
+        // Whether the program has asked that new windows be kept unseen until it has decided.
+        this._holding = false;
+        this._holdMs = 50;
         this._displaySignals = [];
         this._mapSignal = 0;
         this._monitorSignal = 0;
@@ -130,6 +140,10 @@ class WindowService {
             () => {
                 this._exported?.unexport();
                 this._exported = null;
+                // Nothing waits for a program that has gone.
+                this._holding = false;
+                for (const [window, entry] of this._windows)
+                    this._release(window, entry);
             });
         this._channel.start();
 
@@ -161,8 +175,10 @@ class WindowService {
             global.display.disconnect(id);
         global.window_manager.disconnect(this._mapSignal);
         this._monitors.disconnect(this._monitorSignal);
-        for (const [window, entry] of this._windows)
+        for (const [window, entry] of this._windows) {
+            this._release(window, entry);
             this._unfollow(window, entry);
+        }
         this._windows.clear();
         this._bus = null;
     }
@@ -192,6 +208,7 @@ class WindowService {
             if (window !== null) {
                 const entry = this._windows.get(window);
                 const frame = [x, y, width, height];
+                entry.asked = frame;
                 if (entry.mapped || isOnScreen(window)) {
                     moveResizeFrame(window, frame);
                     this._checkSoon(window, entry, frame);
@@ -201,6 +218,34 @@ class WindowService {
                     entry.pendingFrame = frame;
             }
             return new GLib.Variant('(b)', [window !== null]);
+        });
+    }
+
+    // With quick placement the program asks that a new window be kept unseen as the Shell shows
+    // it, until the program has decided whether it places it (ShowHeld), for `milliseconds` at most.
+    HoldNewWindowsAsync([on, milliseconds], invocation) {
+        this._serve(invocation, () => {
+            this._holding = on;
+            this._holdMs = Math.max(1, Math.min(milliseconds, HOLD_MS_MOST));
+            if (!on) {
+                for (const [window, entry] of this._windows)
+                    this._release(window, entry);
+            }
+            return null;
+        });
+    }
+
+    // The program has decided on the window (and asked for its frame first, if it places it):
+    // it is shown, once its frame is the one asked for.
+    ShowHeldAsync([id], invocation) {
+        this._serve(invocation, () => {
+            const window = this._windowOf(id);
+            if (window !== null) {
+                const entry = this._windows.get(window);
+                entry.decided = true;
+                this._releaseWhenPlaced(window, entry);
+            }
+            return null;
         });
     }
 
@@ -310,6 +355,10 @@ class WindowService {
         const entry = {
             id: window.get_id(), announced: false, mapped: shown, shownAt: 0, pendingFrame: null, frame: null,
             check: 0, signals: [], actor: null, actorSignals: [],
+            // A new window of the usual kind may be held as it is shown until the program has
+            // decided on it; `held` holds the timeout that ends the hold.
+            holdable: !shown && window.get_window_type() === Meta.WindowType.NORMAL,
+            decided: false, asked: null, held: null,
         };
         this._windows.set(window, entry);
         const on = (signal, handler) => entry.signals.push(window.connect(signal, handler));
@@ -323,8 +372,14 @@ class WindowService {
             if (entry.announced)
                 this._emit('ClassChanged', '(ts)', [entry.id, classOf(window)]);
         });
-        on('position-changed', () => this._geometryChanged(window, entry));
-        on('size-changed', () => this._geometryChanged(window, entry));
+        on('position-changed', () => {
+            this._geometryChanged(window, entry);
+            this._releaseWhenPlaced(window, entry);
+        });
+        on('size-changed', () => {
+            this._geometryChanged(window, entry);
+            this._releaseWhenPlaced(window, entry);
+        });
         const stateChanged = () => {
             if (entry.announced)
                 this._emit('StateChanged', '(tbb)', [entry.id, window.minimized, isMaximized(window)]);
@@ -338,6 +393,7 @@ class WindowService {
         });
         on('unmanaged', () => {
             const wasAnnounced = entry.announced;
+            this._release(window, entry, false);
             this._unfollow(window, entry);
             this._windows.delete(window);
             if (wasAnnounced)
@@ -370,6 +426,45 @@ class WindowService {
             return;
         this._mapped(window, entry, entry.actor === null);
         this._announce(window, entry);
+        this._hold(window, entry, actor);
+    }
+
+    // Keeps a new window unseen as the Shell shows it, while the program has not decided on it.
+    // The actor's opacity set outside an easing also ends the Shell's own fade-in of it.
+    _hold(window, entry, actor) {
+        if (!this._holding || this._exported === null || !entry.holdable || entry.decided || entry.held !== null)
+            return;
+        entry.holdable = false;
+        const timeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, this._holdMs, () => {
+            entry.held.timeout = 0;
+            this._release(window, entry);
+            return GLib.SOURCE_REMOVE;
+        });
+        entry.held = {timeout};
+        actor.opacity = 0;
+    }
+
+    // A held window the program has decided on is shown once its frame is the one the program
+    // asked for (a Wayland client takes a moment to draw itself at a new size).
+    _releaseWhenPlaced(window, entry) {
+        if (entry.held === null || !entry.decided)
+            return;
+        if (entry.asked === null || sameFrame(entry.asked, frameOf(window)))
+            this._release(window, entry);
+    }
+
+    // Ends the hold; the window is shown again unless it is going (`show` false).
+    _release(window, entry, show = true) {
+        entry.holdable = false;
+        const held = entry.held;
+        if (held === null)
+            return;
+        entry.held = null;
+        if (held.timeout !== 0)
+            GLib.source_remove(held.timeout);
+        const actor = window.get_compositor_private();
+        if (show && actor !== null)
+            actor.opacity = 255;
     }
 
     // The frame asked for before the window was shown is given as the Shell shows it, and again
