@@ -97,10 +97,13 @@ TEST_F(SwayAnswers, CommandsNameWindowsByNumberOnly) {
   const WindowHandle x = ws->FindWindow(U"xterm.XTerm", std::nullopt);
   ws->ShowWindow(x, ShowCommand::Normal);
   ws->SetForegroundWindow(x);
-  ws->PlaceWindow(x, -100, 20, 400, 300);
+  EXPECT_FALSE(ws->PlaceWindow(x, -100, 20, 400, 300));
   const std::vector<std::string> expected{
       "[con_id=11] fullscreen disable",
       "[con_id=11] focus",
+      "[con_id=11] floating enable, resize set 400 300, move absolute position 1180 20",
+      // The stand-in's tree keeps the old frame, as for a clamp: asked once more, then not
+      // carried out.
       "[con_id=11] floating enable, resize set 400 300, move absolute position 1180 20",
   };
   EXPECT_EQ(fake.Commands(), expected);

@@ -351,6 +351,9 @@ bool SwayWindowSystem::PlaceWindow(WindowHandle w, std::int32_t x, std::int32_t 
   const Rect asked{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + width), ClampToInt32(top + height)};
   if (!state_->Run(PlaceCommand(id, asked))) return false;
   const auto* now = state_->Find(w);
+  // A client's late commit of its tiled size may have come between the command and the look:
+  // asked once more, a frame that sway clamps stays clamped, and one it took from the client lands.
+  if (now != nullptr && now->outer != asked && state_->Run(PlaceCommand(id, asked))) now = state_->Find(w);
   if (now == nullptr || now->outer != asked) return false;
   state_->Keep(id, asked);
   return true;
