@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 
 #include "fakes/fake_message_boxes.h"
 #include "platform/x11/x11_window_system.h"
+#include "ports/tray_events.h"
 #include "support/child_process.h"
 #include "support/controller_cases.h"
 #include "support/qt_on_x11.h"
@@ -135,6 +137,67 @@ std::string BehindName(const ::testing::TestParamInfo<Behind>& behind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsBehind, CaptureOnX11, ::testing::Values(Behind::Framed, Behind::OwnShadow), BehindName);
+
+// The tray icon is pressed while the main window steps aside: its left press would open the menu
+// with "元のサイズに戻す" (restore), its right press the set menu, whose items load another list.
+// Nothing of that may change what is measured: no menu opens, and whatever the user would then
+// choose, the window behind is what the capture takes.
+class CaptureTrayOnX11 : public ControllerOnX11 {};
+
+TEST_F(CaptureTrayOnX11, TrayPressesDuringTheWaitChangeNothingMeasured) {
+  Start("0100,0100,0100,0100:Old\r\n");
+  XClient x(display());
+  ASSERT_TRUE(x.ok());
+  xcb_window_t main = 0;
+  ASSERT_TRUE(Eventually([&] { return (main = x.FindClientByTitle("Tarvik 32")) != 0 && x.WmState(main) == 1; }));
+  WindowProcess editor(display(), "Behind - Editor", 400, 250, 230, 150);
+  ASSERT_TRUE(editor.ok());
+  ASSERT_TRUE(WaitUntil([&] { return x.FrameRect(editor.window()).left == 230; }));
+  const Rect frame = x.FrameRect(editor.window());
+  char place[64];
+  std::snprintf(place, sizeof place, "%04d,%04d,%04d,%04d:", frame.Width(), frame.Height(), frame.left, frame.top);
+  const std::string measured = std::string(place) + "Behind - Editor";
+
+  auto* list1 = Find<QListWidget>("List1");
+  auto* text1 = Find<QLineEdit>("Text1");
+  for (const int press : {tray::kLeftPress, tray::kRightPress, tray::kLeftDoubleClick}) {
+    SCOPED_TRACE(press);
+    x.Activate(editor.window());
+    ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == editor.window(); }));
+    window->activateWindow();
+    ASSERT_TRUE(Eventually([&] { return x.ActiveWindow() == main && window->isActiveWindow(); }));
+    QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualItemRect(list1->item(0)).center());
+
+    // The press comes half-way through the second. Any menu it opens is closed with its
+    // "restore" chosen where that is enabled, else the set menu's second set.
+    std::vector<std::string> opened;
+    QTimer::singleShot(400, window.get(), [&] { emit tray.mouseEvent(press); });
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      opened.push_back(menu->title().toStdString());
+      menu->close();
+      for (const char* item : {"popresize", "pop_1"}) {
+        auto* action = menu->findChild<QAction*>(QString::fromLatin1(item));
+        if (action != nullptr && action->isEnabled()) {
+          action->trigger();
+          return;
+        }
+      }
+    });
+    chooser.start(50);
+    QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton);
+    chooser.stop();
+    EXPECT_TRUE(opened.empty()) << "a menu opened: " << opened.front();
+    EXPECT_EQ(text1->text().toStdString(), measured);
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : text::ToUtf8(boxes.shown[0].text));
+    // The main window is back, on settings set 1.
+    EXPECT_TRUE(Eventually([&] { return x.WmState(main) == 1 && x.ActiveWindow() == main; }));
+    EXPECT_TRUE(Find<QRadioButton>("Option1_0")->isChecked());
+    boxes.shown.clear();
+  }
+}
 
 // A title may hold line breaks (any program can set them). Captured, saved and loaded again, it
 // is one entry, and windows are still placed: no empty non-target entry comes out of it.

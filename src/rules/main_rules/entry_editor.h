@@ -22,7 +22,10 @@ class CaptureHost {
   virtual void StartTimer1() = 0;
   virtual void HideMainWindow() = 0;
   virtual void ShowMainWindow() = 0;
-  // Waits one second while the user interface keeps processing events.
+  // Waits one second while the user interface keeps processing events, but takes no input that
+  // could change which window is in front when the second is over: what the tray icon reports
+  // meanwhile (a press would open a menu that restores the main window or loads another list)
+  // is dropped.
   virtual void WaitOneSecond() = 0;
 };
 

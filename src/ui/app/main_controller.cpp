@@ -282,6 +282,7 @@ void MainController::Connect() {
   });
   connect(&window_, &Form1Window::closeRequested, this, &MainController::Unload);
   connect(&services_.tray, &TrayIcon::mouseEvent, this, [this](int number) {
+    if (captureWaiting_) return;
     trayRules_.TrayEvent(number);
     Render();
   });
@@ -403,7 +404,9 @@ void MainController::WaitOneSecond() {
   QEventLoop loop;
   // A coarse timer may end the wait early; the window that comes to the front needs the second.
   QTimer::singleShot(1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  captureWaiting_ = true;
   loop.exec();
+  captureWaiting_ = false;
 }
 
 void MainController::SetTimer4Interval(int ms) {

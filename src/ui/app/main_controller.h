@@ -256,6 +256,7 @@ class MainController : public QObject,
   QTimer chimeWake_;
   bool watching_ = false;  // Timer1 is on, whether it fires each second or rests
   bool unloading_ = false;
+  bool captureWaiting_ = false;  // the capture's second: the tray's input is dropped
   bool showingNotice_ = false;
   int boxesOpen_ = 0;  // the program's message boxes waiting for the user
   bool started_ = false;
