@@ -175,7 +175,10 @@ TEST_F(SwayLayer, PlacesATiledWindowExactly) {
     EXPECT_EQ(InTree(title)->type, "con");
     const Rect wanted{130, 90, 130 + 420, 90 + 310};
     EXPECT_TRUE(ws->PlaceWindow(h, 130, 90, 420, 310));
-    const auto tree = InTree(title);
+    // A client's late commit of its tiled size may take the frame back for a moment; the layer
+    // then places the window again from its event loop, so the frame is awaited.
+    std::optional<SwaySession::TreeWindow> tree;
+    EXPECT_TRUE(Until([&] { return (tree = InTree(title)) && tree->outer == wanted; }, 5s));
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->type, "floating_con");
     EXPECT_EQ(tree->outer, wanted) << Show(tree->outer);
