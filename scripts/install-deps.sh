@@ -13,7 +13,7 @@ set -euo pipefail
 build_packages=(
   cmake g++ pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-ipafont-gothic
-  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-randr0-dev
+  libxcb1-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-randr0-dev
   libxcb-xinerama0-dev libx11-dev libx11-xcb-dev
   libcanberra-dev libfontconfig-dev qt6-svg-dev
 )
