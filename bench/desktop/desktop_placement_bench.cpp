@@ -1,5 +1,5 @@
-// The whole program on Wayland desktops: the release program in a private KWin, GNOME Shell and
-// sway session, with quick placement, placing real Wayland windows and Xwayland windows
+// The whole program on Wayland desktops: the release program in a private KWin, GNOME Shell,
+// sway and Wayfire session, with quick placement, placing real Wayland windows and Xwayland windows
 // (one process each) titled to match one entry whose outer frame is fixed. A probe inside the
 // compositor writes when each window is shown and where its frame is, so latency runs from the
 // window being shown to its frame at the target, on the compositor's clock, and the frame KWin
@@ -9,7 +9,7 @@
 // compositor's own CPU is measured over the same stretches as the program's: on Wayland the
 // program's script or extension runs inside it. Prints a table and appends it to --out.
 //
-//   desktop_placement_bench [--out results.md] [--desktops kwin,gnome,sway] [--contestants
+//   desktop_placement_bench [--out results.md] [--desktops kwin,gnome,sway,wayfire] [--contestants
 //   compositor,tarvik-quick,tarvik-quick-hidden]
 //                           [--plain 20] [--x11 5] [--late 5] [--other 10] [--background 20]
 //                           [--idle-seconds 60] [--churn-seconds 60] [--churn-windows 120]
@@ -243,8 +243,7 @@ class Bench {
         [&] {
           if (!program_.Running()) return false;
           probe().Read();
-          // On sway the program holds no bus name: nothing runs inside sway that would call it.
-          return (desktopName_ == "sway" || BusHasName(env_, kProgramBusName)) &&
+          return (!desktop_->ProgramOnBus() || BusHasName(env_, kProgramBusName)) &&
                  (hidden || probe().AnyOpenTitled("Tarvik 32") || probe().AnyOpenTitled("Tarvik32"));
         },
         30000ms, 50ms);

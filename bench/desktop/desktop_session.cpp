@@ -11,6 +11,8 @@
 #include "support/wait.h"
 #include "sway/sway_session.h"
 #include "sway_probe.h"
+#include "wayfire/wayfire_session.h"
+#include "wayfire_probe.h"
 
 namespace tarvik::bench {
 namespace {
@@ -68,11 +70,36 @@ class SwayDesktop final : public DesktopSession {
   std::string error() const override { return session_.error(); }
   std::map<std::string, std::string> ClientEnvironment() const override { return session_.env(); }
   bool RealtimeClock() const override { return true; }
+  bool ProgramOnBus() const override { return false; }
   pid_t CompositorPid() const override { return session_.pid(); }
 
  private:
   SwaySession session_;
   std::unique_ptr<SwayProbe> swayProbe_;
+};
+
+// Wayfire's own events stand for the probe; its coordinates are the output's, and the bench's
+// single output lies at (0,0).
+class WayfireDesktop final : public DesktopSession {
+ public:
+  WayfireDesktop() {
+    if (!session_.ok()) return;
+    const std::string log = session_.dir() + "/probe.log";
+    probe_ = std::make_unique<ProbeLog>(log, 1);
+    watcher_ = std::make_unique<WayfireProbe>(session_.socket(), log);
+  }
+  bool ok() const override { return session_.ok() && watcher_ && watcher_->ok(); }
+  std::string error() const override { return session_.error(); }
+  std::map<std::string, std::string> ClientEnvironment() const override { return session_.env(); }
+  bool RealtimeClock() const override { return true; }
+  bool ProgramOnBus() const override { return false; }
+  pid_t CompositorPid() const override {
+    return FindTaggedProcess("wayfire", "XDG_RUNTIME_DIR", session_.env().at("XDG_RUNTIME_DIR"));
+  }
+
+ private:
+  WayfireSession session_;
+  std::unique_ptr<WayfireProbe> watcher_;
 };
 
 }  // namespace
@@ -81,6 +108,7 @@ std::unique_ptr<DesktopSession> DesktopSession::Start(const std::string& name, c
   if (name == "kwin") return std::make_unique<KWinDesktop>(paths);
   if (name == "gnome") return std::make_unique<GnomeDesktop>(paths);
   if (name == "sway") return std::make_unique<SwayDesktop>();
+  if (name == "wayfire") return std::make_unique<WayfireDesktop>();
   return nullptr;
 }
 

@@ -1,8 +1,8 @@
 // A private Wayland desktop for the benchmark, with its probe running inside the compositor:
 // KWin (kwin_wayland --virtual with Xwayland) or GNOME Shell (headless with the program's
 // extension), each in a D-Bus session of its own with HOME and the XDG directories in a scratch
-// directory; or sway (headless with Xwayland), followed through its socket. Everything it starts
-// ends with the object.
+// directory; or sway or Wayfire (headless with Xwayland), followed through their IPC sockets.
+// Everything it starts ends with the object.
 #pragma once
 
 #include <sys/types.h>
@@ -23,7 +23,7 @@ struct DesktopPaths {
 
 class DesktopSession {
  public:
-  // "kwin", "gnome" or "sway"; nullptr for another name.
+  // "kwin", "gnome", "sway" or "wayfire"; nullptr for another name.
   static std::unique_ptr<DesktopSession> Start(const std::string& name, const DesktopPaths& paths);
   virtual ~DesktopSession() = default;
 
@@ -38,6 +38,9 @@ class DesktopSession {
   // The program file that is to be served (GNOME's extension serves only the program installed
   // beside it).
   virtual void ServeProgram(const std::string&) {}
+  // Whether the program takes its name on the session bus there (on sway and Wayfire nothing runs
+  // inside the compositor that would call it).
+  virtual bool ProgramOnBus() const { return true; }
   ProbeLog& probe() { return *probe_; }
 
  protected:
