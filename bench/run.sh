@@ -22,7 +22,7 @@ cmake --build "$build" -j 4 --target tarvik32 bench_window xcb_floor placement_b
 "$build/bench/placement_bench" --program "$build/bin/tarvik32" --window "$build/bench/bench_window" \
   --floor "$build/bench/xcb_floor" --out "$out" --contestant-core on "$@"
 # The program on the Wayland desktops installed here, appended to the same results
-# (TARVIK_BENCH_DESKTOPS=kwin,gnome,wayfire chooses, none skips them).
+# (TARVIK_BENCH_DESKTOPS=kwin,gnome,sway,wayfire chooses, none skips them).
 desktops="${TARVIK_BENCH_DESKTOPS:-}"
 if [ -z "$desktops" ]; then
   if [ -x /usr/bin/kwin_wayland ]; then desktops=kwin; fi
@@ -34,7 +34,7 @@ fi
 wayfire=false
 case ",$desktops," in *,wayfire,*) wayfire=true ;; esac
 [ -z "${TARVIK_BENCH_DESKTOPS:-}" ] && wayfire=true
-desktops=$(tr ',' '\n' <<<"$desktops" | grep -v -x wayfire | paste -s -d, -)
+desktops=$(tr ',' '\n' <<<"$desktops" | { grep -v -x wayfire || true; } | paste -s -d, -)
 if [ -n "$desktops" ] && [ "$desktops" != none ]; then
   cmake --build "$build" -j 4 --target desktop_placement_bench
   "$build/bench/desktop_placement_bench" --desktops "$desktops" --out "$out" --contestant-core on
@@ -42,7 +42,7 @@ fi
 if $wayfire; then
   cmake --build "$build" -j 4 --target desktop_placement_bench
   "$root/tests/support/desktop-generation.sh" sid --compositor wayfire --bind "$build" --bind "$root" --bind "$(dirname "$out")" -- \
-    "$build/bench/desktop_placement_bench" --desktops wayfire --out "$out" ||
+    "$build/bench/desktop_placement_bench" --desktops wayfire --out "$out" --contestant-core on ||
     echo "bench: Wayfire not measured (Debian unstable's root could not be made)" >&2
 fi
 echo "results: $out"
