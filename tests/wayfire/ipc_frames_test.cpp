@@ -14,7 +14,9 @@ std::vector<std::string> ReadInPieces(const std::string& stream, std::size_t pie
   std::vector<std::string> messages;
   for (std::size_t at = 0; at < stream.size(); at += piece) {
     reader.Feed(stream.data() + at, std::min(piece, stream.size() - at));
-    while (auto m = reader.Next()) messages.push_back(*m);
+    // A whole message is told as there exactly when Next() hands it out.
+    while (reader.HasWhole()) messages.push_back(reader.Next().value());
+    EXPECT_EQ(reader.Next(), std::nullopt);
   }
   return messages;
 }
@@ -36,6 +38,7 @@ TEST(IpcFrames, AnOverlongLengthEndsTheStream) {
   reader.Feed(header.data(), header.size());
   EXPECT_EQ(reader.Next(), std::nullopt);
   EXPECT_TRUE(reader.Broken());
+  EXPECT_FALSE(reader.HasWhole());
   const std::string more = IpcFrame("{}");
   reader.Feed(more.data(), more.size());
   EXPECT_EQ(reader.Next(), std::nullopt);

@@ -589,11 +589,11 @@ std::optional<Point> WayfireWindowSystem::GetCursorPos() {
     s.Drain();
     return nowhere;
   }
+  s.Drain();
   const QJsonObject pos = reply.value.toObject().value(QStringLiteral("pos")).toObject();
   if (!pos.contains(QStringLiteral("x")) || !pos.contains(QStringLiteral("y"))) return nowhere;
   const std::int64_t x = std::int64_t{ToInt(pos.value(QStringLiteral("x")))} - s.primary.left;
   const std::int64_t y = std::int64_t{ToInt(pos.value(QStringLiteral("y")))} - s.primary.top;
-  s.Drain();
   return Point{ClampToInt32(x), ClampToInt32(y)};
 }
 

@@ -24,10 +24,21 @@ void IpcFrameReader::Feed(const char* data, std::size_t size) {
   buffer_.append(data, size);
 }
 
-std::optional<std::string> IpcFrameReader::Next() {
-  if (broken_ || buffer_.size() - read_ < 4) return std::nullopt;
+std::uint32_t IpcFrameReader::Length() const {
   std::uint32_t n = 0;
   for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(buffer_[read_ + i]);
+  return n;
+}
+
+bool IpcFrameReader::HasWhole() const {
+  if (broken_ || buffer_.size() - read_ < 4) return false;
+  const std::uint32_t n = Length();
+  return n <= kMaxIpcMessage && buffer_.size() - read_ - 4 >= n;
+}
+
+std::optional<std::string> IpcFrameReader::Next() {
+  if (broken_ || buffer_.size() - read_ < 4) return std::nullopt;
+  const std::uint32_t n = Length();
   if (n > kMaxIpcMessage) {
     broken_ = true;
     buffer_.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,15 @@ class IpcFrameReader {
   void Feed(const char* data, std::size_t size);
   // The next whole message's text, in order; nullopt until one has come whole.
   std::optional<std::string> Next();
+  // Whether a whole message has come that Next() has not handed out yet.
+  bool HasWhole() const;
   // A length beyond kMaxIpcMessage came: nothing more is handed out.
   bool Broken() const { return broken_; }
 
  private:
+  // The length of the message that starts at read_ (its four bytes have come).
+  std::uint32_t Length() const;
+
   std::string buffer_;
   std::size_t read_ = 0;  // bytes of buffer_ already handed out
   bool broken_ = false;

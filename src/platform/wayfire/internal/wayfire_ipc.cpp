@@ -126,8 +126,12 @@ bool WayfireIpc::ReadAvailable() {
 
 bool WayfireIpc::WaitAndRead(int timeoutMs) {
   if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, timeoutMs) <= 0) return true;
+  // Events that came behind the last answer, in the same read, are here already: the socket
+  // may hold nothing more for a long while, so they are handed on without waiting for it.
+  if (!reader_.HasWhole()) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return true;
+  }
   return ReadAvailable();
 }
 

@@ -41,7 +41,8 @@ class WayfireIpc {
   // Reads what the socket holds now, without waiting, and hands its events on. False once the
   // connection has ended.
   bool ReadAvailable();
-  // Waits up to `timeoutMs` for something to read, then reads it as ReadAvailable() does.
+  // Waits up to `timeoutMs` for something to read, then reads it as ReadAvailable() does; events
+  // that came behind an answer and are not handed on yet count as something to read.
   bool WaitAndRead(int timeoutMs);
   void Close();
 
