@@ -48,6 +48,30 @@ TEST(WindowTable, ABackendFedByEventsKeepsOneHandlePerWindowLife) {
   EXPECT_EQ(table.Resolve(h), std::nullopt) << "the old handle stays ended";
 }
 
+// What a backend told of its windows answers by handle: the first of the windows that match,
+// and the active window, only while they live.
+TEST(WindowTable, ReportedWindowsAnswerByHandle) {
+  Table table(0);
+  for (NativeWindowId id : {NativeWindowId{9}, NativeWindowId{4}, NativeWindowId{6}}) {
+    Table::Entry& e = table.Added(id);
+    e.facts.className = id == 6 ? U"term.Term" : U"edit.Edit";
+    e.facts.title = id == 9 ? U"Notes" : U"Draft";
+  }
+  EXPECT_EQ(table.FirstMatching(U"edit.Edit", std::nullopt), table.HandleOf(4));
+  EXPECT_EQ(table.FirstMatching(std::nullopt, U"Notes"), table.HandleOf(9));
+  EXPECT_EQ(table.FirstMatching(U"term.Term", U"Draft"), table.HandleOf(6));
+  EXPECT_EQ(table.FirstMatching(U"term.Term", U"Notes"), 0u);
+  const WindowHandle first = table.HandleOf(4);
+  table.SetActive(4);
+  EXPECT_EQ(table.ActiveHandle(), first);
+  EXPECT_EQ(table.FindLiveHandle(first), table.Find(4));
+
+  table.Removed(4);
+  EXPECT_EQ(table.FirstMatching(U"edit.Edit", std::nullopt), table.HandleOf(9)) << "an ended window matches nothing";
+  EXPECT_EQ(table.ActiveHandle(), 0u);
+  EXPECT_EQ(table.FindLiveHandle(first), nullptr);
+}
+
 // A backend that hears only that something changed, and fetches what is stale.
 TEST(WindowTable, ABackendThatFetchesLearnsWhatIsStale) {
   Table table(kAll);

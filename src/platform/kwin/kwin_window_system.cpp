@@ -258,44 +258,16 @@ KWinWindowSystem::KWinWindowSystem(const std::string& scriptPath, NoticeSink war
 
 KWinWindowSystem::~KWinWindowSystem() = default;
 
-WindowHandle KWinWindowSystem::GetForegroundWindow() {
-  const NativeWindowId active = state_->table.Active();
-  return active != 0 && state_->table.FindLive(active) ? state_->table.HandleOf(active) : 0;
-}
-
-bool KWinWindowSystem::IsWindow(WindowHandle w) { return state_->Find(w) != nullptr; }
-
-bool KWinWindowSystem::IsIconic(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e && e->facts.minimised;
-}
-
-bool KWinWindowSystem::IsZoomed(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e && e->facts.Zoomed();
-}
-
-// Every window KWin manages is shown or minimised; a minimised window counts as visible, as on X11.
-bool KWinWindowSystem::IsWindowVisible(WindowHandle w) { return state_->Find(w) != nullptr; }
-
-Text KWinWindowSystem::GetClassName(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e ? e->facts.className : Text();
-}
-
-Text KWinWindowSystem::GetWindowText(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e ? e->facts.title : Text();
-}
+WindowHandle KWinWindowSystem::GetForegroundWindow() { return state_->table.ActiveHandle(); }
 
 Rect KWinWindowSystem::GetWindowRect(WindowHandle w) {
   const auto* e = state_->Find(w);
   return e ? state_->ToScreen(e->outer) : Rect();
 }
 
-std::optional<std::uint32_t> KWinWindowSystem::GetWindowProcessId(WindowHandle w) {
+const WindowFacts* KWinWindowSystem::LiveFacts(WindowHandle w) {
   const auto* e = state_->Find(w);
-  return e ? e->facts.processId : std::nullopt;
+  return e ? &e->facts : nullptr;
 }
 
 bool KWinWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -336,23 +308,14 @@ void KWinWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
 }
 
 WindowHandle KWinWindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
-  // The first window KWin reported of those that match, as a stable answer.
-  NativeWindowId found = 0;
-  for (const auto& [id, e] : state_->table.Entries()) {
-    if (!e.Alive()) continue;
-    if (className && e.facts.className != *className) continue;
-    if (title && e.facts.title != *title) continue;
-    if (found == 0 || id < found) found = id;
-  }
-  return found == 0 ? 0 : state_->table.HandleOf(found);
+  // The first window KWin reported of those that match: the layer numbers them upwards.
+  return state_->table.FirstMatching(className, title);
 }
 
 void KWinWindowSystem::SetForegroundWindow(WindowHandle w) {
   const auto* e = state_->Find(w);
   if (e) state_->link.Send({QStringLiteral("activate"), IdText(e->extra.kwinId)});
 }
-
-void KWinWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
 std::optional<Point> KWinWindowSystem::GetCursorPos() {
   if (!state_->cursor) return std::nullopt;

@@ -17,11 +17,11 @@
 #include <string>
 
 #include "core/notice.h"
-#include "ports/window_system.h"
+#include "platform/window_table/reported_window_system.h"
 
 namespace tarvik {
 
-class KWinWindowSystem final : public WindowSystem {
+class KWinWindowSystem final : public ReportedWindowSystem {
  public:
   // `scriptPath`: the window script the program ships. `warn` tells the user when the script
   // cannot run (once each time it stops) and when it runs again. `x11`, when given, reads the
@@ -33,23 +33,13 @@ class KWinWindowSystem final : public WindowSystem {
   KWinWindowSystem& operator=(const KWinWindowSystem&) = delete;
 
   WindowHandle GetForegroundWindow() override;
-  bool IsWindow(WindowHandle w) override;
-  bool IsIconic(WindowHandle w) override;
-  bool IsZoomed(WindowHandle w) override;
-  bool IsWindowVisible(WindowHandle w) override;
-  Text GetClassName(WindowHandle w) override;
-  Text GetWindowText(WindowHandle w) override;
   Rect GetWindowRect(WindowHandle w) override;
-  std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
   // True once sent: KWin answers with the window's new frame.
   bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
   void ShowWindow(WindowHandle w, ShowCommand command) override;
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
   void SetForegroundWindow(WindowHandle w) override;
-  // Does nothing: KWin lets no program change another's title.
-  void SetWindowText(WindowHandle w, const Text& title) override;
-  bool CanSetWindowText() const override { return false; }
   // Where KWin last reported the pointer while it was followed; unknown otherwise.
   std::optional<Point> GetCursorPos() override;
   // KWin's script reports the pointer's moves only while they are followed.
@@ -86,6 +76,8 @@ class KWinWindowSystem final : public WindowSystem {
   class State;
 
  private:
+  const WindowFacts* LiveFacts(WindowHandle w) override;
+
   std::unique_ptr<State> state_;
 };
 

@@ -224,8 +224,7 @@ class SwayWindowSystem::State {
 
   Table::Entry* Find(WindowHandle h) {
     Refresh();
-    const auto id = table.Resolve(h);
-    return id ? table.FindLive(*id) : nullptr;
+    return table.FindLiveHandle(h);
   }
 
   std::unique_ptr<sway::IpcConnection> requests;
@@ -296,34 +295,7 @@ void SwayWindowSystem::BeginTick() {
 
 WindowHandle SwayWindowSystem::GetForegroundWindow() {
   state_->Refresh();
-  const NativeWindowId active = state_->table.Active();
-  return active != 0 && state_->table.FindLive(active) ? state_->table.HandleOf(active) : 0;
-}
-
-bool SwayWindowSystem::IsWindow(WindowHandle w) { return state_->Find(w) != nullptr; }
-
-bool SwayWindowSystem::IsIconic(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e && e->facts.minimised;
-}
-
-bool SwayWindowSystem::IsZoomed(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e && e->facts.Zoomed();
-}
-
-// Every window sway manages is shown or put away; one put away counts as visible, as a
-// minimised window does on X11.
-bool SwayWindowSystem::IsWindowVisible(WindowHandle w) { return state_->Find(w) != nullptr; }
-
-Text SwayWindowSystem::GetClassName(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e ? e->facts.className : Text();
-}
-
-Text SwayWindowSystem::GetWindowText(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e ? e->facts.title : Text();
+  return state_->table.ActiveHandle();
 }
 
 Rect SwayWindowSystem::GetWindowRect(WindowHandle w) {
@@ -331,9 +303,9 @@ Rect SwayWindowSystem::GetWindowRect(WindowHandle w) {
   return e ? Moved(e->outer, -std::int64_t{state_->primary.left}, -std::int64_t{state_->primary.top}) : Rect();
 }
 
-std::optional<std::uint32_t> SwayWindowSystem::GetWindowProcessId(WindowHandle w) {
+const WindowFacts* SwayWindowSystem::LiveFacts(WindowHandle w) {
   const auto* e = state_->Find(w);
-  return e ? e->facts.processId : std::nullopt;
+  return e ? &e->facts : nullptr;
 }
 
 bool SwayWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -374,22 +346,13 @@ void SwayWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
 
 WindowHandle SwayWindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
   state_->Refresh();
-  // The oldest window of those that match (sway numbers its containers upwards), as a stable answer.
-  NativeWindowId found = 0;
-  for (const auto& [id, e] : state_->table.Entries()) {
-    if (!e.Alive()) continue;
-    if (className && e.facts.className != *className) continue;
-    if (title && e.facts.title != *title) continue;
-    if (found == 0 || id < found) found = id;
-  }
-  return found == 0 ? 0 : state_->table.HandleOf(found);
+  // The oldest window of those that match: sway numbers its containers upwards.
+  return state_->table.FirstMatching(className, title);
 }
 
 void SwayWindowSystem::SetForegroundWindow(WindowHandle w) {
   if (state_->Find(w) != nullptr) state_->Run(ForWindow(*state_->table.Resolve(w), "focus"));
 }
-
-void SwayWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
 std::optional<Point> SwayWindowSystem::GetCursorPos() { return std::nullopt; }
 

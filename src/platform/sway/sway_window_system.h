@@ -23,11 +23,11 @@
 #include <string>
 
 #include "core/notice.h"
-#include "ports/window_system.h"
+#include "platform/window_table/reported_window_system.h"
 
 namespace tarvik {
 
-class SwayWindowSystem final : public WindowSystem {
+class SwayWindowSystem final : public ReportedWindowSystem {
  public:
   // Connects to sway at `socketPath` and reads its windows. nullptr, after telling why in one
   // line, when sway cannot be reached there. `primaryOutput` names the output that is the
@@ -40,23 +40,13 @@ class SwayWindowSystem final : public WindowSystem {
 
   void BeginTick() override;
   WindowHandle GetForegroundWindow() override;
-  bool IsWindow(WindowHandle w) override;
-  bool IsIconic(WindowHandle w) override;
-  bool IsZoomed(WindowHandle w) override;
-  bool IsWindowVisible(WindowHandle w) override;
-  Text GetClassName(WindowHandle w) override;
-  Text GetWindowText(WindowHandle w) override;
   Rect GetWindowRect(WindowHandle w) override;
-  std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
   // As PlaceWindow.
   bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
   void ShowWindow(WindowHandle w, ShowCommand command) override;
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
   void SetForegroundWindow(WindowHandle w) override;
-  // Does nothing: sway lets no program change another's title.
-  void SetWindowText(WindowHandle w, const Text& title) override;
-  bool CanSetWindowText() const override { return false; }
   // Unknown.
   std::optional<Point> GetCursorPos() override;
   // sway cannot tell the pointer: the first time it is wanted, the user is told so.
@@ -85,6 +75,7 @@ class SwayWindowSystem final : public WindowSystem {
 
  private:
   explicit SwayWindowSystem(std::unique_ptr<State> state);
+  const WindowFacts* LiveFacts(WindowHandle w) override;
   std::unique_ptr<State> state_;
 };
 

@@ -341,10 +341,7 @@ class WayfireWindowSystem::State {
     if (onChange) onChange();
   }
 
-  Table::Entry* Find(WindowHandle h) {
-    const auto id = table.Resolve(h);
-    return id ? table.FindLive(*id) : nullptr;
-  }
+  Table::Entry* Find(WindowHandle h) { return table.FindLiveHandle(h); }
 
   const Output* OutputById(std::uint64_t id) const {
     for (const Output& o : outputs) {
@@ -423,44 +420,16 @@ WayfireWindowSystem::~WayfireWindowSystem() = default;
 
 void WayfireWindowSystem::BeginTick() { state_->CheckOutputs(); }
 
-WindowHandle WayfireWindowSystem::GetForegroundWindow() {
-  const NativeWindowId active = state_->table.Active();
-  return active != 0 && state_->table.FindLive(active) ? state_->table.HandleOf(active) : 0;
-}
-
-bool WayfireWindowSystem::IsWindow(WindowHandle w) { return state_->Find(w) != nullptr; }
-
-bool WayfireWindowSystem::IsIconic(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e && e->facts.minimised;
-}
-
-bool WayfireWindowSystem::IsZoomed(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e && e->facts.Zoomed();
-}
-
-// Every window Wayfire reports is shown or minimised; a minimised window counts as visible, as on X11.
-bool WayfireWindowSystem::IsWindowVisible(WindowHandle w) { return state_->Find(w) != nullptr; }
-
-Text WayfireWindowSystem::GetClassName(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e ? e->facts.className : Text();
-}
-
-Text WayfireWindowSystem::GetWindowText(WindowHandle w) {
-  const auto* e = state_->Find(w);
-  return e ? e->facts.title : Text();
-}
+WindowHandle WayfireWindowSystem::GetForegroundWindow() { return state_->table.ActiveHandle(); }
 
 Rect WayfireWindowSystem::GetWindowRect(WindowHandle w) {
   const auto* e = state_->Find(w);
   return e ? e->outer : Rect();
 }
 
-std::optional<std::uint32_t> WayfireWindowSystem::GetWindowProcessId(WindowHandle w) {
+const WindowFacts* WayfireWindowSystem::LiveFacts(WindowHandle w) {
   const auto* e = state_->Find(w);
-  return e ? e->facts.processId : std::nullopt;
+  return e ? &e->facts : nullptr;
 }
 
 bool WayfireWindowSystem::SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -556,15 +525,8 @@ void WayfireWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
 }
 
 WindowHandle WayfireWindowSystem::FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) {
-  // The first window Wayfire reported of those that match, as a stable answer.
-  NativeWindowId found = 0;
-  for (const auto& [id, e] : state_->table.Entries()) {
-    if (!e.Alive()) continue;
-    if (className && e.facts.className != *className) continue;
-    if (title && e.facts.title != *title) continue;
-    if (found == 0 || id < found) found = id;
-  }
-  return found == 0 ? 0 : state_->table.HandleOf(found);
+  // The first window Wayfire reported of those that match: the layer numbers them upwards.
+  return state_->table.FirstMatching(className, title);
 }
 
 void WayfireWindowSystem::SetForegroundWindow(WindowHandle w) {
@@ -576,8 +538,6 @@ void WayfireWindowSystem::SetForegroundWindow(WindowHandle w) {
   if (!reply.ok()) s.Failed("window-rules/focus-view", reply);
   s.Drain();
 }
-
-void WayfireWindowSystem::SetWindowText(WindowHandle, const Text&) {}
 
 std::optional<Point> WayfireWindowSystem::GetCursorPos() {
   State& s = *state_;

@@ -19,11 +19,11 @@
 #include <string>
 
 #include "core/notice.h"
-#include "ports/window_system.h"
+#include "platform/window_table/reported_window_system.h"
 
 namespace tarvik {
 
-class WayfireWindowSystem final : public WindowSystem {
+class WayfireWindowSystem final : public ReportedWindowSystem {
  public:
   // `socketPath`: Wayfire's IPC socket (WAYFIRE_SOCKET; empty when unset). `warn` tells the user
   // once when the socket cannot be reached, a plugin is missing, Wayfire refuses a request or
@@ -36,14 +36,7 @@ class WayfireWindowSystem final : public WindowSystem {
 
   void BeginTick() override;
   WindowHandle GetForegroundWindow() override;
-  bool IsWindow(WindowHandle w) override;
-  bool IsIconic(WindowHandle w) override;
-  bool IsZoomed(WindowHandle w) override;
-  bool IsWindowVisible(WindowHandle w) override;
-  Text GetClassName(WindowHandle w) override;
-  Text GetWindowText(WindowHandle w) override;
   Rect GetWindowRect(WindowHandle w) override;
-  std::optional<std::uint32_t> GetWindowProcessId(WindowHandle w) override;
   // See PlaceWindow().
   bool SetWindowPos(WindowHandle w, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) override;
@@ -53,9 +46,6 @@ class WayfireWindowSystem final : public WindowSystem {
   void ShowWindow(WindowHandle w, ShowCommand command) override;
   WindowHandle FindWindow(const std::optional<Text>& className, const std::optional<Text>& title) override;
   void SetForegroundWindow(WindowHandle w) override;
-  // Does nothing: Wayfire lets no program change another's title.
-  void SetWindowText(WindowHandle w, const Text& title) override;
-  bool CanSetWindowText() const override { return false; }
   // Where Wayfire says the pointer is; unknown when it cannot say.
   std::optional<Point> GetCursorPos() override;
   // The first output in Wayfire's order; every rectangle and point is in its coordinates.
@@ -93,6 +83,8 @@ class WayfireWindowSystem final : public WindowSystem {
   class State;
 
  private:
+  const WindowFacts* LiveFacts(WindowHandle w) override;
+
   std::unique_ptr<State> state_;
   WindowSystem* x11_;
 };

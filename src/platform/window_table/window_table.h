@@ -110,6 +110,23 @@ class WindowTable {
     Entry* e = Find(id);
     return e && !e->Gone() ? e : nullptr;
   }
+  // The entry of the window with handle `h` while it is not known to have ended; nullptr otherwise.
+  Entry* FindLiveHandle(WindowHandle h) {
+    const auto id = Resolve(h);
+    return id ? FindLive(*id) : nullptr;
+  }
+  // The live window of the lowest id whose class and title are those given (either left out:
+  // any), as a stable answer; where ids grow as windows are reported, the first reported. 0: none.
+  WindowHandle FirstMatching(const std::optional<Text>& className, const std::optional<Text>& title) {
+    NativeWindowId found = 0;
+    for (const auto& [id, e] : windows_) {
+      if (!e.Alive()) continue;
+      if (className && e.facts.className != *className) continue;
+      if (title && e.facts.title != *title) continue;
+      if (found == 0 || id < found) found = id;
+    }
+    return found == 0 ? 0 : HandleOf(found);
+  }
   std::unordered_map<NativeWindowId, Entry>& Entries() { return windows_; }
   std::size_t Size() const { return windows_.size(); }
 
@@ -172,6 +189,8 @@ class WindowTable {
     active_ = id;
     activeStale_ = false;
   }
+  // The active window's handle, while that window is not known to have ended; 0 otherwise.
+  WindowHandle ActiveHandle() { return active_ != 0 && FindLive(active_) ? HandleOf(active_) : 0; }
   // The windows the window manager manages, in its order.
   const std::vector<NativeWindowId>& Managed() const { return managed_; }
   bool IsManaged(NativeWindowId id) const { return managedSet_.count(id) != 0; }
