@@ -419,7 +419,11 @@ TEST(GnomeShellHold, HoldsANewWindowUnseenUntilTheProgramHasLookedAtIt) {
     ASSERT_NE(event(c.title, "unseen"), nullptr);
     const Rect seenAt = event(c.title, "seen")->frame;
     EXPECT_EQ(seenAt, c.placed ? target : event(c.title, "shown")->frame) << Show(seenAt);
+    // Let go as the program has answered, far within the bound (loaded machine or not).
+    EXPECT_LT(event(c.title, "seen")->us - event(c.title, "unseen")->us, 1000000);
   }
+  // The answers went on their own socket, not as calls.
+  EXPECT_TRUE(p.windows->AnswersOnTheirOwnSocket());
   current = nullptr;
 
   // A program that does not answer (its events not handled here meanwhile).

@@ -102,6 +102,9 @@ class GnomeWindowSystem final : public WindowSystem {
   // The hold's bound, for tests that need the program's answer to come within it however
   // loaded the machine is; taken at the next HoldNewWindows(true).
   void SetHoldBound(int milliseconds) { holdMs_ = milliseconds; }
+  // Whether the moves and the word on held windows go to the extension on their own socket
+  // (read by the Shell just before it paints) rather than as calls.
+  bool AnswersOnTheirOwnSocket() const { return link_->AnswersOnTheirOwnSocket(); }
   Rect GetScreenRect() override;
   bool IsScreenSaverRunning() override;
 

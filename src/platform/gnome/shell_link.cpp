@@ -1,10 +1,14 @@
 #include "platform/gnome/shell_link.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QList>
 #include <QVariant>
@@ -59,6 +63,17 @@ QDBusArgument ArgumentAt(const QDBusMessage& message, int index) {
 }
 
 ShellWindowId IdAt(const QDBusMessage& message, int index) { return message.arguments().at(index).toULongLong(); }
+
+// One answer on the answer socket, as the extension reads it (native byte order).
+struct Answer {
+  std::uint32_t kind = 0;
+  std::uint32_t zero = 0;
+  std::uint64_t id = 0;
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+static_assert(sizeof(Answer) == 32, "the extension reads answers of 32 bytes");
+constexpr std::uint32_t kAnswerMoveResizeFrame = 1;
+constexpr std::uint32_t kAnswerShowHeld = 2;
 
 }  // namespace
 
@@ -231,6 +246,7 @@ void ShellLink::Synced(int generation) {
   array.endArray();
   synced_ = true;
   ++messages_;
+  OpenAnswers(generation);
   if (events_.synced) events_.synced(std::move(list), IdAt(focus, 0), ReadFrame(ArgumentAt(primary, 0)));
   std::vector<QDBusMessage> held;
   held.swap(held_);
@@ -253,7 +269,54 @@ void ShellLink::Lose() {
   if (was && events_.lost) events_.lost();
 }
 
+// The answers for held windows go on a socket of their own, which the extension can read just
+// before the Shell paints (see window_service.js). Its other end crosses the program's own
+// connection; until the extension has taken it, and whenever it cannot be had, they go as calls.
+void ShellLink::OpenAnswers(int generation) {
+  CloseAnswers();
+  if (!(peer_.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) return;
+  int ends[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
+                                                     QString::fromLatin1(kServiceInterface), QStringLiteral("OpenAnswerSocket"));
+  // The message holds a duplicate of the extension's end.
+  call.setArguments({QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))});
+  ::close(ends[1]);
+  const int ours = ends[0];
+  auto* watcher = new QDBusPendingCallWatcher(peer_.asyncCall(call, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, ours](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    if (generation != generation_ || !synced_ || w->isError() || answers_ >= 0) {
+      ::close(ours);
+      return;
+    }
+    answers_ = ours;
+  });
+}
+
+void ShellLink::CloseAnswers() {
+  if (answers_ >= 0) ::close(answers_);
+  answers_ = -1;
+}
+
+bool ShellLink::SendAnswer(std::uint32_t kind, ShellWindowId id, std::int32_t x, std::int32_t y, std::int32_t width,
+                           std::int32_t height) {
+  if (answers_ < 0) return false;
+  Answer answer;
+  answer.kind = kind;
+  answer.id = id;
+  answer.x = x;
+  answer.y = y;
+  answer.width = width;
+  answer.height = height;
+  if (::send(answers_, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof answer)) return true;
+  // The extension closed its end, or reads none: the calls carry the answers from now on.
+  CloseAnswers();
+  return false;
+}
+
 void ShellLink::ClosePeer() {
+  CloseAnswers();
   if (peerName_.isEmpty()) return;
   for (const char* name : kSignals) {
     peer_.disconnect(QString(), QString::fromLatin1(kServicePath), QString::fromLatin1(kServiceInterface),
@@ -301,6 +364,7 @@ void ShellLink::Handle(const QDBusMessage& message) {
 void ShellLink::MoveResizeFrame(ShellWindowId id, std::int32_t x, std::int32_t y, std::int32_t width,
                                 std::int32_t height) {
   if (!synced_) return;
+  if (SendAnswer(kAnswerMoveResizeFrame, id, x, y, width, height)) return;
   QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
                                                      QString::fromLatin1(kServiceInterface), QStringLiteral("MoveResizeFrame"));
   call.setArguments({QVariant::fromValue(qulonglong{id}), x, y, width, height});
@@ -325,6 +389,7 @@ void ShellLink::HoldNewWindows(bool on, int milliseconds) {
 
 void ShellLink::ShowHeld(ShellWindowId id) {
   if (!synced_) return;
+  if (SendAnswer(kAnswerShowHeld, id, 0, 0, 0, 0)) return;
   QDBusMessage call = QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kServicePath),
                                                      QString::fromLatin1(kServiceInterface), QStringLiteral("ShowHeld"));
   call.setArguments({QVariant::fromValue(qulonglong{id})});

@@ -118,6 +118,9 @@ class ShellLink : public QObject {
   // bound); and that the program has decided on window `id`.
   void HoldNewWindows(bool on, int milliseconds);
   void ShowHeld(ShellWindowId id);
+  // Whether MoveResizeFrame and ShowHeld go on the answer socket, which the extension took after
+  // the sync, rather than as calls (an extension that cannot take it gets calls).
+  bool AnswersOnTheirOwnSocket() const { return answers_ >= 0; }
   // Leaves the minimised and maximised states; `done` gets the frame the window has then, or
   // nullopt when the extension did not answer (in time) or the window has gone. Called from the
   // event loop, never from within this call.
@@ -162,6 +165,11 @@ class ShellLink : public QObject {
   void Synced(int generation);
   void Lose();
   void ClosePeer();
+  void OpenAnswers(int generation);
+  void CloseAnswers();
+  // Sends a move or ShowHeld on the answer socket; false when it is not open (or broke now).
+  bool SendAnswer(std::uint32_t kind, ShellWindowId id, std::int32_t x, std::int32_t y, std::int32_t width,
+                  std::int32_t height);
   void Handle(const QDBusMessage& message);
   QDBusPendingCall CallAsync(const char* method, const QList<QVariant>& args) const;
 
@@ -184,6 +192,8 @@ class ShellLink : public QObject {
   std::optional<Point> pointer_;
   bool pointerAsked_ = false;
   std::uint64_t messages_ = 0;
+  // The program's end of the answer socket once the extension has taken the other; -1 before.
+  int answers_ = -1;
 };
 
 }  // namespace tarvik

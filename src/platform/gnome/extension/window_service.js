@@ -16,6 +16,19 @@ const CHECKS_AGAIN_MS = [40, 210];
 // How long a new window is kept unseen at most while the program decides whether it places it:
 // the program says (50 ms), within these bounds.
 const HOLD_MS_MOST = 5000;
+// How often a held window whose client answered the frame asked for with a size of its own is
+// asked again before the hold ends.
+const ASKS_AGAIN_WHILE_HELD = 2;
+// The program's answers on its answer socket: one record each, native byte order: kind (u32),
+// 0 (u32), window id (u64), x, y, width, height (i32; 0 for ShowHeld).
+const ANSWER_SIZE = 32;
+const ANSWER_MOVE_RESIZE_FRAME = 1;
+const ANSWER_SHOW_HELD = 2;
+const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+// How long the paint of the frame that first shows a held window waits at most for the
+// program's answer once the program has been told that the window has the focus (it answers
+// within a millisecond when it is not busy).
+const ANSWER_WAIT_BEFORE_PAINT_US = 2000;
 
 // A window record: id, X11 window id (0 for a Wayland window), title, class, process id (0 when
 // unknown), frame rectangle (x, y, width, height), minimised, maximised.
@@ -35,6 +48,7 @@ const SERVICE_XML = `<node>
       <arg type="b" direction="in" name="on"/><arg type="u" direction="in" name="milliseconds"/>
     </method>
     <method name="ShowHeld"><arg type="t" direction="in" name="id"/></method>
+    <method name="OpenAnswerSocket"><arg type="h" direction="in" name="socket"/></method>
     <method name="Activate">
       <arg type="t" direction="in" name="id"/><arg type="b" direction="out" name="found"/>
     </method>
@@ -128,6 +142,13 @@ class WindowService {
         this._mapSignal = 0;
         this._monitorSignal = 0;
         this._pendingRestores = new Set();
+        // The program's answer socket (see OpenAnswerSocket): the socket, its stream, its watch;
+        // answers read while the stage was about to be painted but left for after it.
+        this._answers = null;
+        this._answersLeft = [];
+        this._answersLeftSource = 0;
+        this._paintSignal = 0;
+        this._beforePaint = false;
     }
 
     start() {
@@ -140,6 +161,7 @@ class WindowService {
             () => {
                 this._exported?.unexport();
                 this._exported = null;
+                this._closeAnswers();
                 // Nothing waits for a program that has gone.
                 this._holding = false;
                 for (const [window, entry] of this._windows)
@@ -156,6 +178,9 @@ class WindowService {
         // The Shell maps a window's actor as it shows the window, after its own placement, for
         // X11 windows too (whose "shown" and first frame GNOME Shell 48 does not always tell).
         this._mapSignal = global.window_manager.connect('map', (_wm, actor) => this._actorMapped(actor));
+        // The answers for held windows that came while the Shell got the frame that first shows
+        // them ready are taken before it is painted (see _takeAnswers).
+        this._paintSignal = global.stage.connect('before-paint', () => this._takeAnswersBeforePaint());
         this._monitors = global.backend.get_monitor_manager();
         this._monitorSignal = this._monitors.connect('monitors-changed',
             () => this._emit('MonitorsChanged', '((iiii))', [this._primary()]));
@@ -169,6 +194,8 @@ class WindowService {
         Gio.bus_unown_name(this._nameOwner);
         this._channel.stop();
         this._channel = null;
+        this._closeAnswers();
+        global.stage.disconnect(this._paintSignal);
         for (const restore of this._pendingRestores)
             restore.finish();
         for (const id of this._displaySignals)
@@ -203,22 +230,24 @@ class WindowService {
     // A window not shown yet would be placed by the Shell when it is, over the frame asked
     // for: it gets that frame as it is shown.
     MoveResizeFrameAsync([id, x, y, width, height], invocation) {
-        this._serve(invocation, () => {
-            const window = this._windowOf(id);
-            if (window !== null) {
-                const entry = this._windows.get(window);
-                const frame = [x, y, width, height];
-                entry.asked = frame;
-                if (entry.mapped || isOnScreen(window)) {
-                    moveResizeFrame(window, frame);
-                    this._checkSoon(window, entry, frame);
-                }
-                // Until its first frame the latest frame asked for is given again then.
-                if (!entry.mapped || entry.pendingFrame !== null)
-                    entry.pendingFrame = frame;
-            }
-            return new GLib.Variant('(b)', [window !== null]);
-        });
+        this._serve(invocation, () => new GLib.Variant('(b)', [this._moveResizeFrame(id, [x, y, width, height])]));
+    }
+
+    _moveResizeFrame(id, frame) {
+        const window = this._windowOf(id);
+        if (window === null)
+            return false;
+        const entry = this._windows.get(window);
+        entry.asked = frame;
+        entry.asksAgain = ASKS_AGAIN_WHILE_HELD;
+        if (entry.mapped || isOnScreen(window)) {
+            moveResizeFrame(window, frame);
+            this._checkSoon(window, entry, frame);
+        }
+        // Until its first frame the latest frame asked for is given again then.
+        if (!entry.mapped || entry.pendingFrame !== null)
+            entry.pendingFrame = frame;
+        return true;
     }
 
     // With quick placement the program asks that a new window be kept unseen as the Shell shows
@@ -239,14 +268,199 @@ class WindowService {
     // it is shown, once its frame is the one asked for.
     ShowHeldAsync([id], invocation) {
         this._serve(invocation, () => {
-            const window = this._windowOf(id);
-            if (window !== null) {
-                const entry = this._windows.get(window);
-                entry.decided = true;
-                this._releaseWhenPlaced(window, entry);
-            }
+            this._showHeld(id);
             return null;
         });
+    }
+
+    _showHeld(id) {
+        const window = this._windowOf(id);
+        if (window === null)
+            return;
+        const entry = this._windows.get(window);
+        entry.decided = true;
+        this._releaseWhenPlaced(window, entry);
+    }
+
+    // The program's answers for held windows (MoveResizeFrame and ShowHeld, as records) come on
+    // a socket of their own, whose other end the program keeps: unlike a call on the
+    // connection, which the Shell takes only once it is done with the frame it is painting, an
+    // answer there can be read just before the Shell paints the frame that shows a new window,
+    // and a window the program leaves is then seen in that frame. A new socket replaces the old.
+    OpenAnswerSocketAsync([index], invocation) {
+        this._serve(invocation, reply => {
+            let fd = -1;
+            try {
+                fd = invocation.get_message().get_unix_fd_list()?.get(index) ?? -1;
+            } catch (e) {
+                fd = -1;
+            }
+            if (fd < 0) {
+                invocation.return_dbus_error('org.freedesktop.DBus.Error.InvalidArgs', 'No socket');
+                return;
+            }
+            this._closeAnswers();
+            // The socket owns the fd; one connection on it reads as answers come, the other just
+            // before a paint (while the first one's read waits). Both are kept: a connection
+            // let go closes its socket.
+            const socket = Gio.Socket.new_from_fd(fd);
+            const connections = [0, 1].map(() => socket.connection_factory_create_connection());
+            this._answers = {
+                socket, connections, cancellable: new Gio.Cancellable(),
+                waiting: connections[0].get_input_stream(), now: connections[1].get_input_stream(),
+            };
+            this._readAnswer(this._answers);
+            reply(null);
+        }, true);
+    }
+
+    _closeAnswers() {
+        if (this._answersLeftSource !== 0)
+            GLib.source_remove(this._answersLeftSource);
+        this._answersLeftSource = 0;
+        this._answersLeft = [];
+        const answers = this._answers;
+        this._answers = null;
+        if (answers === null)
+            return;
+        answers.cancellable.cancel();
+        answers.socket.close();
+    }
+
+    // The next answer as it comes, read ahead of the Shell's other work.
+    _readAnswer(answers) {
+        answers.waiting.read_bytes_async(ANSWER_SIZE, GLib.PRIORITY_HIGH, answers.cancellable, (stream, result) => {
+            if (this._answers !== answers)
+                return;
+            let record = null;
+            try {
+                record = stream.read_bytes_finish(result).get_data();
+            } catch (e) {
+                record = null;
+            }
+            if (!this._takeAnswer(record, false))
+                return;
+            // Those that came meanwhile, before the next wait.
+            this._takeAnswers(false);
+            if (this._answers === answers)
+                this._readAnswer(answers);
+        });
+    }
+
+    _takeAnswersBeforePaint() {
+        if (this._answers === null)
+            return;
+        for (const entry of this._windows.values()) {
+            if (entry.held !== null) {
+                if (!entry.decided && entry.id === this._focus && !entry.waitedBeforePaint) {
+                    entry.waitedBeforePaint = true;
+                    try {
+                        this._answers.socket.condition_timed_wait(GLib.IOCondition.IN, ANSWER_WAIT_BEFORE_PAINT_US, null);
+                    } catch (e) {
+                        // No answer yet: it is taken after the paint, as it comes.
+                    }
+                }
+                this._beforePaint = true;
+                try {
+                    this._takeAnswers(true);
+                } finally {
+                    this._beforePaint = false;
+                }
+                return;
+            }
+        }
+    }
+
+    // Reads the answers waiting on the socket and carries them out in their order. Just before
+    // a paint (`beforePaint`) a Wayland window is sent its new frame (it moves once its client
+    // has drawn it) and a window is let go, but an X11 window, which would move at once and be
+    // painted where it was, is moved after the paint, and so is what came after it.
+    _takeAnswers(beforePaint) {
+        const answers = this._answers;
+        if (answers === null)
+            return;
+        if (!beforePaint)
+            this._carryOutLeft();
+        while (this._answers === answers) {
+            let record;
+            try {
+                if (!answers.socket.condition_check(GLib.IOCondition.IN | GLib.IOCondition.HUP | GLib.IOCondition.ERR))
+                    return;
+                record = answers.now.read_bytes(ANSWER_SIZE, null).get_data();
+            } catch (e) {
+                record = null;
+            }
+            if (!this._takeAnswer(record, beforePaint))
+                return;
+        }
+    }
+
+    // False once the socket has ended: the program closed its end (or broke it), and its
+    // answers come as calls again.
+    _takeAnswer(record, beforePaint) {
+        if (record === null || record.length !== ANSWER_SIZE) {
+            this._closeAnswers();
+            return false;
+        }
+        const answer = this._answerOf(record);
+        if (answer === null)
+            return true;
+        if (beforePaint && (this._answersLeft.length > 0 || !this._movesNothingNow(answer))) {
+            this._answersLeft.push(answer);
+            this._afterPaint();
+        } else {
+            this._carryOut(answer);
+        }
+        return true;
+    }
+
+    // What was left for after the paint: the frame dispatch that paints runs before it.
+    _afterPaint() {
+        if (this._answersLeftSource !== 0)
+            return;
+        this._answersLeftSource = GLib.idle_add(GLib.PRIORITY_HIGH, () => {
+            this._answersLeftSource = 0;
+            this._carryOutLeft();
+            for (const [window, entry] of this._windows) {
+                if (entry.releaseAfterPaint) {
+                    entry.releaseAfterPaint = false;
+                    this._releaseWhenPlaced(window, entry);
+                }
+            }
+            return GLib.SOURCE_REMOVE;
+        });
+    }
+
+    _answerOf(record) {
+        const view = new DataView(record.buffer, record.byteOffset, record.byteLength);
+        const kind = view.getUint32(0, LITTLE_ENDIAN);
+        const id = Number(view.getBigUint64(8, LITTLE_ENDIAN));
+        const frame = [16, 20, 24, 28].map(at => view.getInt32(at, LITTLE_ENDIAN));
+        if (kind === ANSWER_MOVE_RESIZE_FRAME)
+            return {kind, id, frame};
+        if (kind === ANSWER_SHOW_HELD)
+            return {kind, id, frame: null};
+        return null;
+    }
+
+    _movesNothingNow(answer) {
+        const window = this._windowOf(answer.id);
+        return window === null || answer.kind !== ANSWER_MOVE_RESIZE_FRAME ||
+            window.get_client_type() === Meta.WindowClientType.WAYLAND;
+    }
+
+    _carryOut(answer) {
+        if (answer.kind === ANSWER_MOVE_RESIZE_FRAME)
+            this._moveResizeFrame(answer.id, answer.frame);
+        else
+            this._showHeld(answer.id);
+    }
+
+    _carryOutLeft() {
+        const left = this._answersLeft;
+        this._answersLeft = [];
+        for (const answer of left)
+            this._carryOut(answer);
     }
 
     ActivateAsync([id], invocation) {
@@ -358,7 +572,8 @@ class WindowService {
             // A new window of the usual kind may be held as it is shown until the program has
             // decided on it; `held` holds the timeout that ends the hold.
             holdable: !shown && window.get_window_type() === Meta.WindowType.NORMAL,
-            decided: false, asked: null, held: null,
+            decided: false, asked: null, held: null, asksAgain: 0, releaseAfterPaint: false,
+            waitedBeforePaint: false,
         };
         this._windows.set(window, entry);
         const on = (signal, handler) => entry.signals.push(window.connect(signal, handler));
@@ -446,11 +661,28 @@ class WindowService {
 
     // A held window the program has decided on is shown once its frame is the one the program
     // asked for (a Wayland client takes a moment to draw itself at a new size).
+    // A Wayland client may answer the Shell's own configuration of a new window (as it gets the
+    // focus) after the program's frame was asked for, and so take the new place at its old size:
+    // it is asked for the frame again at once, not after the looks of _checkSoon, which come
+    // after the hold's bound.
     _releaseWhenPlaced(window, entry) {
         if (entry.held === null || !entry.decided)
             return;
-        if (entry.asked === null || sameFrame(entry.asked, frameOf(window)))
+        const frame = frameOf(window);
+        if (entry.asked === null || sameFrame(entry.asked, frame)) {
+            // Just before a paint, a window that has moved may not have its new place on the
+            // stage yet: it is shown once the paint is done.
+            if (this._beforePaint && entry.asked !== null) {
+                entry.releaseAfterPaint = true;
+                this._afterPaint();
+                return;
+            }
             this._release(window, entry);
+        } else if (entry.asksAgain > 0 && frame[0] === entry.asked[0] && frame[1] === entry.asked[1] &&
+                   window.get_client_type() === Meta.WindowClientType.WAYLAND) {
+            --entry.asksAgain;
+            moveResizeFrame(window, entry.asked);
+        }
     }
 
     // Ends the hold; the window is shown again unless it is going (`show` false).
