@@ -288,8 +288,20 @@ bool XClient::ActivateAndWait(xcb_window_t w, std::chrono::milliseconds timeout)
 }
 
 void XClient::Focus(xcb_window_t w) {
-  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, w, ServerTime());
+  const xcb_timestamp_t time = ServerTime();
+  // The window manager follows changes of the focus only. When the focus is on `w` already while
+  // the window manager names another window active (it chose a new window of its own accord just
+  // after ours took the focus, and the server left the focus with ours), the focus leaves `w` for
+  // a moment first, so that the window manager is told of `w` again.
+  if (FocusedWindow() == w && ActiveWindow() != w)
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, XCB_NONE, time);
+  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, w, time);
   xcb_flush(connection_);
+}
+
+xcb_window_t XClient::FocusedWindow() {
+  auto reply = Own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  return reply ? reply->focus : XCB_NONE;
 }
 
 xcb_timestamp_t XClient::ServerTime() {

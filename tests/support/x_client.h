@@ -111,6 +111,8 @@ class XClient {
   // Gives `w` the input focus directly, as a program that takes the focus itself does. Mutter on
   // Xwayland follows that, where it leaves a pager's _NET_ACTIVE_WINDOW unheeded.
   void Focus(xcb_window_t w);
+  // The window that has the input focus, as the server says.
+  xcb_window_t FocusedWindow();
   // The X server's current time, read from the event of a property change.
   xcb_timestamp_t ServerTime();
 
