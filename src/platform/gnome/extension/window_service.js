@@ -142,8 +142,8 @@ class WindowService {
         this._mapSignal = 0;
         this._monitorSignal = 0;
         this._pendingRestores = new Set();
-        // The program's answer socket (see OpenAnswerSocket): the socket, its stream, its watch;
-        // answers read while the stage was about to be painted but left for after it.
+        // The program's answer socket (see OpenAnswerSocket): the socket, its two readers and
+        // their cancellable; answers read just before a paint but left for after it.
         this._answers = null;
         this._answersLeft = [];
         this._answersLeftSource = 0;
@@ -660,11 +660,10 @@ class WindowService {
     }
 
     // A held window the program has decided on is shown once its frame is the one the program
-    // asked for (a Wayland client takes a moment to draw itself at a new size).
-    // A Wayland client may answer the Shell's own configuration of a new window (as it gets the
-    // focus) after the program's frame was asked for, and so take the new place at its old size:
-    // it is asked for the frame again at once, not after the looks of _checkSoon, which come
-    // after the hold's bound.
+    // asked for (a Wayland client takes a moment to draw itself at a new size). A Wayland client
+    // may answer the Shell's own configuration of a new window (as it gets the focus) after the
+    // program's frame was asked for, and so take the new place at its old size: it is asked for
+    // the frame again at once, not after the looks of _checkSoon, which come after the bound.
     _releaseWhenPlaced(window, entry) {
         if (entry.held === null || !entry.decided)
             return;
