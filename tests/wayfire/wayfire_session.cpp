@@ -71,8 +71,11 @@ WayfireSession::WayfireSession(const std::string& plugins) {
                         << "[output:HEADLESS-1]\nmode = 1280x800@60000\n";
   socket_ = d + "/runtime/wayfire.socket";
   const std::string log = d + "/wayfire.log";
+  // Without CAP_FOWNER the unprivileged Wayfire could not remove the display locks that X servers
+  // ended by a signal left behind in /tmp, and would find no free display for Xwayland.
   process_ = ChildProcess(InDesktopSystem({"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kGroup),
-                                           "--clear-groups", "wayfire", "-c", config},
+                                           "--clear-groups", "--inh-caps=+fowner", "--ambient-caps=+fowner",
+                                           "wayfire", "-c", config},
                                           {d}),
                           {{"HOME", d + "/home"},
                            {"XDG_CONFIG_HOME", d + "/home/.config"},
