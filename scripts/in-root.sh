@@ -57,6 +57,9 @@ done
 # a socket directory of the root's own over /tmp/.X11-unix: the host's sockets are not the root's.
 mkdir -p "$root/run/tarvik-x11-unix"
 chmod 1777 "$root/run/tarvik-x11-unix"
+# A machine on which no X server has run yet has no /tmp/.X11-unix to mount over: make it as an
+# X server would.
+[ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
 mount --bind /tmp "$root/tmp"
 mount --bind "$root/run/tarvik-x11-unix" "$root/tmp/.X11-unix"
 exec chroot "$root" "$@"
