@@ -1,6 +1,6 @@
 // The real program in a Wayfire session: it chooses Wayfire by the session's IPC socket and places
-// native Wayland windows and X11 windows named in its set file, on either of two outputs. What
-// Wayfire itself lists is the measure.
+// native Wayland windows and X11 windows named in its set file, on either of two outputs, also one
+// whose title comes late. What Wayfire itself lists is the measure.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -87,6 +87,21 @@ TEST_F(ProgramOnWayfire, PlacesWaylandAndX11WindowsOnBothOutputs) {
   const std::string log = ReadFile("tarvik32.log");
   EXPECT_EQ(log.find("only X11 windows"), std::string::npos) << log;
   EXPECT_EQ(log.find("Wayfire"), std::string::npos) << log;
+}
+
+// A window shown under another title is placed once its title names it, without quick placement:
+// the once-a-second look sees the new title.
+TEST_F(ProgramOnWayfire, PlacesAWindowWhoseTitleComesLate) {
+  WriteFile("TARVIK_1.INI", "0500,0350,0120,0090:Late named\r\n");
+  WriteFile("windows/WIN.INI", "[Tarvik]\nFile_No=1\n");
+  ChildProcess program = Start();
+  ASSERT_TRUE(WaitUntil([&] { return session->FindView("Tarvik 32").has_value(); }, std::chrono::seconds(20), 20ms))
+      << ReadFile("tarvik32.log");
+  WayfireTestWindow window(session->env(), WayfireTestWindow::Wayland, "Loading");
+  ASSERT_TRUE(WaitUntil([&] { return session->FindView("Loading").has_value(); }, std::chrono::seconds(20), 20ms));
+  ASSERT_TRUE(window.Command("title Late named window"));
+  EXPECT_TRUE(PlacedAt("Late named window", 1, At(120, 90, 500, 350)))
+      << Where("Late named window") << "\n" << ReadFile("tarvik32.log");
 }
 
 // Asked to place through Wayfire without its socket, the program says why in one line and goes
