@@ -297,19 +297,21 @@ TEST(SwayOutputs, TheScreenIsTheFirstOutputUnlessOneIsNamed) {
     return h != 0;
   }, std::chrono::seconds(20)));
   EXPECT_TRUE(onSecond->PlaceWindow(h, 40, 30, 400, 300));
-  // A window placed as it maps may take the size the client commits late for a moment: the layer
-  // places it again.
+  // A window placed as it maps may take the size the client commits late for a moment (its tiled
+  // size on the first output): the layer places it again from its event loop. The frame is
+  // awaited in sway's tree and in the layer's screen coordinates at one look.
   std::optional<SwaySession::TreeWindow> tree;
+  Rect seen;
   EXPECT_TRUE(WaitUntil(
       [&] {
         QCoreApplication::processEvents();
+        onSecond->BeginTick();
+        seen = onSecond->GetWindowRect(h);
         tree = session.FindWindow("On the second");
-        return tree && tree->outer == (Rect{1320, 30, 1720, 330});
+        return tree && tree->outer == (Rect{1320, 30, 1720, 330}) && seen == (Rect{40, 30, 440, 330});
       },
       std::chrono::seconds(5)))
-      << (tree ? Show(tree->outer) : "none");
-  onSecond->BeginTick();
-  EXPECT_EQ(onSecond->GetWindowRect(h), (Rect{40, 30, 440, 330}));
+      << (tree ? Show(tree->outer) : "none") << " / " << Show(seen);
 }
 
 }  // namespace
