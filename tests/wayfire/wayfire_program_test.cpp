@@ -81,7 +81,10 @@ TEST_F(ProgramOnWayfire, PlacesWaylandAndX11WindowsOnBothOutputs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     WayfireTestWindow window(session->env(), c.kind, c.title);
-    EXPECT_TRUE(PlacedAt(c.title, c.output, c.wanted)) << Where(c.title) << "\n" << ReadFile("tarvik32.log");
+    EXPECT_TRUE(PlacedAt(c.title, c.output, c.wanted))
+        << Where(c.title) << "\n" << ReadFile("tarvik32.log") << "\nwindow (running: " << window.Running()
+        << "):\n" << window.Output() << "\nviews: " << session->Call("window-rules/list-views") << "\n"
+        << session->error();
   }
   EXPECT_TRUE(program.Running());
   const std::string log = ReadFile("tarvik32.log");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -50,6 +51,12 @@ class WayfireTestWindow {
   WayfireTestWindow& operator=(const WayfireTestWindow&) = delete;
 
   pid_t pid() const { return process_.pid(); }
+  bool Running() { return process_.Running(); }
+  // What the window's process wrote, for a failure's message.
+  std::string Output() const {
+    std::ifstream in(output_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   // The Wayland window: one command of tarvik_wayland_test_window ("title TEXT", "minimize"), taken
   // once it has answered.
   bool Command(const std::string& line) {
