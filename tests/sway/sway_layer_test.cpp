@@ -58,15 +58,16 @@ class TestWindow {
     }
   }
   pid_t pid() const { return wayland_ ? native_->pid() : x11_.pid(); }
-  // Changes the title as the program itself would.
-  void SetTitle(const std::string& title) {
-    if (wayland_) {
-      native_->Command("title " + title);
-      return;
-    }
+  // Changes the title as the program itself would; false when the window was not found.
+  bool SetTitle(const std::string& title) {
+    if (wayland_) return native_->Command("title " + title);
     XClient x(g_session->env().at("DISPLAY"));
-    x.SetUtf8Property(x.FindClientByTitle(current_.empty() ? "" : current_), "_NET_WM_NAME", title);
+    // The X window is the one the window manager lists under the title, once it lists it.
+    xcb_window_t w = 0;
+    if (!WaitUntil([&] { return (w = x.FindClientByTitle(current_)) != 0; }, 10s)) return false;
+    x.SetUtf8Property(w, "_NET_WM_NAME", title);
     x.Sync();
+    return true;
   }
   void Stop() {
     if (native_) native_->Stop();
@@ -154,9 +155,10 @@ TEST_F(SwayLayer, FollowsLateTitles) {
     const WindowHandle h = Handle(title);
     ASSERT_NE(h, 0u);
     const int before = changes;
-    window.SetTitle("ﾀｲﾄﾙ 遅れて " + title);
+    ASSERT_TRUE(window.SetTitle("ﾀｲﾄﾙ 遅れて " + title));
     const Text late = text::FromUtf8("ﾀｲﾄﾙ 遅れて " + title);
-    EXPECT_TRUE(Until([&] { return ws->GetWindowText(h) == late; })) << text::ToUtf8(ws->GetWindowText(h));
+    EXPECT_TRUE(Until([&] { return ws->GetWindowText(h) == late; }))
+        << text::ToUtf8(ws->GetWindowText(h)) << "; in sway's tree: " << (InTree(text::ToUtf8(late)) ? "retitled" : "not retitled");
     // The program is told of the change from the event loop.
     EXPECT_TRUE(Until([&] { return changes > before; }));
   }
