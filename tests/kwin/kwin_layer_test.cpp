@@ -3,6 +3,7 @@
 // through the same script.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/list_builder.h"
@@ -42,6 +44,14 @@ bool Pump(Done done, std::chrono::milliseconds timeout = std::chrono::millisecon
 }
 
 using TestWindow = KWinTestWindow;
+
+// The probe's first line of `kind` for the window titled `title`.
+std::optional<ProbeLine> FirstProbeLine(const std::string& title, const std::string& kind) {
+  for (const ProbeLine& l : ProbeLines(Session()->Log(), title)) {
+    if (l.kind == kind) return l;
+  }
+  return std::nullopt;
+}
 
 class KWinLayer : public ::testing::Test {
  protected:
@@ -256,12 +266,7 @@ TEST_F(KWinLayer, PlacedAtTheOuterFrame) {
 // at all; without quick placement nothing is held.
 TEST_F(KWinLayer, HoldsANewWindowUnseenUntilTheProgramHasLookedAtIt) {
   const auto lines = [](const std::string& title) { return ProbeLines(Session()->Log(), title); };
-  const auto first = [&](const std::string& title, const std::string& kind) -> std::optional<ProbeLine> {
-    for (const ProbeLine& l : lines(title)) {
-      if (l.kind == kind) return l;
-    }
-    return std::nullopt;
-  };
+  const auto first = FirstProbeLine;
   const Rect target = At(60, 70, 420, 310);
   struct Case {
     TestWindow::Kind kind;
@@ -334,6 +339,45 @@ TEST_F(KWinLayer, HoldsANewWindowUnseenUntilTheProgramHasLookedAtIt) {
   ws->SetChangeHandler({});
 }
 
+// In a burst of new windows the program decides only on the one in front: a hold that runs out
+// on another one meanwhile, while the program answers, does not stop the next window being held.
+TEST_F(KWinLayer, AHoldRunningOutBesideAnsweredOnesKeepsHolding) {
+  // The program's part: the windows titled so are made the foreground one as they come.
+  const std::vector<std::string> inFront{"Burst in front", "After the burst"};
+  std::set<WindowHandle> activated;
+  ws->SetChangeHandler([&] {
+    for (const std::string& title : inFront) {
+      const WindowHandle h = ws->FindWindow(std::nullopt, text::FromUtf8(title));
+      if (h != 0 && activated.insert(h).second) ws->SetForegroundWindow(h);
+    }
+  });
+  // Long enough for the program to answer within the hold of the window it does not decide on,
+  // and short of the program's own patience with a script whose calls it has not taken.
+  ws->SetHoldBound(1000);
+  ws->HoldNewWindows(true);
+  Open(TestWindow::Wayland, "Burst in front");
+  ASSERT_TRUE(Pump([&] { return FirstProbeLine("Burst in front", "seen").has_value(); })) << Session()->Log();
+  ASSERT_TRUE(FirstProbeLine("Burst in front", "unseen").has_value());
+  const WindowHandle front = Find("Burst in front");
+  Pump([] { return false; }, std::chrono::milliseconds(200));
+  // A window comes while the program is busy with another one: the program answers (it brings
+  // that one to the front) but does not come to decide on the new one in its hold.
+  Open(TestWindow::Wayland, "Burst behind");
+  ASSERT_TRUE(WaitUntil([&] { return FirstProbeLine("Burst behind", "unseen").has_value(); },
+                        std::chrono::seconds(10), std::chrono::milliseconds(5)))
+      << Session()->Log();
+  ws->SetForegroundWindow(front);
+  ASSERT_TRUE(WaitUntil([&] { return FirstProbeLine("Burst behind", "seen").has_value(); },
+                        std::chrono::seconds(10), std::chrono::milliseconds(5)))
+      << Session()->Log();
+  EXPECT_GE(FirstProbeLine("Burst behind", "seen")->ms - FirstProbeLine("Burst behind", "unseen")->ms, 900);
+  Open(TestWindow::Wayland, "After the burst");
+  Pump([&] { return FirstProbeLine("After the burst", "seen").has_value(); }, std::chrono::seconds(5));
+  EXPECT_TRUE(FirstProbeLine("After the burst", "unseen").has_value()) << Session()->Log();
+  ws->HoldNewWindows(false);
+  ws->SetChangeHandler({});
+}
+
 // ShowWindow(Normal) returns once KWin reports the window restored, minimised or maximised.
 TEST_F(KWinLayer, RestoreReturnsWithTheRestoredFrame) {
   Open(TestWindow::Wayland, "Restore me");
@@ -350,6 +394,30 @@ TEST_F(KWinLayer, RestoreReturnsWithTheRestoredFrame) {
   ASSERT_TRUE(Pump([&] { return ws->IsIconic(w); }));
   ws->ShowWindow(w, ShowCommand::Normal);
   EXPECT_FALSE(ws->IsIconic(w));
+}
+
+// A restore that KWin never reports (the script stopped) ends at its bound, with the program's
+// thread asleep between the events it handles meanwhile rather than looking again and again.
+TEST_F(KWinLayer, AnUnansweredRestoreWaitsAsleep) {
+  Open(TestWindow::Wayland, "Restore unanswered");
+  const WindowHandle w = Find("Restore unanswered");
+  ASSERT_NE(w, 0u);
+  windows.back()->Signal(SIGUSR2);
+  ASSERT_TRUE(Pump([&] { return ws->IsIconic(w); }));
+  ws->Stop();
+  const auto threadCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  const auto cpuBefore = threadCpu();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  ws->ShowWindow(w, ShowCommand::Normal);
+  const auto wall = std::chrono::steady_clock::now() - wallBefore;
+  const auto cpu = threadCpu() - cpuBefore;
+  EXPECT_GE(wall, std::chrono::milliseconds(450));
+  EXPECT_LT(cpu, wall / 5) << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count() << " ms of CPU in "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms";
 }
 
 // The watch cycle over the KWin layer, as over X11.

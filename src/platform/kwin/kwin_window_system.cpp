@@ -293,7 +293,9 @@ void KWinWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
   }
   if (!e->facts.minimised && !e->facts.Maximised()) return;
   state_->link.Send({QStringLiteral("restore"), IdText(id)});
-  // The program's events (the script's reports among them) are handled meanwhile.
+  // The program's events (the script's reports among them) are handled meanwhile. Between two
+  // looks the thread sleeps until an event comes or the slice is over (the timer wakes it):
+  // processing with a time limit returns at once when nothing is pending, and would spin.
   WaitUntil(
       [&] {
         const auto* now = state_->Find(w);
@@ -301,8 +303,10 @@ void KWinWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
       },
       kRestoreWait,
       [](std::chrono::milliseconds upTo) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
-                                        static_cast<int>(upTo.count()));
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(upTo);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
       });
   state_->Waited();
 }

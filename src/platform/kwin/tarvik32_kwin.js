@@ -37,12 +37,18 @@ var program = null;
 var pluginName = "";
 var token = "";
 // With quick placement the program asks that a new window be kept unseen (opacity 0) until it
-// has decided on it ("show"), for holdMs at most. A hold that runs out pauses holding until the
-// program answers again: a program that does not answer holds nothing back.
+// has decided on it ("show"), for holdMs at most. A hold that runs out while the program has not
+// answered at all pauses holding until it answers again: a program that does not answer holds
+// nothing back. The program decides only on the window in front, so in a burst of new windows
+// some are never decided on; their holds running out while the program answers for the others
+// is no sign of a program gone quiet.
 var holding = false;
 var holdMs = 50;
 var holdPaused = false;
-// Window id -> {window, opacity before, timer, the frame the program asked for, decided}.
+// How many times the program has answered the "Requests" call.
+var answers = 0;
+// Window id -> {window, opacity before, timer, the frame the program asked for, decided,
+// the program's answers when the hold began}.
 var held = {};
 
 function idOf(w) { return String(w.internalId); }
@@ -138,11 +144,12 @@ function hold(w) {
   timer.interval = holdMs;
   timer.timeout.connect(function() {
     if (!held[id]) return;
-    // No word from the program in time (not a frame that is slow to come): holding pauses.
-    if (!held[id].decided) holdPaused = true;
+    // No word at all from the program in time (not a frame that is slow to come, nor a window
+    // the program has not had in front): holding pauses.
+    if (!held[id].decided && answers === held[id].answersBefore) holdPaused = true;
     release(id, true);
   });
-  held[id] = {window: w, opacity: w.opacity, timer: timer, asked: null, decided: false};
+  held[id] = {window: w, opacity: w.opacity, timer: timer, asked: null, decided: false, answersBefore: answers};
   w.frameGeometryChanged.connect(function() { releaseWhenPlaced(id); });
   w.opacity = 0;
   timer.start();
@@ -291,6 +298,7 @@ function ask() {
   callDBus(program, PATH, IFACE, "Requests", token, function(requests) {
     silence.stop();
     // The program answers: it decides on new windows again.
+    ++answers;
     holdPaused = false;
     if (!Array.isArray(requests) && typeof requests !== "object") return;
     for (var i = 0; i < requests.length; ++i) carryOut(String(requests[i]));
