@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <map>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QElapsedTimer>
 #include <QTest>
@@ -181,9 +184,11 @@ TEST_F(Form1WindowTest, ForeignTextsShowLiterally) {
   for (const char* name : {"Label6", "Label8"}) {
     auto* label = Find<QLabel>(name);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    // Sized to the literal text, markup included.
-    EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin());
+    // The literal text, markup included, with room for all of it up to the window's edge.
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin(), label->width());
+    EXPECT_EQ(label->x() + label->width(), window.centralWidget()->width());
   }
+  EXPECT_EQ(Find<QLabel>("Label8")->text(), QStringLiteral("<i>&amp;</i>"));
   EXPECT_EQ(Find<QLabel>("Label6")->text(), QStringLiteral("<b>x</b>"));
   EXPECT_EQ(Action("pop_3")->iconText(), QStringLiteral("A&B"));  // shown text, without mnemonic
   EXPECT_EQ(Find<QListWidget>("List1")->item(0)->text(), QStringLiteral("0000,0000,0000,0000:<b>row</b>"));
@@ -214,7 +219,6 @@ TEST_F(Form1WindowTest, ActiveClassAndTitleShowAtOnceAndThenAtAPace) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == QStringLiteral("the third and longest title"); }, 3000));
   EXPECT_GE(shown.elapsed(), 450);
   EXPECT_EQ(className->text(), QStringLiteral("third class"));
-  EXPECT_EQ(title->width(), title->fontMetrics().horizontalAdvance(title->text()) + 2 * title->margin());
 
   // Renders that change neither text hold nothing back: a change after the pace shows at once.
   window.Render(model, {});
@@ -223,6 +227,55 @@ TEST_F(Form1WindowTest, ActiveClassAndTitleShowAtOnceAndThenAtAPace) {
   model.label8 = U"fourth";
   window.Render(model, {});
   EXPECT_EQ(title->text(), QStringLiteral("fourth"));
+}
+
+// A new class or title repaints its own label and nothing beneath it, and the label's blank part
+// shows the window's background as before.
+TEST_F(Form1WindowTest, ANewTitleRepaintsItsLabelAlone) {
+  window.ApplyFormFont(texts::kDefaultFontFace, 9);
+  Form1Model model;
+  model.hidden = false;
+  model.label6 = U"bench.Bench";
+  model.label8 = U"BenchTarget churn 9";
+  window.Render(model, {});
+  ShowActive();
+  auto* className = Find<QLabel>("Label6");
+  auto* title = Find<QLabel>("Label8");
+  struct PaintCount : QObject {
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints[watched];
+      return false;
+    }
+  } count;
+  QWidget* beneath[] = {&window, window.centralWidget(), className};
+  for (QWidget* w : beneath) w->installEventFilter(&count);
+  title->installEventFilter(&count);
+  // After the pace, so that the change shows at once.
+  QTest::qWait(600);
+  // Longer, as long, shorter.
+  for (const char32_t* next : {U"BenchTarget churn 10", U"BenchTarget churn 11", U"Short"}) {
+    SCOPED_TRACE(ToQString(next).toStdString());
+    count.paints.clear();
+    model.label8 = next;
+    window.Render(model, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count.paints[title] > 0; }, 2000));
+    for (QWidget* w : beneath) EXPECT_EQ(count.paints[w], 0) << w->objectName().toStdString();
+    QTest::qWait(600);
+  }
+  // On the screen as the window drawn afresh: nothing of the longer titles before is left, and
+  // the label's blank part is the window's background.
+  const QRect line = title->geometry().translated(window.centralWidget()->mapTo(&window, QPoint(0, 0)));
+  const QImage fresh = window.grab(line).toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window.screen()->grabWindow(window.winId(), line.x(), line.y(), line.width(), line.height())
+                   .toImage()
+                   .convertToFormat(QImage::Format_RGB32) == fresh;
+      },
+      2000));
+  const QImage shown = window.grab().toImage();
+  EXPECT_EQ(shown.pixel(line.topLeft()), shown.pixel(line.topLeft() - QPoint(1, 0)));
 }
 
 // Everything the model holds reaches the widgets, and back again, without a signal.

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -86,13 +87,14 @@ void RenderItem(QAction* action, const MenuItemState& state, RenderedText& capti
   if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
 }
 
-// Whether the label's text changed.
+// Whether the label's text changed. A label that is not sized to its text (another program's
+// class or title, which runs to the window's edge) keeps its size.
 bool RenderLabel(QLabel* label, const Text& text, RenderedText& rendered) {
   if (!rendered.Changed(text)) return false;
   const QString q = ToQString(text);
   if (label->text() == q) return false;
   label->setText(q);
-  FitWidthToText(*label);
+  if (IsSizedToText(*label)) FitWidthToText(*label);
   return true;
 }
 
@@ -137,6 +139,25 @@ class FocusFramedList : public QListWidget {
   void focusOutEvent(QFocusEvent* event) override {
     QListWidget::focusOutEvent(event);
     viewport()->update();
+  }
+};
+
+// A label that changes often (another program's class or title) runs to the window's edge, so
+// that a new text is not measured to size it, and fills its own background, as the window
+// beneath it would: a new text repaints the label alone, not the window and the client area
+// under it as well. What shows is the same: the text from the label's left, cut at the window's
+// edge, on the window's background.
+class OwnBackgroundLabel : public QLabel {
+ public:
+  explicit OwnBackgroundLabel(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      painter.fillRect(event->rect(), palette().brush(backgroundRole()));
+    }
+    QLabel::paintEvent(event);
   }
 };
 
@@ -314,8 +335,11 @@ void Form1Window::BuildSetSelectors(const TwipsLayout& form) {
 void Form1Window::BuildExaminedWindowLabels(const TwipsLayout& form) {
   label3_ = form.AddSizedLabel("Label3", texts::kLabel3, 540, 3420);
   form.AddSizedLabel("Label5", texts::kLabel5, 540, 3660);
-  label6_ = form.AddSizedLabel("Label6", U"", 1980, 3420);
-  label8_ = form.AddSizedLabel("Label8", U"", 1980, 3660);
+  label6_ = new OwnBackgroundLabel(client_);
+  label8_ = new OwnBackgroundLabel(client_);
+  for (QLabel* label : {label6_, label8_}) label->setTextFormat(Qt::PlainText);
+  form.Place(*label6_, "Label6", 1980, 3420, kClientWidth - 1980, *kMainWindowFontHeights.labels);
+  form.Place(*label8_, "Label8", 1980, 3660, kClientWidth - 1980, *kMainWindowFontHeights.labels);
   SetTextColour(*label6_, kMagenta);
   SetTextColour(*label8_, kMagenta);
   // Another window's class and title, of any length: they run to the window's edge.
@@ -464,8 +488,10 @@ void Form1Window::FollowUp() {
     twips_.SetTop(*digits_[static_cast<std::size_t>(k)], top);
   }
   const int valueLeft = twips_.Left(*label3_) + twips_.Width(*label3_) + kLabel6Gap;
-  twips_.SetLeft(*label6_, valueLeft);
-  twips_.SetLeft(*label8_, valueLeft);
+  for (QLabel* label : {label6_, label8_}) {
+    twips_.SetLeft(*label, valueLeft);
+    label->resize(client_->width() - label->x(), label->height());
+  }
 }
 
 void Form1Window::Render(const Form1Model& model, const std::vector<Text>& rows, bool rowsUnchanged) {
