@@ -9,7 +9,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -504,6 +506,36 @@ TEST_F(GnomeShellTest, RestoresAMaximisedWindowBeforeItReturns) {
   p.windows->ShowWindow(h, ShowCommand::Normal);
   EXPECT_FALSE(p.windows->IsIconic(h));
   EXPECT_TRUE(p.Until([&] { return !p.windows->IsIconic(h); }, 2000ms));
+}
+
+// A restore the Shell does not answer (the Shell stopped) is waited out asleep, not by looking
+// again and again; the answer that comes once the Shell goes on is taken all the same.
+TEST_F(GnomeShellTest, AnUnansweredRestoreWaitsAsleep) {
+  Program& p = *program_;
+  WaylandWindowProcess window(*session_, "restore unanswered", 400, 300);
+  ASSERT_TRUE(window.ok());
+  ASSERT_TRUE(p.Until([&] { return p.Find("restore unanswered") != 0; }));
+  const WindowHandle h = p.Find("restore unanswered");
+  ASSERT_TRUE(window.Command("maximize"));
+  ASSERT_TRUE(p.Until([&] { return p.windows->IsZoomed(h); }));
+  const pid_t shell = session_->ShellPid();
+  ASSERT_GT(shell, 0);
+  const auto threadCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  ASSERT_EQ(::kill(shell, SIGSTOP), 0);
+  const auto cpuBefore = threadCpu();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  p.windows->ShowWindow(h, ShowCommand::Normal);
+  const auto wall = std::chrono::steady_clock::now() - wallBefore;
+  const auto cpu = threadCpu() - cpuBefore;
+  ::kill(shell, SIGCONT);
+  EXPECT_GE(wall, 1500ms);
+  EXPECT_LT(cpu, wall / 5) << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count() << " ms of CPU in "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms";
+  EXPECT_TRUE(p.Until([&] { return !p.windows->IsZoomed(h); }));
 }
 
 // The extension disabled and enabled again in the same GNOME Shell: meanwhile the X11 layer finds

@@ -295,6 +295,8 @@ std::string GnomeSession::ExtensionTrouble() const {
   return trouble;
 }
 
+pid_t GnomeSession::ShellPid() const { return FindTaggedProcess("gnome-shell", "TARVIK_GNOME_SESSION", tag_); }
+
 void GnomeSession::ServeProgram(const std::string& path) const { InstallProgramLink(dir_.path(), path); }
 
 void GnomeX11Session::ServeProgram(const std::string& path) const { InstallProgramLink(dir_.path(), path); }

@@ -74,6 +74,8 @@ class GnomeSession {
   // The lines of the Shell's log that name the extension's files: the stack of an error or a
   // warning in its code. Empty while it runs cleanly.
   std::string ExtensionTrouble() const;
+  // The Shell's process, found by this session's tag (0 when there is none).
+  pid_t ShellPid() const;
   // Runs gdbus with `args` on the session bus; its output, or nullopt when it failed.
   std::string Gdbus(const std::string& args, bool* ok = nullptr) const;
 

@@ -428,9 +428,13 @@ void GnomeWindowSystem::ShowWindow(WindowHandle w, ShowCommand command) {
     again->facts.minimised = false;
     again->facts.maximisedVert = again->facts.maximisedHorz = false;
   });
+  // Between two looks the thread sleeps until an event comes or the slice is over (the timer
+  // wakes it): processing with a time limit returns at once when nothing is pending, and would spin.
   WaitUntil([&, alive = alive_] { return *answered || !*alive; }, kRestoreWait, [](std::chrono::milliseconds upTo) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
-                                    static_cast<int>(upTo.count()));
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(upTo);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   });
 }
 

@@ -228,8 +228,13 @@ void ScheduleOffers(const std::vector<UserOffer>& offers, QWidget& window, Messa
 void WaitUntilReady(const WindowSystem& placing) {
   QElapsedTimer waited;
   waited.start();
+  // Between two looks the thread sleeps until an event comes or the timer wakes it: processing
+  // with a time limit returns at once when nothing is pending, and would spin.
   while (!placing.Ready() && waited.elapsed() < kReadyWaitMs) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
