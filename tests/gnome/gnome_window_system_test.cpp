@@ -495,6 +495,9 @@ TEST_F(GnomeShellTest, RestoresAMaximisedWindowBeforeItReturns) {
   ASSERT_TRUE(window.ok());
   ASSERT_TRUE(p.Until([&] { return p.Find("restore me") != 0; }));
   const WindowHandle h = p.Find("restore me");
+  // Asked before its first frame was presented, the client takes the maximised size as told but
+  // goes on drawing at its own, and the Shell keeps the window's frame at that.
+  ASSERT_TRUE(p.Until([&] { return window.Painted(); }));
   ASSERT_TRUE(window.Command("maximize"));
   ASSERT_TRUE(p.Until([&] { return p.windows->IsZoomed(h) && p.windows->GetWindowRect(h).Width() == 1280; }));
   p.windows->ShowWindow(h, ShowCommand::Normal);
@@ -676,6 +679,7 @@ TEST_F(WatchOnGnome, MaximisedWindowIsPlacedWithItsRestoredSize) {
   const WindowHandle w = Find("Maxi");
   ASSERT_NE(w, 0u);
   const Rect before = Settled(w);
+  ASSERT_TRUE(program_->Until([&] { return window.Painted(); }));
   ASSERT_TRUE(window.Command("maximize"));
   ASSERT_TRUE(program_->Until([&] { return program_->windows->IsZoomed(w) && RectOf(w).Width() == 1280; }));
   EXPECT_TRUE(PlacedAt(w, At(100, 100, before.Width(), before.Height())))

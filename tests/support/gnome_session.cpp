@@ -467,6 +467,12 @@ WaylandWindowProcess::~WaylandWindowProcess() { Stop(); }
 
 std::string WaylandWindowProcess::Output() const { return ReadFile(output_); }
 
+bool WaylandWindowProcess::Painted() const {
+  for (const std::string& l : Split(ReadFile(output_), '\n'))
+    if (l.rfind("painted ", 0) == 0) return true;
+  return false;
+}
+
 int WaylandWindowProcess::Lines(const std::string& line) const {
   int n = 0;
   for (const std::string& l : Split(ReadFile(output_), '\n')) n += l == line ? 1 : 0;

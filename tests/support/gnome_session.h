@@ -156,6 +156,8 @@ class WaylandWindowProcess {
   bool Command(const std::string& line, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   // What the window has printed so far, one line each: "shown", "ok", "size W H".
   std::string Output() const;
+  // Whether the compositor has presented the window's first frame ("painted").
+  bool Painted() const;
   void Stop();
 
  private:
