@@ -253,7 +253,7 @@ TEST_F(GnomeShellTest, TheProgramsSocketTakesNoOtherProcess) {
 // What a monitor of the session bus sees while the program works: the handshake, and no title
 // of any window, not of those there at the start, new ones, or a retitled one.
 TEST_F(GnomeShellTest, AMonitorOfTheSessionBusSeesNoTitle) {
-  WaylandWindowProcess first(*session_, "Monitored early 4711");
+  WaylandWindowProcess first(*session_, "Monitored early Kx4711");
   ASSERT_TRUE(first.ok());
   program_.reset();
   ASSERT_TRUE(testing::WaitUntil([&] { return !session_->BusHasName("org.example.Tarvik32"); }, 10000ms));
@@ -263,15 +263,16 @@ TEST_F(GnomeShellTest, AMonitorOfTheSessionBusSeesNoTitle) {
   ASSERT_TRUE(testing::WaitUntil([&] { return seen().find("NameAcquired") != std::string::npos; }, 10000ms)) << seen();
   program_ = std::make_unique<Program>(*session_);
   Program& p = *program_;
-  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive() && p.Find("Monitored early 4711") != 0; }));
-  WaylandWindowProcess second(*session_, "Monitored late 4712");
+  ASSERT_TRUE(p.Until([&] { return p.windows->ExtensionActive() && p.Find("Monitored early Kx4711") != 0; }));
+  WaylandWindowProcess second(*session_, "Monitored late Kx4712");
   ASSERT_TRUE(second.ok());
-  ASSERT_TRUE(p.Until([&] { return p.Find("Monitored late 4712") != 0; }));
-  ASSERT_TRUE(second.Command("title Monitored retitled 4713"));
-  ASSERT_TRUE(p.Until([&] { return p.Find("Monitored retitled 4713") != 0; }));
+  ASSERT_TRUE(p.Until([&] { return p.Find("Monitored late Kx4712") != 0; }));
+  ASSERT_TRUE(second.Command("title Monitored retitled Kx4713"));
+  ASSERT_TRUE(p.Until([&] { return p.Find("Monitored retitled Kx4713") != 0; }));
   EXPECT_NE(seen().find("member=Connect"), std::string::npos) << seen();
   EXPECT_EQ(seen().find("Monitored"), std::string::npos) << seen();
-  EXPECT_EQ(seen().find("4712"), std::string::npos);
+  // Nor any later part of a title (a tag no field of the monitor's own holds, unlike numbers).
+  EXPECT_EQ(seen().find("Kx47"), std::string::npos) << seen();
 }
 
 TEST_F(GnomeShellTest, ReportsWaylandAndX11Windows) {
