@@ -14,29 +14,11 @@
 #include "support/gnome_session.h"
 #include "support/wait.h"
 #include "support/x_client.h"
+#include "sway/sway_environment.h"
 #include "sway/sway_session.h"
 
 namespace tarvik::testing {
 namespace {
-
-SwaySession* g_session = nullptr;
-
-class SwayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    session_ = std::make_unique<SwaySession>();
-    ASSERT_TRUE(session_->ok()) << session_->error();
-    std::cout << "[ sway ] " << session_->Version() << "\n";
-    g_session = session_.get();
-  }
-  void TearDown() override {
-    g_session = nullptr;
-    session_.reset();
-  }
-
- private:
-  std::unique_ptr<SwaySession> session_;
-};
 
 std::optional<SwaySession::TreeWindow> InTree(const std::string& title) { return g_session->FindWindow(title); }
 

@@ -12,29 +12,11 @@
 #include "ports/window_system.h"
 #include "support/gnome_session.h"
 #include "support/wait.h"
+#include "sway/sway_environment.h"
 #include "sway/sway_session.h"
 
 namespace tarvik::testing {
 namespace {
-
-SwaySession* g_session = nullptr;
-
-class SwayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    session_ = std::make_unique<SwaySession>();
-    ASSERT_TRUE(session_->ok()) << session_->error();
-    std::cout << "[ sway ] " << session_->Version() << "\n";
-    g_session = session_.get();
-  }
-  void TearDown() override {
-    g_session = nullptr;
-    session_.reset();
-  }
-
- private:
-  std::unique_ptr<SwaySession> session_;
-};
 
 std::string Show(const std::optional<Rect>& r) {
   if (!r) return "none";
